@@ -1,0 +1,127 @@
+// InstallState: the one process-wide record of paths, flags, choices and progress that
+// start-up, the wizard, the install run and the install actions share, and InstallerHeader,
+// the appended header loaded once at start-up and read-only afterwards.
+//
+// Threads: the main (wizard) thread and the worker threads (install run, update check, text
+// viewer) share this record without locks. Fields that more than one thread writes or reads
+// while another writes are std::atomic; the texts are handed over by synchronous window
+// messages, which order the accesses.
+#ifndef QUARIX_CORE_INSTALL_STATE_H_
+#define QUARIX_CORE_INSTALL_STATE_H_
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/modules.h"
+#include "platform/pm_types.h"
+
+namespace quarix {
+
+// Room for this many packages in the package tables.
+inline constexpr int kMaxPackages = 20;
+// Paths live in 400-byte buffers: 399 characters and the terminator.
+inline constexpr size_t kMaxPath = 399;
+
+// Fields 0..13 of the header text, then one name per package.
+struct InstallerHeader {
+  std::string productName;       // 0
+  std::string version;           // 1
+  std::string caption;           // 2
+  std::string installRoot;       // 3
+  std::string folderList;        // 4
+  std::string programList;       // 5
+  std::string shadowList;        // 6
+  std::string objectList;        // 7
+  std::string setVariableList;   // 8
+  std::string pathAdditionList;  // 9
+  std::string configLineList;    // 10
+  int32_t pictureWidth = 0;      // 11
+  int32_t pictureHeight = 0;     // 12
+  int32_t packageCount = 0;      // 13
+  std::vector<std::string> packageNames;  // 14 + k
+  bool loaded = false;           // set once the header has been loaded
+};
+
+enum InstallPhase : int { kPhaseNotStarted = 0, kPhaseInstalling = 1, kPhaseAborted = 2,
+                          kPhaseFinished = 3 };
+enum ErrorFlag : int { kNoError = 0, kErrorReported = 1, kOverwriteCancelled = 2 };
+
+struct InstallState {
+  // Run mode.
+  bool unattended = false;
+  pm::HAB anchorBlock = 0;
+  pm::HMQ messageQueue = 0;
+
+  InstallerHeader header;
+
+  // The installer's own executable, open for reading until the process ends.
+  FILE* exeFile = nullptr;
+
+  // The current package's archive window inside exeFile.
+  uint32_t archiveStart = 0;
+  uint32_t archiveLength = 0;
+  std::atomic<uint32_t> archiveEntryCount{0};
+  std::atomic<uint32_t> filesDone{0};
+
+  bool packageSelected[kMaxPackages] = {};
+
+  // Paths; the fixed ones change only in their first character (the boot drive).
+  std::string configSysPath = "C:\\CONFIG.SYS";
+  std::string configBackupPath = "C:\\CONFIG.QEB";
+  std::string logPath = "C:\\OS2\\INSTALL\\QUARIX.LOG";
+  std::string driverMarkerPath = "C:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD";
+  std::string installPath = "C:\\";  // at most kMaxPath characters
+  std::string bootDrive = "C";       // one letter
+  std::string userPath = "C:\\VORN"; // at most kMaxPath characters
+  std::string previousDir = "C:\\VORN";
+
+  // Progress.
+  std::atomic<int> installPhase{kPhaseNotStarted};
+  std::atomic<int> errorFlag{kNoError};
+
+  // Options.
+  std::atomic<bool> runSetup{true};
+  std::atomic<bool> singleFileMode{false};
+
+  // Wizard.
+  std::atomic<int32_t> pageIndex{0};
+  std::atomic<pm::HWND> wizardWindow{0};
+  bool licenseAccepted = false;
+  bool checkForUpdates = true;
+  std::atomic<bool> updateCheckRunning{false};
+  std::atomic<bool> newerVersionFound{false};
+  std::atomic<bool> noUpdateOffered{false};
+  bool keepCurrentVersion = false;
+  int downloadSite = 0;
+  bool expressInstall = true;
+  int32_t sliderLength = 0;
+  std::string browseDir = "C:\\";
+  int driveNumbers[24] = {};
+
+  // Update check.
+  bool ftpAvailable = false;
+  platform::FtpGetFunction ftpGetEntry = nullptr;
+  std::string webVersion, webDate;  // each at most 255 characters
+  std::string webLocation1, webLocation2, webLocation3, webLocation4;
+
+  // Install log: opened by the install run, closed by the wizard (or the process end).
+  FILE* logFile = nullptr;
+  std::atomic<bool> cleanupDone{false};
+
+  // The overwrite prompt's message, filled by AskOverwrite (at most 1023 characters).
+  std::string overwriteMessage;
+};
+
+// The one record of the process.
+InstallState& State();
+
+// Resets the record to its initial values (tests that run several installer steps in one
+// process). Does not close streams.
+void ResetState();
+
+}  // namespace quarix
+
+#endif  // QUARIX_CORE_INSTALL_STATE_H_
