@@ -1,0 +1,13 @@
+// Running CMD.EXE with a parameter text in an invisible child session, waiting for its end.
+#ifndef QUARIX_ACTIONS_COMMAND_SESSION_H_
+#define QUARIX_ACTIONS_COMMAND_SESSION_H_
+
+namespace quarix {
+
+// 0 when the session started and its end was received; 1 after a failure and the message
+// "Error %d while attempting to run SETUP.CMD! ...".
+int RunCommandSession(const char* parameters);
+
+}  // namespace quarix
+
+#endif  // QUARIX_ACTIONS_COMMAND_SESSION_H_

@@ -1,0 +1,17 @@
+// One installation: log section, base directory, selected packages, CONFIG.SYS backup and
+// the product's setup command file.
+#ifndef QUARIX_ACTIONS_INSTALL_RUN_H_
+#define QUARIX_ACTIONS_INSTALL_RUN_H_
+
+namespace quarix {
+
+// Wizard mode: thread entry (own anchor block and queue; ends by sending UM_RUN_DONE).
+// Unattended: a plain call on the main thread.
+void RunInstall();
+
+// True when the product's runtime module QEBPMI.DLL is loaded in the system.
+bool IsProductRuntimeLoaded();
+
+}  // namespace quarix
+
+#endif  // QUARIX_ACTIONS_INSTALL_RUN_H_

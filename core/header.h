@@ -1,0 +1,27 @@
+// Loading the installer header that follows the header marker in the installer file.
+#ifndef QUARIX_CORE_HEADER_H_
+#define QUARIX_CORE_HEADER_H_
+
+#include <string_view>
+
+#include "core/install_state.h"
+
+namespace quarix {
+
+// The header text from the end of the marker through its "~" is at most this long.
+inline constexpr size_t kMaxHeaderBytes = 32384;
+
+// Loads State().header from exeFile. Returns 1 when the header was stored, 0 when it is not
+// acceptable (no "~" within kMaxHeaderBytes, or a header the installer cannot use; see
+// ParseInstallerHeader). When the header marker is absent it shows its message and ends the
+// process with exit code 2.
+int LoadInstallerHeader();
+
+// Parses header text (the bytes after the marker). Returns 1 and fills *header when the
+// text has a "~", reaches field 13, declares 0..20 packages, names all of them and has an
+// installRoot of at most 399 characters; otherwise 0.
+int ParseInstallerHeader(std::string_view text, InstallerHeader* header);
+
+}  // namespace quarix
+
+#endif  // QUARIX_CORE_HEADER_H_

@@ -1,0 +1,27 @@
+// The markers that delimit the payload in the installer file, kept only in an encoded form
+// so that the program's own image never contains a plain marker.
+#ifndef QUARIX_CORE_MARKERS_H_
+#define QUARIX_CORE_MARKERS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quarix {
+
+// Stored (encoded) forms of "QUARIX-HEADER" and "QUARIX-ZIP", produced at build time.
+extern const char kStoredHeaderMarker[];
+extern const char kStoredArchiveMarker[];
+
+// Decodes a stored form: each pair of letters A..P gives one byte (high nibble first).
+std::string DecodeMarker(std::string_view stored);
+// The inverse, used by the build and the packer.
+std::string EncodeMarker(std::string_view text);
+
+// File position (from 0) of the first occurrence of text (at most 256 bytes) in exeFile of
+// the install state, or -1. Moves the position of exeFile.
+int64_t FindMarker(std::string_view text);
+
+}  // namespace quarix
+
+#endif  // QUARIX_CORE_MARKERS_H_

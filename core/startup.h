@@ -1,0 +1,25 @@
+// The program entry: run mode, system checks, own executable, header, boot drive, free space,
+// FTP probe, then the unattended sequence or the wizard loop.
+#ifndef QUARIX_CORE_STARTUP_H_
+#define QUARIX_CORE_STARTUP_H_
+
+#include <cstdint>
+
+namespace quarix {
+
+// Runs the installer; returns the exit code of a normal end (0). Error exits end the process
+// from where they occur with codes 1 to 4.
+int InstallerMain(int argc, char** argv);
+
+// Bits 0-7 the version byte of SYSLEVEL.OS2 (0x45 when it cannot be opened), bits 16-31 the
+// FixPak number.
+uint32_t QueryOsLevel();
+// Sets bootDrive and the first character of the boot-drive paths; returns the system call's
+// result.
+uint32_t QueryBootDrive();
+// Free space of a drive by number (1 = A:) in whole MiB, 0 when it cannot be queried.
+uint32_t QueryFreeMegabytes(uint32_t drive);
+
+}  // namespace quarix
+
+#endif  // QUARIX_CORE_STARTUP_H_
