@@ -1,0 +1,284 @@
+#include "tests/support/e2e.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace quarix::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  ADD_FAILURE() << message;
+  throw std::runtime_error(message);
+}
+
+std::string Describe(const std::vector<std::string>& argv) {
+  std::string text;
+  for (const auto& a : argv) {
+    if (!text.empty()) text += ' ';
+    text += a;
+  }
+  return text;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string BuildDir() { return QUARIX_BUILD_DIR; }
+std::string SourceDir() { return QUARIX_SOURCE_DIR; }
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/quarix-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr)
+    Fail("mkdtemp failed: " + std::string(strerror(errno)));
+  path = buffer.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Read-only files inside (installed with the attribute) must not stop the
+  // clean-up.
+  for (auto it = fs::recursive_directory_iterator(path, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
+                    ec);
+  }
+  fs::remove_all(path, ec);
+}
+
+std::string MakeMachine(const std::string& dir,
+                        const std::vector<std::string>& initArgs) {
+  std::vector<std::string> argv = {BuildDir() + "/quarix-machine", "init", dir};
+  argv.insert(argv.end(), initArgs.begin(), initArgs.end());
+  RunResult r = RunProgram(argv);
+  if (r.exitCode != 0) {
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " +
+         r.err + r.out);
+  }
+  return dir;
+}
+
+void SetMachineKey(const std::string& dir, const std::string& key,
+                   const std::string& value) {
+  std::vector<std::string> argv = {BuildDir() + "/quarix-machine", "set", dir,
+                                   key, value};
+  RunResult r = RunProgram(argv);
+  if (r.exitCode != 0) {
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " +
+         r.err + r.out);
+  }
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv,
+                     const std::map<std::string, std::string>& env,
+                     int timeoutSeconds) {
+  RunResult result;
+  if (argv.empty()) Fail("RunProgram without a program");
+
+  // The child's environment: ours, with the given names replaced or added.
+  std::map<std::string, std::string> merged;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos)
+      merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [k, v] : env) merged[k] = v;
+  std::vector<std::string> envStrings;
+  for (const auto& [k, v] : merged) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (auto& s : args) argp.push_back(s.data());
+  argp.push_back(nullptr);
+
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+    Fail("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    setpgid(0, 0);  // its own group, so a time-out kills its children too
+    execve(argp[0], argp.data(), envp.data());
+    dprintf(2, "exec %s: %s\n", argp[0], strerror(errno));
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool timedOut = false;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      timedOut = true;
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      break;
+    }
+    int n = poll(fds, 2, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (auto& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.exitCode = 128 + WTERMSIG(status);
+  }
+  if (timedOut) {
+    ADD_FAILURE() << Describe(argv) << " still ran after " << timeoutSeconds
+                  << " s and was killed; stdout: " << result.out
+                  << " stderr: " << result.err;
+  }
+  return result;
+}
+
+std::string BuildInstaller(const std::string& dir,
+                           const std::string& manifestToml) {
+  WriteHostFile(dir + "/manifest.toml", manifestToml);
+  std::string exe = dir + "/setup.exe";
+  std::vector<std::string> argv = {BuildDir() + "/quarix-pack", "build",
+                                   dir + "/manifest.toml", "-o", exe};
+  RunResult r = RunProgram(argv);
+  if (r.exitCode != 0) {
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " +
+         r.err + r.out);
+  }
+  return exe;
+}
+
+RunResult RunInstaller(const std::string& exe, const std::string& machine,
+                       const std::vector<std::string>& args,
+                       std::map<std::string, std::string> env) {
+  env["QUARIX_MACHINE"] = machine;
+  if (env.find("QUARIX_DISPLAY") == env.end()) env["QUARIX_DISPLAY"] = "none";
+  std::vector<std::string> argv = {exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, env);
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << path;
+    return "";
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteHostFile(const std::string& path, const std::string& content) {
+  std::error_code ec;
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  out.close();
+  if (!out) Fail("cannot write " + path);
+}
+
+bool HostFileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::string MachineFile(const std::string& machine,
+                        const std::string& os2Path) {
+  std::string rest = os2Path;
+  std::string host = machine;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    host += "/" + Upper(rest.substr(0, 1));
+    rest = rest.substr(2);
+  } else {
+    host += "/C";
+  }
+  bool matching = true;  // components are matched until the first missing one
+  std::vector<std::string> names;
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find('\\', start);
+    if (end == std::string::npos) end = rest.size();
+    if (end > start) names.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  for (const std::string& name : names) {
+    std::string chosen = name;
+    if (matching) {
+      bool found = false;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(host, ec)) {
+        if (Upper(entry.path().filename().string()) == Upper(name)) {
+          chosen = entry.path().filename().string();
+          found = true;
+          break;
+        }
+      }
+      matching = found;
+    }
+    host += "/" + chosen;
+  }
+  return host;
+}
+
+}  // namespace quarix::testing
