@@ -1,0 +1,263 @@
+// OS/2 path resolution over the machine folder, and the current drive and
+// directories.
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+
+// Paths live in 400-byte buffers in the installer; a longer full path is
+// refused here rather than handed to a caller that cannot hold it.
+constexpr size_t kMaxOs2Path = 399;
+
+struct PathState {
+  std::mutex mutex;
+  const Machine* machine = nullptr;  // the machine the state below belongs to
+  uint32_t drive = 3;
+  std::array<std::string, 26>
+      dirs;  // per drive, "A\B" without leading "\", "" = root
+};
+
+PathState& State() {
+  static auto* state = new PathState;
+  return *state;
+}
+
+// Brings the state in line with the process's machine; the caller holds the
+// mutex.
+const Machine& SyncMachine(PathState& state) {
+  const Machine& machine = CurrentMachine();
+  if (state.machine != &machine) {
+    state.machine = &machine;
+    state.drive = static_cast<uint32_t>(machine.settings.boot - 'A' + 1);
+    for (auto& dir : state.dirs) dir.clear();
+  }
+  return machine;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+void SplitInto(std::string_view text, std::vector<std::string>* parts) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    std::string part(text.substr(start, end - start));
+    if (part.empty() || part == ".") {
+      // nothing: "\\" and "\.\" name the folder itself
+    } else if (part == "..") {
+      if (!parts->empty()) parts->pop_back();  // never above the drive root
+    } else {
+      parts->push_back(part);
+    }
+    start = end + 1;
+  }
+}
+
+struct Canonical {
+  char letter = 'C';
+  std::vector<std::string> parts;
+};
+
+// The drive and the components of a path, "." and ".." applied; the caller
+// holds the mutex.
+ApiRet Canonicalize(PathState& state, std::string_view path, Canonical* out) {
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20) return ERROR_INVALID_NAME;
+  }
+  std::string_view rest = path;
+  if (path.size() >= 2 && path[1] == ':') {
+    char c = FoldCase(path[0]);
+    if (c < 'A' || c > 'Z') return ERROR_INVALID_DRIVE;
+    out->letter = c;
+    rest = path.substr(2);
+  } else {
+    out->letter = static_cast<char>('A' + state.drive - 1);
+  }
+  if (rest.find(':') != std::string_view::npos) return ERROR_INVALID_NAME;
+  out->parts.clear();
+  if (rest.empty() || !IsSeparator(rest[0])) {
+    SplitInto(state.dirs[out->letter - 'A'], &out->parts);
+  }
+  SplitInto(rest, &out->parts);
+  size_t length = 3;
+  for (const auto& part : out->parts) length += part.size() + 1;
+  if (length > kMaxOs2Path + 1) return ERROR_FILENAME_EXCED_RANGE;
+  return NO_ERROR;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+  return path == folder || (path.size() > folder.size() &&
+                            path.compare(0, folder.size(), folder) == 0 &&
+                            path[folder.size()] == '/');
+}
+
+// The stored name in `folder` that equals `name` without regard to case: the
+// exact name first, else the first match in byte order. Empty when none.
+std::string FindStoredName(const std::string& folder, const std::string& name) {
+  struct stat st;
+  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return "";
+  std::string best;
+  while (struct dirent* entry = readdir(dir)) {
+    std::string stored = entry->d_name;
+    if (stored == "." || stored == "..") continue;
+    if (SameIgnoringCase(stored, name) && (best.empty() || stored < best))
+      best = stored;
+  }
+  closedir(dir);
+  return best;
+}
+
+ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical,
+                        std::string* hostPath) {
+  const std::string driveFolder = machine.DriveFolder(canonical.letter);
+  if (driveFolder.empty()) return ERROR_INVALID_DRIVE;
+  // A drive folder that is itself a link is part of the machine's set-up; links
+  // inside a drive must stay within the machine or the drive.
+  char buffer[PATH_MAX];
+  std::string realDrive =
+      realpath(driveFolder.c_str(), buffer) ? buffer : driveFolder;
+  std::string host = driveFolder;
+  bool exists = true;
+  for (const auto& part : canonical.parts) {
+    if (exists) {
+      std::string stored = FindStoredName(host, part);
+      if (!stored.empty()) {
+        host += "/" + stored;
+        struct stat st;
+        if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+          // A dangling link is refused too: creating through it would write
+          // wherever it points.
+          if (realpath(host.c_str(), buffer) == nullptr)
+            return ERROR_ACCESS_DENIED;
+          if (!Inside(buffer, machine.root) && !Inside(buffer, realDrive)) {
+            return ERROR_ACCESS_DENIED;
+          }
+        }
+        continue;
+      }
+      exists = false;
+    }
+    host += "/" + part;
+  }
+  *hostPath = host;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const Machine& machine = SyncMachine(state);
+  Canonical canonical;
+  ApiRet rc = Canonicalize(state, os2Path, &canonical);
+  if (rc != NO_ERROR) return rc;
+  return ResolveCanonical(machine, canonical, hostPath);
+}
+
+ApiRet FullOs2Path(std::string_view os2Path, std::string* fullPath) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  SyncMachine(state);
+  Canonical canonical;
+  ApiRet rc = Canonicalize(state, os2Path, &canonical);
+  if (rc != NO_ERROR) return rc;
+  std::string full = std::string(1, canonical.letter) + ":\\";
+  for (size_t i = 0; i < canonical.parts.size(); ++i) {
+    if (i > 0) full += "\\";
+    full += canonical.parts[i];
+  }
+  *fullPath = full;
+  return NO_ERROR;
+}
+
+ApiRet SetDefaultDisk(uint32_t drive) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const Machine& machine = SyncMachine(state);
+  if (drive < 1 || drive > 26 ||
+      machine.DriveFolder(static_cast<char>('A' + drive - 1)).empty()) {
+    return ERROR_INVALID_DRIVE;
+  }
+  state.drive = drive;
+  return NO_ERROR;
+}
+
+uint32_t QueryCurrentDisk() {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  SyncMachine(state);
+  return state.drive;
+}
+
+ApiRet SetCurrentDir(std::string_view os2Path) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const Machine& machine = SyncMachine(state);
+  Canonical canonical;
+  ApiRet rc = Canonicalize(state, os2Path, &canonical);
+  if (rc != NO_ERROR) return rc;
+  std::string host;
+  rc = ResolveCanonical(machine, canonical, &host);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return ERROR_PATH_NOT_FOUND;
+  // Keep the names as stored, as the file system reports them back.
+  std::string driveFolder = machine.DriveFolder(canonical.letter);
+  std::string dir = host.size() > driveFolder.size()
+                        ? host.substr(driveFolder.size() + 1)
+                        : "";
+  for (char& c : dir) {
+    if (c == '/') c = '\\';
+  }
+  state.dirs[canonical.letter - 'A'] = dir;
+  return NO_ERROR;
+}
+
+ApiRet QueryCurrentDir(uint32_t drive, std::string* dir) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const Machine& machine = SyncMachine(state);
+  if (drive == 0) drive = state.drive;
+  if (drive > 26 ||
+      machine.DriveFolder(static_cast<char>('A' + drive - 1)).empty()) {
+    return ERROR_INVALID_DRIVE;
+  }
+  *dir = state.dirs[drive - 1];
+  return NO_ERROR;
+}
+
+void ResetCurrentDirectories() {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.machine = nullptr;
+  SyncMachine(state);
+}
+
+}  // namespace platform
