@@ -2,6 +2,7 @@
 #ifndef QUARIX_CORE_HEADER_H_
 #define QUARIX_CORE_HEADER_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/install_state.h"
@@ -21,6 +22,10 @@ int LoadInstallerHeader();
 // text has a "~", reaches field 13, declares 0..20 packages, names all of them and has an
 // installRoot of at most 399 characters; otherwise 0.
 int ParseInstallerHeader(std::string_view text, InstallerHeader* header);
+
+// A numeric header field: leading white space, an optional "+" or "-", then decimal digits up
+// to the first non-digit; no digits give 0. Values beyond 32 bits saturate.
+int32_t ParseHeaderNumber(std::string_view text);
 
 }  // namespace quarix
 

@@ -1,13 +1,279 @@
-// Placeholder until the start-up sequence lands.
 #include "core/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "actions/config_sys.h"
+#include "actions/desktop_objects.h"
+#include "actions/install_run.h"
+#include "core/header.h"
+#include "core/install_state.h"
+#include "core/messages.h"
+#include "core/wizard_loop.h"
+#include "hardware/pci_check.h"
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "platform/sysinfo.h"
 
 namespace quarix {
 
-int InstallerMain(int, char**) {
-  std::fprintf(stderr, "quarix-sfx: start-up is not built yet\n");
-  return 1;
+namespace {
+
+// The program path lives in a 260-byte buffer that must also take the ".exe" of
+// the second attempt and the terminator.
+constexpr size_t kProgramPathBuffer = 260;
+constexpr size_t kMaxProgramPath = kProgramPathBuffer - sizeof(".exe");
+
+constexpr uint8_t kWarp3 = 0x30;
+constexpr uint8_t kWarp4 = 0x40;
+constexpr uint32_t kNoLevelFile = 0x45;
+
+// Free MiB a new installation needs on the boot drive, and an update over an
+// existing one.
+constexpr uint32_t kNewInstallMegabytes = 15;
+constexpr uint32_t kUpdateMegabytes = 4;
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+  auto fold = [](unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  };
+  for (; *a && *b; ++a, ++b) {
+    if (fold(static_cast<unsigned char>(*a)) !=
+        fold(static_cast<unsigned char>(*b))) {
+      return false;
+    }
+  }
+  return *a == *b;
+}
+
+char BootLetter() {
+  uint32_t drive = 0;
+  platform::System().QuerySysInfo(platform::QSV_BOOT_DRIVE,
+                                  platform::QSV_BOOT_DRIVE, &drive, 1);
+  return static_cast<char>(0x40 + drive);
+}
+
+// Version byte and FixPak number of one level file; false when it cannot be
+// opened.
+bool ReadLevelFile(const std::string& path, uint8_t* version,
+                   uint32_t* fixpak) {
+  FILE* file = platform::Files().Open(path, "rb");
+  if (file == nullptr) return false;
+  unsigned char head[37] = {};
+  unsigned char record[128] = {};
+  if (std::fread(head, 1, sizeof head, file) == sizeof head) {
+    uint32_t at = head[33] | (head[34] << 8) | (head[35] << 16) |
+                  (uint32_t{head[36]} << 24);
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0) {
+      std::fread(record, 1, sizeof record, file);
+    }
+  }
+  std::fclose(file);
+  *version = record[3];
+  // The CSD level is 8 characters at 7; its number starts at index 4 and has at
+  // most the 4 characters up to the field's end, stopping at a terminating
+  // zero.
+  char csd[9] = {};
+  for (size_t i = 0; i < 8 && record[7 + i] != 0; ++i) {
+    csd[i] = static_cast<char>(record[7 + i]);
+  }
+  const char* p = csd + 4;
+  const char* end = csd + 8;
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  uint32_t number = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p)
+    number = number * 10 + (*p - '0');
+  *fixpak =
+      negative ? static_cast<uint32_t>(-static_cast<int32_t>(number)) : number;
+  return true;
+}
+
+// Opens the installer's own file. On Linux argv[0] may be a bare name found
+// through PATH; when neither it nor its ".exe" form names a file, the kernel's
+// link to the running image is used instead. The file is a host file, outside
+// the emulated machine.
+FILE* OpenOwnExecutable(const char* argv0) {
+  std::string path = argv0 ? argv0 : "";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 && stat((path + ".exe").c_str(), &st) != 0) {
+    char link[4096];
+    ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+    if (n > 0) path.assign(link, static_cast<size_t>(n));
+  }
+  // A path that does not fit the buffer is not openable: it is never cut to
+  // another name.
+  if (path.size() > kMaxProgramPath) return nullptr;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) file = std::fopen((path + ".exe").c_str(), "rb");
+  return file;
+}
+
+void RunUnattended() {
+  InstallState& state = State();
+  // Package 0 holds auxiliary files taken one at a time; the product is
+  // package 1.
+  state.packageSelected[1] = true;
+  CheckDisplayAdapter();
+  state.userPath = "C:\\VORN";
+  state.userPath[0] = state.bootDrive[0];
+  state.runSetup = true;
+  RunInstall();
+  CreateDesktopObjects();
+  EditConfigSys();
+  ShowMessage("Installation finished. Please reboot to activate new driver.");
+}
+
+}  // namespace
+
+uint32_t QueryOsLevel() {
+  const char letter = BootLetter();
+  std::string os2 = "C:\\OS2\\INSTALL\\SYSLEVEL.OS2";
+  std::string fpk = "C:\\OS2\\INSTALL\\SYSLEVEL.FPK";
+  os2[0] = fpk[0] = letter;
+
+  uint8_t version = 0;
+  uint32_t fixpak = 0;
+  if (!ReadLevelFile(os2, &version, &fixpak)) return kNoLevelFile;
+  uint32_t level = (fixpak << 16) | version;
+  if (version == kWarp4 && fixpak < 5) {
+    uint8_t fpkVersion = 0;
+    uint32_t fpkFixpak = 0;
+    // The FixPak file's own version byte is not used.
+    if (ReadLevelFile(fpk, &fpkVersion, &fpkFixpak))
+      level = (fpkFixpak << 16) | kWarp4;
+  }
+  return level;
+}
+
+uint32_t QueryBootDrive() {
+  uint32_t values[platform::QSV_MAX] = {};
+  uint32_t rc = platform::System().QuerySysInfo(platform::QSV_MAX_PATH_LENGTH,
+                                                platform::QSV_MAX, values,
+                                                platform::QSV_MAX);
+  const char letter =
+      static_cast<char>(0x40 + values[platform::QSV_BOOT_DRIVE - 1]);
+  InstallState& state = State();
+  for (std::string* path :
+       {&state.configBackupPath, &state.configSysPath, &state.logPath,
+        &state.installPath, &state.driverMarkerPath}) {
+    if (!path->empty()) (*path)[0] = letter;
+  }
+  state.bootDrive = std::string(1, letter);
+  return rc;
+}
+
+uint32_t QueryFreeMegabytes(uint32_t drive) {
+  platform::FsAllocation allocation;
+  platform::System().SetHardErrors(platform::FERR_DISABLEHARDERR);
+  uint32_t rc =
+      platform::System().QueryFsInfo(drive, platform::FSIL_ALLOC, &allocation);
+  platform::System().SetHardErrors(platform::FERR_ENABLEHARDERR);
+  if (rc != platform::NO_ERROR) return 0;
+  // Floating point, so that large drives do not overflow 32-bit arithmetic.
+  double bytes = static_cast<double>(allocation.availableUnits) *
+                 allocation.sectorsPerUnit * allocation.bytesPerSector;
+  double megabytes = bytes / 1048576.0;
+  if (megabytes >= 4294967295.0) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(megabytes);
+}
+
+int InstallerMain(int argc, char** argv) {
+  InstallState& state = State();
+
+  // 1. Run mode: only the first argument counts.
+  if (argc >= 2 && EqualsIgnoringCase(argv[1], "/U")) state.unattended = true;
+
+  // 2. The window system, for the wizard.
+  if (!state.unattended) {
+    if (!StartWindowSystem()) std::exit(1);
+  }
+
+  // 3. System level.
+  const uint32_t level = QueryOsLevel();
+  const uint32_t version = level & 0xFF;
+  const uint32_t fixpak = level >> 16;
+  if (version < kWarp3) {
+    ShowMessage("OS/2 2.x is not supported!");
+    std::exit(1);
+  }
+  if (version == kWarp3 && fixpak < 32) {
+    ShowMessage("FixPak 32 or later for OS/2 Warp is required!");
+    std::exit(1);
+  }
+  if (version == kWarp4 && fixpak < 5) {
+    ShowMessage("FixPak 5 or later for OS/2 Warp 4 is required!");
+    std::exit(1);
+  }
+
+  // 4. Own executable; it stays open until the process ends.
+  state.exeFile = OpenOwnExecutable(argc >= 1 ? argv[0] : nullptr);
+  if (state.exeFile == nullptr) {
+    ShowMessage("Could not open SFX archive for reading!");
+    std::exit(1);
+  }
+
+  // 5. Header (exits by itself with 2 when its marker is missing).
+  if (!LoadInstallerHeader()) {
+    ShowMessage("Could not load all required installer variables!");
+    std::exit(3);
+  }
+
+  // 6 and 7. Install path from the header, then its drive letter from the boot
+  // drive.
+  state.installPath = state.header.installRoot;
+  QueryBootDrive();
+
+  // 8. Free space: a new installation needs 15 MiB, an update over an existing
+  // one 4 MiB.
+  const uint32_t bootNumber = static_cast<uint32_t>(state.bootDrive[0] - 0x40);
+  if (QueryFreeMegabytes(bootNumber) < kNewInstallMegabytes) {
+    FILE* marker = platform::Files().Open(state.driverMarkerPath, "rb");
+    if (marker != nullptr) {
+      std::fclose(marker);
+      if (QueryFreeMegabytes(bootNumber) < kUpdateMegabytes) {
+        ShowMessage(
+            "At least %d megabytes of free disk space must be available on the "
+            "boot drive!",
+            static_cast<int>(kUpdateMegabytes));
+        std::exit(4);
+      }
+    } else {
+      ShowMessage(
+          "At least %d megabytes of free disk space must be available on the "
+          "boot drive!",
+          static_cast<int>(kNewInstallMegabytes));
+      std::exit(4);
+    }
+  }
+
+  // 9. FTP probe; the module stays loaded while its entry point is kept.
+  platform::ModuleHandle ftp = 0;
+  if (platform::Mods().LoadModule("FTPAPI", &ftp) == platform::NO_ERROR) {
+    void* entry = nullptr;
+    if (platform::Mods().QueryProcAddr(ftp, "ftpget", &entry) ==
+            platform::NO_ERROR &&
+        entry != nullptr) {
+      state.ftpGetEntry = reinterpret_cast<platform::FtpGetFunction>(entry);
+      state.ftpAvailable = true;
+    } else {
+      platform::Mods().FreeModule(ftp);
+    }
+  }
+
+  // 10. Unattended sequence or wizard loop.
+  if (state.unattended) {
+    RunUnattended();
+  } else {
+    RunWizardLoop();
+  }
+  return 0;
 }
 
 }  // namespace quarix

@@ -1,0 +1,100 @@
+#include "core/header.h"
+
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "core/layout.h"
+#include "core/markers.h"
+#include "core/messages.h"
+
+namespace quarix {
+
+int32_t ParseHeaderNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() &&
+         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
+      value = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    }
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max())
+    value = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}
+
+int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  bool ended = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kFieldSeparator || text[i] == kHeaderEnd) {
+      fields.push_back(text.substr(start, i - start));
+      start = i + 1;
+      if (text[i] == kHeaderEnd) {
+        ended = true;
+        break;
+      }
+    }
+  }
+  if (!ended) return 0;
+  // The consumers need every field through the package count and one name per
+  // package, and the package tables have room for kMaxPackages.
+  if (fields.size() < static_cast<size_t>(kFirstPackageNameField)) return 0;
+  InstallerHeader h;
+  h.productName = fields[0];
+  h.version = fields[1];
+  h.caption = fields[2];
+  h.installRoot = fields[3];
+  h.folderList = fields[4];
+  h.programList = fields[5];
+  h.shadowList = fields[6];
+  h.objectList = fields[7];
+  h.setVariableList = fields[8];
+  h.pathAdditionList = fields[9];
+  h.configLineList = fields[10];
+  h.pictureWidth = ParseHeaderNumber(fields[11]);
+  h.pictureHeight = ParseHeaderNumber(fields[12]);
+  h.packageCount = ParseHeaderNumber(fields[13]);
+  if (h.packageCount < 0 || h.packageCount > kMaxPackages) return 0;
+  if (h.installRoot.size() > kMaxPath) return 0;
+  const size_t names = fields.size() - kFirstPackageNameField;
+  if (names < static_cast<size_t>(h.packageCount)) return 0;
+  // Name fields beyond packageCount are not stored: no consumer reads them.
+  for (int32_t k = 0; k < h.packageCount; ++k) {
+    h.packageNames.emplace_back(
+        fields[kFirstPackageNameField + static_cast<size_t>(k)]);
+  }
+  h.loaded = true;
+  *header = std::move(h);
+  return 1;
+}
+
+int LoadInstallerHeader() {
+  InstallState& state = State();
+  const std::string marker = HeaderMarker();
+  const int64_t pos = FindMarker(marker);
+  if (pos < 0) {
+    ShowMessage("Could not find SFX-Installer header in executable.");
+    std::exit(2);
+  }
+  std::vector<char> buffer(kMaxHeaderBytes);
+  size_t got = 0;
+  if (fseeko(state.exeFile,
+             static_cast<off_t>(pos) + static_cast<off_t>(marker.size()),
+             SEEK_SET) == 0) {
+    got = std::fread(buffer.data(), 1, buffer.size(), state.exeFile);
+  }
+  return ParseInstallerHeader(std::string_view(buffer.data(), got),
+                              &state.header);
+}
+
+}  // namespace quarix

@@ -1,0 +1,188 @@
+#include "core/header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/install_state.h"
+#include "core/layout.h"
+
+namespace quarix {
+namespace {
+
+// A header shaped like the shipped product's.
+const char kShipped[] =
+    "Marowin VORN Graphics-3.0-Installing Marowin VORN Graphics-C:\\-"
+    "Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,"
+    "ICONVIEWPOS=16 44 56 23;ALWAYSSORT=YES;OPEN=NO;DISABLETOOLBAR=1;-"
+    "VORN "
+    "Options,%USERPATH%\\vxoption.exe,,<MAROWIN_DESKTOP>,<MAROWIN_OPTIONS>,"
+    "STARTUPDIR=%USERPATH%;,Uninstall,cmd.exe,,<MAROWIN_DESKTOP>,<MAROWIN_"
+    "UNINSTALL>,-"
+    "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>-"
+    "Marowin "
+    "Home,WPUrl,<MAROWIN_DESKTOP>,<MAROWIN_URL1>,URL=http://www.marowin.com;---"
+    "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q-100-275-2-Misc. Files-QEB Main "
+    "Package~";
+
+TEST(ParseInstallerHeader, ShippedHeader) {
+  InstallerHeader h;
+  ASSERT_EQ(ParseInstallerHeader(kShipped, &h), 1);
+  EXPECT_TRUE(h.loaded);
+  EXPECT_EQ(h.productName, "Marowin VORN Graphics");
+  EXPECT_EQ(h.version, "3.0");
+  EXPECT_EQ(h.caption, "Installing Marowin VORN Graphics");
+  EXPECT_EQ(h.installRoot, "C:\\");
+  EXPECT_EQ(h.shadowList,
+            "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>");
+  EXPECT_EQ(h.programList.back(), ',');  // trailing empty setup item kept
+  // "---" between fields 7 and 10 gives two empty fields.
+  EXPECT_EQ(h.setVariableList, "");
+  EXPECT_EQ(h.pathAdditionList, "");
+  EXPECT_EQ(h.configLineList, "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q");
+  EXPECT_EQ(h.pictureWidth, 100);
+  EXPECT_EQ(h.pictureHeight, 275);
+  EXPECT_EQ(h.packageCount, 2);
+  EXPECT_EQ(h.packageNames,
+            (std::vector<std::string>{"Misc. Files", "QEB Main Package"}));
+}
+
+TEST(ParseInstallerHeader, FormatRoundTrip) {
+  InstallerHeader h;
+  ASSERT_EQ(ParseInstallerHeader(kShipped, &h), 1);
+  EXPECT_EQ(FormatInstallerHeader(h), kShipped);
+}
+
+// 13 fields before the count, as "p-v-c-C:\-f-g-s-o-v-a-l-W-H-".
+std::string Fields(const std::string& root = "C:\\") {
+  return "p-v-c-" + root + "-f-g-s-o-v-a-l-1-2-";
+}
+
+TEST(ParseInstallerHeader, Grammar) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int result;
+    int32_t count;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"no terminator", Fields() + "1-one", 0, 0, {}},
+      {"empty text", "", 0, 0, {}},
+      {"ends before field 13", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2~", 0, 0, {}},
+      {"ends at field 13 with zero packages", Fields() + "0~", 1, 0, {}},
+      {"empty count is zero packages", Fields() + "~", 1, 0, {}},
+      {"names all packages", Fields() + "2-a-b~", 1, 2, {"a", "b"}},
+      {"fewer names than packages", Fields() + "3-a-b~", 0, 0, {}},
+      {"extra names are not stored", Fields() + "1-a-b~", 1, 1, {"a"}},
+      {"empty names", Fields() + "2--~", 1, 2, {"", ""}},
+      {"twenty packages", Fields() + "20" + std::string(20, '-') + "~", 1, 20,
+       std::vector<std::string>(20)},
+      {"more than twenty packages",
+       Fields() + "21" + std::string(21, '-') + "~",
+       0,
+       0,
+       {}},
+      {"count with blanks and junk", Fields() + " 1x-a~", 1, 1, {"a"}},
+      {"bytes after the terminator are not read",
+       Fields() + "1-a~QUARIX-ZIP0-b~",
+       1,
+       1,
+       {"a"}},
+      {"installRoot of 399 characters",
+       Fields(std::string(399, 'r')) + "0~",
+       1,
+       0,
+       {}},
+      {"installRoot of 400 characters",
+       Fields(std::string(400, 'r')) + "0~",
+       0,
+       0,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallerHeader h;
+    h.productName = "untouched";
+    EXPECT_EQ(ParseInstallerHeader(c.text, &h), c.result);
+    if (c.result == 1) {
+      EXPECT_EQ(h.packageCount, c.count);
+      EXPECT_EQ(h.packageNames, c.names);
+      EXPECT_EQ(h.pictureWidth, 1);
+      EXPECT_EQ(h.pictureHeight, 2);
+    } else {
+      EXPECT_EQ(h.productName, "untouched");  // a refused header stores nothing
+      EXPECT_FALSE(h.loaded);
+    }
+  }
+}
+
+TEST(ParseHeaderNumber, DecimalWithBlanksAndSign) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"", 0},
+      {"275", 275},
+      {" 42x", 42},
+      {"\t 7", 7},
+      {"-3", -3},
+      {"+5", 5},
+      {"x5", 0},
+      {"+", 0},
+      {"0012", 12},
+      {"99999999999", 2147483647},
+      {"-99999999999", -2147483648},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseHeaderNumber(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+class LoadInstallerHeaderTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (State().exeFile) std::fclose(State().exeFile);
+    ResetState();
+  }
+  void UseFile(const std::string& bytes) {
+    State().exeFile = std::tmpfile();
+    ASSERT_NE(State().exeFile, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+  }
+};
+
+TEST_F(LoadInstallerHeaderTest, LoadsTheHeaderAfterTheFirstMarker) {
+  UseFile(std::string(3000, 'z') + "QUARIX-HEADER" + kShipped +
+          "QUARIX-ZIP0...");
+  ASSERT_EQ(LoadInstallerHeader(), 1);
+  EXPECT_EQ(State().header.caption, "Installing Marowin VORN Graphics");
+  EXPECT_EQ(State().header.packageCount, 2);
+}
+
+// Given a header whose "~" is the 32,384th byte after the marker, we should
+// load it; one byte more and the "~" lies outside what is read.
+TEST_F(LoadInstallerHeaderTest, TerminatorAtTheLimit) {
+  std::string base = Fields() + "1-";
+  for (size_t length : {kMaxHeaderBytes, kMaxHeaderBytes + 1}) {
+    SCOPED_TRACE(length);
+    std::string text = base + std::string(length - base.size() - 1, 'n') + "~";
+    ASSERT_EQ(text.size(), length);
+    if (State().exeFile) std::fclose(State().exeFile);
+    UseFile("stub" + std::string("QUARIX-HEADER") + text + "QUARIX-ZIP0");
+    EXPECT_EQ(LoadInstallerHeader(), length == kMaxHeaderBytes ? 1 : 0);
+  }
+}
+
+TEST_F(LoadInstallerHeaderTest, FileEndsBeforeTheTerminator) {
+  UseFile("QUARIX-HEADER" + Fields() + "1-name");
+  EXPECT_EQ(LoadInstallerHeader(), 0);
+}
+
+TEST_F(LoadInstallerHeaderTest, MissingMarkerEndsWithCode2) {
+  UseFile(std::string(5000, 'q') + "QUARIX-HEADE" + Fields() + "0~");
+  EXPECT_EXIT(LoadInstallerHeader(), ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
+}  // namespace quarix

@@ -1,0 +1,80 @@
+#include "core/messages.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "core/install_state.h"
+
+#if __has_include("platform/pm.h")
+#include "platform/pm.h"
+#define QUARIX_HAVE_PM 1
+#endif
+
+namespace quarix {
+
+namespace {
+
+constexpr size_t kShowMessageBuffer = 4096;
+constexpr size_t kReportErrorBuffer = 1024;
+constexpr uint32_t kInformationStyle =
+    0x4030;  // MB_OK | MB_INFORMATION | MB_MOVEABLE
+constexpr uint32_t kErrorStyle =
+    0x5040;  // MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE
+
+// Formats into a buffer of `size` bytes (terminator included); longer texts are
+// cut.
+std::string Format(size_t size, const char* format, va_list args) {
+  std::string text(size, '\0');
+  int n = std::vsnprintf(text.data(), size, format, args);
+  text.resize(n < 0 ? 0 : std::min(static_cast<size_t>(n), size - 1));
+  return text;
+}
+
+int Show(const std::string& text, uint32_t style) {
+  InstallState& state = State();
+  if (state.unattended) {
+    // One line per message, flushed at once so that the order with a child
+    // session's output and with the process end is kept.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    int result = std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return result;
+  }
+  // Before the header is loaded there is no caption: the box gets the default
+  // title.
+  const char* caption =
+      state.header.loaded ? state.header.caption.c_str() : nullptr;
+#ifdef QUARIX_HAVE_PM
+  return static_cast<int>(pm::WinMessageBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP,
+                                            text.c_str(), caption, 0, style));
+#else
+  // Without the window layer there is nowhere to show a box.
+  std::fprintf(stderr, "%s%s%s\n", caption ? caption : "", caption ? ": " : "",
+               text.c_str());
+  return 0;
+#endif
+}
+
+}  // namespace
+
+int ShowMessage(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = Format(kShowMessageBuffer, format, args);
+  va_end(args);
+  return Show(text, kInformationStyle);
+}
+
+int ReportError(const char* format, ...) {
+  State().errorFlag = kErrorReported;
+  State().installPhase = kPhaseAborted;
+  va_list args;
+  va_start(args, format);
+  std::string text = Format(kReportErrorBuffer, format, args);
+  va_end(args);
+  return Show(text, kErrorStyle);
+}
+
+}  // namespace quarix

@@ -1,0 +1,72 @@
+#include "core/variables.h"
+
+#include <array>
+
+#include "core/install_state.h"
+
+namespace quarix {
+
+namespace {
+
+// One pass of the expansion may produce at most this many characters; longer
+// results are cut there (a 4,096-byte buffer with its terminator).
+constexpr size_t kMaxExpanded = 4095;
+
+struct Variable {
+  std::string_view name;
+  std::string (*value)();
+};
+
+// Order matters: a value that names a later variable is expanded by that later
+// pass, one that names an earlier variable keeps the name as text.
+const std::array<Variable, 17>& VariableTable() {
+  static const std::array<Variable, 17> table = {{
+      {"%PRODUCT%", [] { return std::string("Marowin VORN Graphics"); }},
+      {"%INSTALLPATH%", [] { return State().installPath; }},
+      {"%BOOTDRIVE%", [] { return State().bootDrive; }},
+      {"%ANYSTRING%", [] { return std::string(); }},
+      {"%WINPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINOS2"); }},
+      {"%WINJPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINJOS2"); }},
+      {"%WINTPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINTOS2"); }},
+      {"%WINHPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINHOS2"); }},
+      {"%USERPATH%", [] { return State().userPath; }},
+      {"%VERSION%", [] { return std::string("7.1.0"); }},
+      {"%WEB_VER%", [] { return State().webVersion; }},
+      {"%WEB_DATE%", [] { return State().webDate; }},
+      {"%WEB_LOCATION1%", [] { return State().webLocation1; }},
+      {"%WEB_LOCATION2%", [] { return State().webLocation2; }},
+      {"%WEB_LOCATION3%", [] { return State().webLocation3; }},
+      {"%WEB_LOCATION4%", [] { return State().webLocation4; }},
+      {"%PRI%", [] { return std::string("SVGA"); }},
+  }};
+  return table;
+}
+
+// One left-to-right pass; a replaced value is not scanned again in this pass.
+std::string ReplaceAll(std::string_view source, std::string_view name,
+                       const std::string& value) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < source.size() && out.size() < kMaxExpanded) {
+    if (source.compare(pos, name.size(), name) == 0) {
+      out.append(value, 0, kMaxExpanded - out.size());
+      pos += name.size();
+    } else {
+      out.push_back(source[pos++]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ExpandVariables(std::string_view text) {
+  std::string current(text.substr(0, kMaxExpanded));
+  for (const Variable& v : VariableTable()) {
+    if (current.find(v.name) == std::string::npos) continue;
+    current = ReplaceAll(current, v.name, v.value());
+  }
+  return current;
+}
+
+}  // namespace quarix

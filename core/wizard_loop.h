@@ -1,0 +1,22 @@
+// The wizard mode's use of the window system at start-up: attaching a display
+// and creating the main thread's anchor block and queue, and the loop that
+// shows the page dialogs.
+#ifndef QUARIX_CORE_WIZARD_LOOP_H_
+#define QUARIX_CORE_WIZARD_LOOP_H_
+
+namespace quarix {
+
+// Attaches the display named by the environment, marks the process as a
+// window-system process and stores anchorBlock and messageQueue. On failure
+// writes why to stderr and returns false (the caller ends the process with exit
+// code 1). Main thread only.
+bool StartWindowSystem();
+
+// Shows dialog 330 + pageIndex until a page ends the wizard (result 1) or a
+// dialog cannot be shown (DID_ERROR), then releases the queue and anchor block.
+// Main thread only.
+void RunWizardLoop();
+
+}  // namespace quarix
+
+#endif  // QUARIX_CORE_WIZARD_LOOP_H_
