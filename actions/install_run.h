@@ -3,7 +3,12 @@
 #ifndef QUARIX_ACTIONS_INSTALL_RUN_H_
 #define QUARIX_ACTIONS_INSTALL_RUN_H_
 
+#include "platform/pm_types.h"
+
 namespace quarix {
+
+// The run is over; installPhase says how. Both parameters 0.
+inline constexpr pm::ULONG UM_RUN_DONE = 0x1001;  // WM_USER + 1
 
 // Wizard mode: thread entry (own anchor block and queue; ends by sending UM_RUN_DONE).
 // Unattended: a plain call on the main thread.

@@ -1,0 +1,31 @@
+#include "payload/entry_time.h"
+
+#include "platform/files.h"
+
+namespace quarix {
+
+time_t EntryCalendarTime(const tm_unz& date) {
+  std::tm local{};
+  local.tm_sec = static_cast<int>(date.tm_sec);
+  local.tm_min = static_cast<int>(date.tm_min);
+  local.tm_hour = static_cast<int>(date.tm_hour);
+  local.tm_mday = static_cast<int>(date.tm_mday);
+  local.tm_mon = static_cast<int>(date.tm_mon);
+  local.tm_year = static_cast<int>(date.tm_year > 1900 ? date.tm_year - 1900
+                                                       : date.tm_year);
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+bool IsExistingFileNewer(const std::string& path, const tm_unz& date) {
+  platform::FileStatus status;
+  if (!platform::Files().Stat(path, &status)) return false;
+  return status.modificationTime > EntryCalendarTime(date);
+}
+
+int SetFileTimeFromEntry(const std::string& path, const tm_unz& date) {
+  const time_t when = EntryCalendarTime(date);
+  return platform::Files().SetTimes(path, when, when);
+}
+
+}  // namespace quarix

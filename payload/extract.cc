@@ -1,0 +1,109 @@
+#include "payload/extract.h"
+
+#include <cctype>
+#include <string>
+
+#include "core/install_state.h"
+#include "core/messages.h"
+#include "core/variables.h"
+#include "payload/archive.h"
+#include "payload/extract_entry.h"
+#include "payload/progress.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "unzip.h"
+
+namespace quarix {
+
+namespace {
+
+// minizip's name comparison without regard to case (A-Z and a-z folded).
+constexpr int kCaseInsensitive = 2;
+
+unzFile OpenArchive() {
+  FillArchiveFileFunctions();
+  return unzOpen2("installer", &ArchiveFileFunctions());
+}
+
+int ExtractAllEntries(unzFile zip, bool* overwriteAll) {
+  unz_global_info global;
+  if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
+    ReportError("Failed to extract archive!");
+    return 1;
+  }
+  for (uLong i = 0; i < global.number_entry; ++i) {
+    const int result = ExtractCurrentEntry(zip, overwriteAll);
+    if (result != 0) {
+      // Cancel at the prompt has marked the run aborted itself, without a
+      // message.
+      if (result != EXTRACT_CANCELLED)
+        ReportError("Failed to extract archive!");
+      return 1;
+    }
+    ReportEntryProgress();
+    // An entry the directory lists but that cannot be reached means a damaged
+    // archive: the rest of the package would be missing without a word.
+    if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
+      ReportError("Failed to extract archive!");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ExtractNamedEntry(unzFile zip, const char* name) {
+  if (unzLocateFile(zip, name, kCaseInsensitive) != UNZ_OK) return 2;
+  bool overwriteAll = true;
+  if (ExtractCurrentEntry(zip, &overwriteAll) != 0) {
+    ReportError("Failed to extract file %s", name);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ExtractPackage() {
+  unzFile zip = OpenArchive();
+  if (zip == nullptr) {
+    // A truncated or damaged installer: the package cannot be installed.
+    ReportError("Failed to extract archive!");
+    return 1;
+  }
+  bool overwriteAll = false;
+  const int result = ExtractAllEntries(zip, &overwriteAll);
+  unzClose(zip);
+  return result;
+}
+
+int ExtractSingleFile(const char* name) {
+  InstallState& s = State();
+  s.singleFileMode = true;
+  ChangeToBootRoot();
+  platform::Files().Remove(name);
+  OpenPackageArchive(0);
+  int result = 1;
+  if (unzFile zip = OpenArchive()) {
+    result = ExtractNamedEntry(zip, name);
+    unzClose(zip);
+  }
+  s.singleFileMode = false;
+  return result;
+}
+
+void ChangeToBootRoot() {
+  std::string root = ExpandVariables("%BOOTDRIVE%:\\");
+  if (root.size() > 3 && root.back() == '\\') root.pop_back();
+  for (char& c : root)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ChangeDriveAndDirectory(root);
+}
+
+void ChangeDriveAndDirectory(const std::string& path) {
+  if (path.empty()) return;
+  platform::SetDefaultDisk(
+      static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
+  platform::SetCurrentDir(path);
+}
+
+}  // namespace quarix

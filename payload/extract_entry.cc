@@ -1,0 +1,136 @@
+#include "payload/extract_entry.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "actions/install_log.h"
+#include "core/install_state.h"
+#include "payload/directories.h"
+#include "payload/entry_name.h"
+#include "payload/entry_time.h"
+#include "payload/extract.h"
+#include "payload/overwrite_prompt.h"
+#include "platform/files.h"
+
+namespace quarix {
+
+namespace {
+
+// Output stream buffer: a few read blocks per write call instead of one call
+// per block.
+constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
+
+// Opens the target for writing: directly; then after creating its directories;
+// then after releasing a module in use and clearing the read-only attribute.
+FILE* OpenTarget(const std::string& target) {
+  platform::FileSystem& files = platform::Files();
+  if (FILE* out = files.Open(target, "wb")) return out;
+  if (HasDirectoryPart(target)) {
+    MakeDirectoryPath(std::string(DirectoryPart(target)));
+    if (FILE* out = files.Open(target, "wb")) return out;
+  }
+  files.ReplaceModule(target);
+  files.SetReadOnly(target, false);
+  return files.Open(target, "wb");
+}
+
+void LogFileInst(const std::string& target) {
+  InstallState& s = State();
+  if (s.logFile == nullptr || s.singleFileMode) return;
+  if (target.size() > 1 && target[1] == ':') {
+    std::fprintf(s.logFile, kLogFileInst, target.c_str());
+  } else {
+    // installPath ends with "\" (the header's base directory does), so nothing
+    // is inserted.
+    std::fprintf(s.logFile, kLogFileInstRelative, s.installPath.c_str(),
+                 target.c_str());
+  }
+}
+
+// Copies the open entry's data into out; 0, a negative minizip code, or -1 on a
+// failed write.
+int CopyEntryData(unzFile zip, FILE* out, char* buffer) {
+  for (;;) {
+    const int got = unzReadCurrentFile(zip, buffer, kReadBufferSize);
+    if (got < 0) return got;
+    if (got == 0) return 0;
+    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) !=
+        static_cast<size_t>(got)) {
+      return -1;
+    }
+  }
+}
+
+}  // namespace
+
+int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
+  unz_file_info info;
+  char name[kMaxEntryName + 1];
+  int result = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0,
+                                     nullptr, 0);
+  if (result != UNZ_OK) return result;
+  // A longer stored name was cut to fit the buffer; it must not be taken as
+  // another name.
+  if (info.size_filename > kMaxEntryName) return EXTRACT_NAME_REFUSED;
+  std::string target;
+  if (!MapEntryName(name, State().userPath, &target))
+    return EXTRACT_NAME_REFUSED;
+
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferSize]);
+  if (!buffer) return -104;
+
+  if (FilePart(target).empty()) {
+    // A directory entry: one level, made if its parent exists; files below it
+    // create what is still missing when they are opened.
+    platform::Files().MakeDir(target);
+    return 0;
+  }
+
+  result = unzOpenCurrentFilePassword(zip, nullptr);
+  bool skip = false;
+  if (!*overwriteAll && result == UNZ_OK &&
+      IsExistingFileNewer(target, info.tmu_date)) {
+    switch (
+        AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
+                     target.c_str())) {
+      case OVERWRITE_NO:
+        skip = true;
+        break;
+      case OVERWRITE_ALL:
+        *overwriteAll = true;
+        break;
+      case OVERWRITE_CANCEL:
+        skip = true;
+        result = EXTRACT_CANCELLED;
+        break;
+      default:  // Yes, or a dialog that could not be shown
+        break;
+    }
+  }
+
+  if (!skip && result == UNZ_OK) {
+    FILE* out = OpenTarget(target);
+    if (out == nullptr) {
+      result = -1;
+    } else {
+      LogFileInst(target);
+      std::unique_ptr<char[]> outputBuffer(
+          new (std::nothrow) char[kOutputBufferSize]);
+      if (outputBuffer)
+        std::setvbuf(out, outputBuffer.get(), _IOFBF, kOutputBufferSize);
+      result = CopyEntryData(zip, out, buffer.get());
+      // With a stream buffer the last blocks reach the disk only here; a
+      // failure then is a failed write too.
+      if (std::fclose(out) != 0 && result == 0) result = -1;
+      if (result == 0) SetFileTimeFromEntry(target, info.tmu_date);
+    }
+  }
+
+  const int closed = unzCloseCurrentFile(zip);
+  if (result == 0) result = closed;
+  return result;
+}
+
+}  // namespace quarix
