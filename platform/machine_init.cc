@@ -206,7 +206,9 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options,
       *error = "'" + dir + "' exists and is not a folder";
       return false;
     }
-    for (const auto& name : names) {
+    // machine.ini first: an existing machine is reported as such.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      const std::string& name = *it;
       if (Exists(target + "/" + name)) {
         *error = "'" + dir + "' already holds " + name +
                  (name == "machine.ini" ? " (it is a machine already)" : "");
