@@ -4,8 +4,9 @@
 
 namespace quarix {
 
-// Applies the header's CONFIG.SYS lists to configSysPath and records every line removed or
-// added in the install log. 0 written; 1 not readable or not writable.
+// Applies the header's CONFIG.SYS lists to configSysPath and records every line
+// removed or added in the install log. 0 written; 1 not readable or not
+// writable.
 int EditConfigSys();
 
 }  // namespace quarix

@@ -1,0 +1,95 @@
+#include "actions/cleanup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/install_state.h"
+#include "payload/progress.h"
+#include "platform/files.h"
+#include "platform/pm.h"
+
+namespace quarix {
+
+namespace {
+
+// One read takes at most 8,195 characters, line end included.
+constexpr int kLineBuffer = 8196;
+
+bool StartsWith(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+bool Contains(const char* line, const std::string& text) {
+  return std::strstr(line, text.c_str()) != nullptr;
+}
+
+// Pass 1: the number of lines read up to and including the "<Version>" record
+// of the last section of this product and version; 0 when there is none.
+long FindSectionMark(FILE* log, const InstallerHeader& header, char* line) {
+  long read = 0, mark = 0;
+  while (std::fgets(line, kLineBuffer, log) != nullptr) {
+    ++read;
+    if (line[0] != '[' || !Contains(line, header.productName) || std::feof(log))
+      continue;
+    // The line after a matching "[" line is taken whether it matches or not.
+    if (std::fgets(line, kLineBuffer, log) == nullptr) break;
+    ++read;
+    if (Contains(line, "<Version>") && Contains(line, header.version))
+      mark = read;
+  }
+  return mark;
+}
+
+void StepBack() {
+  InstallState& state = State();
+  // Never below 0: a count that wrapped around would send the slider to its far
+  // end.
+  uint32_t done = state.filesDone.load();
+  while (done > 0 && !state.filesDone.compare_exchange_weak(done, done - 1)) {
+  }
+  if (const pm::HWND window = state.wizardWindow.load(); window != 0) {
+    pm::WinSendMsg(window, UM_PROGRESS, 0, 0);
+  }
+}
+
+}  // namespace
+
+void RemoveInstalledFiles() {
+  InstallState& state = State();
+  state.cleanupDone = true;
+  FILE* log = platform::Files().Open(state.logPath, "rb");
+  if (log == nullptr) return;
+  std::string buffer(kLineBuffer, '\0');
+  char* line = buffer.data();
+
+  const long mark = FindSectionMark(log, state.header, line);
+  if (mark == 0) {
+    std::fclose(log);
+    return;
+  }
+  std::rewind(log);
+  for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr;
+       ++i) {
+  }
+  while (std::fgets(line, kLineBuffer, log) != nullptr) {
+    if (std::strstr(line, "<FileInst>") != nullptr) {
+      // The path is everything after the first comma, so a path may hold commas
+      // itself. A record without a comma names no file and is passed over.
+      if (const char* comma = std::strchr(line, ','); comma != nullptr) {
+        std::string path(comma + 1);
+        for (int i = 0; i < 2; ++i) {
+          if (!path.empty() && (path.back() == '\r' || path.back() == '\n'))
+            path.pop_back();
+        }
+        platform::Files().Delete(
+            path);  // a file already gone or in use is passed over
+        StepBack();
+      }
+    }
+    if (std::strstr(line, "<End>") != nullptr) break;
+  }
+  std::fclose(log);
+}
+
+}  // namespace quarix

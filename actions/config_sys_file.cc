@@ -1,0 +1,86 @@
+// Reading CONFIG.SYS into the line table and writing it back.
+#include <cstdio>
+#include <string>
+
+#include "actions/config_sys_table.h"
+#include "platform/files.h"
+#include "platform/move.h"
+
+namespace quarix {
+
+namespace {
+
+// Reads the whole stream; false on a read error.
+bool ReadAll(FILE* file, std::string* text) {
+  char buffer[16384];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text->append(buffer, got);
+  return std::ferror(file) == 0;
+}
+
+}  // namespace
+
+std::string ConfigSideFilePath(const std::string& path) {
+  const size_t name = path.find_last_of("\\/:");
+  const size_t start = name == std::string::npos ? 0 : name + 1;
+  const size_t dot = path.find('.', start);
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + ".$$$";
+}
+
+int ReadConfigSys(const std::string& path, ConfigTable* table) {
+  table->path = path;
+  table->lines.clear();
+  FILE* file = platform::Files().Open(path, "rb");
+  if (file == nullptr) return 1;
+  std::string text;
+  const bool read = ReadAll(file, &text);
+  std::fclose(file);
+  if (!read) return 1;
+
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t newline = text.find('\n', start);
+    const size_t end = newline == std::string::npos ? text.size() : newline + 1;
+    // A physical line longer than one read would come apart into two lines when
+    // written back; the whole file is refused instead of changing its meaning.
+    if (end - start > kConfigMaxReadChars || lines.size() >= kConfigMaxLines)
+      return 1;
+    const std::string_view line(text.data() + start, end - start);
+    lines.emplace_back(line.substr(0, line.find_first_of("\r\n")));
+    start = end;
+  }
+  table->lines = std::move(lines);
+  return 0;
+}
+
+int WriteConfigSys(const std::string& path, ConfigTable* table) {
+  platform::FileSystem& files = platform::Files();
+  // A read-only CONFIG.SYS stays as it is, as it would if it were deleted and
+  // recreated.
+  platform::FileStatus status;
+  if (files.Stat(path, &status) && status.readOnly) return 1;
+
+  const std::string side = ConfigSideFilePath(path);
+  FILE* file = files.Open(side, "wb");
+  if (file == nullptr) return 1;
+  bool written = true;
+  for (const std::string& line : table->lines) {
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() ||
+        std::fwrite("\r\n", 1, 2, file) != 2) {
+      written = false;
+      break;
+    }
+  }
+  if (std::fflush(file) != 0 || std::ferror(file) != 0) written = false;
+  if (std::fclose(file) != 0) written = false;
+  if (!written || platform::MoveReplace(side, path) != platform::NO_ERROR) {
+    files.Delete(side);
+    return 1;
+  }
+  table->lines.clear();
+  return 0;
+}
+
+}  // namespace quarix

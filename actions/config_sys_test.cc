@@ -1,0 +1,250 @@
+#include "actions/config_sys.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "actions/config_sys_table.h"
+#include "actions/testing_machine.h"
+#include "core/install_state.h"
+#include "platform/files.h"
+
+namespace quarix {
+namespace {
+
+using testing_machine::ReadHost;
+using testing_machine::ThrowAwayMachine;
+using testing_machine::WriteHost;
+
+struct EditCase {
+  const char* name;
+  std::string before;   // CONFIG.SYS bytes before the edit
+  std::string lines;    // configLineList
+  std::string sets;     // setVariableList
+  std::string paths;    // pathAdditionList
+  std::string after;    // CONFIG.SYS bytes after the edit
+  std::string records;  // what the install log received
+};
+
+const std::string R = "<CFRemLine>,C:\\CONFIG.SYS,";
+const std::string A = "<CFAddLine>,C:\\CONFIG.SYS,";
+
+const EditCase kEditCases[] = {
+    {"EmptyListsStillRewriteLineEnds", "A\r\nB\rgone\nC", "", "", "",
+     "A\r\nB\r\nC\r\n", ""},
+    {"LineFeedsOnlyBecomeCrLf", "A\nB\n", "", "", "", "A\r\nB\r\n", ""},
+    {"WorkedExampleMovesLineToEnd",
+     "device=c:\\os2\\qebhelp.sys /q\r\nREM x\r\n",
+     "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q", "", "",
+     "REM x\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n",
+     R + "device=c:\\os2\\qebhelp.sys /q\r\n" + A +
+         "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"},
+    {"NeighbouringEqualLinesBothRemoved", "X=1\r\nx=1\r\nY\r\n", "X=1", "", "",
+     "Y\r\nX=1\r\n", R + "X=1\r\n" + R + "x=1\r\n" + A + "X=1\r\n"},
+    {"BlanksAndTabsDoNotMatch", "X =1\r\nX=1 \r\nX\t=1\r\n", "X=1", "", "",
+     "X =1\r\nX=1 \r\nX\t=1\r\nX=1\r\n", A + "X=1\r\n"},
+    {"EntryTwiceEndsUpOnce", "A\r\n", "X=1,X=1", "", "", "A\r\nX=1\r\n",
+     A + "X=1\r\n" + R + "X=1\r\n" + A + "X=1\r\n"},
+    {"RemSetCountsAndIsReplacedInPlace", "REM SET NAME=x\r\nB\r\n", "",
+     "NAME,v,1", "", "SET NAME=v\r\nB\r\n",
+     R + "REM SET NAME=x\r\n" + A + "SET NAME=v\r\n"},
+    {"BlanksAroundNameAreLeftOut", "SET NAME = x\r\nset  other=y\r\n", "",
+     "NAME,v,1,OTHER,w,1", "", "SET NAME=v\r\nSET OTHER=w\r\n",
+     R + "SET NAME = x\r\n" + A + "SET NAME=v\r\n" + R + "set  other=y\r\n" +
+         A + "SET OTHER=w\r\n"},
+    {"LongerNameIsAnotherVariable", "SET NAMEX=x\r\n", "", "NAME,v,1", "",
+     "SET NAMEX=x\r\nSET NAME=v\r\n", A + "SET NAME=v\r\n"},
+    {"ModeZeroKeepsExistingSetting", "SET NAME=x\r\n", "", "NAME,v,0", "",
+     "SET NAME=x\r\n", ""},
+    {"ModeZeroAppendsMissingSetting", "A\r\n", "", "NAME,v,0", "",
+     "A\r\nSET NAME=v\r\n", A + "SET NAME=v\r\n"},
+    {"OnlyFirstSettingIsLookedAt", "SET N=1\r\nSET N=2\r\n", "", "N,3,1", "",
+     "SET N=3\r\nSET N=2\r\n", R + "SET N=1\r\n" + A + "SET N=3\r\n"},
+    {"ValueIsExpandedNameIsNot", "", "", "%BOOTDRIVE%,%USERPATH%,1", "",
+     "SET %BOOTDRIVE%=C:\\VORN\r\n", A + "SET %BOOTDRIVE%=C:\\VORN\r\n"},
+    {"LastSetEntryWithoutModeIsModeZero", "SET N=1\r\n", "", "M,2,1,N,5", "",
+     "SET N=1\r\nSET M=2\r\n", A + "SET M=2\r\n"},
+    {"LastSetEntryWithoutValueIsIgnored", "", "", "M,2,1,N", "", "SET M=2\r\n",
+     A + "SET M=2\r\n"},
+    {"ListValueAlreadyInRestIsKept", "LIBPATH=.;C:\\VORN\\DLL;\r\n", "", "",
+     "LIBPATH,C:\\vorn", "LIBPATH=.;C:\\VORN\\DLL;\r\n", ""},
+    {"ListValueIsAppended", "LIBPATH=.;C:\\VORN\\DLL;\r\n", "", "",
+     "LIBPATH,D:\\X", "LIBPATH=.;C:\\VORN\\DLL;D:\\X;\r\n",
+     R + "LIBPATH=.;C:\\VORN\\DLL;\r\n" + A +
+         "LIBPATH=.;C:\\VORN\\DLL;D:\\X;\r\n"},
+    {"MissingFinalSemicolonIsSupplied", "LIBPATH=.;C:\\OS2\r\n", "", "",
+     "LIBPATH,D:\\X", "LIBPATH=.;C:\\OS2;D:\\X;\r\n",
+     R + "LIBPATH=.;C:\\OS2\r\n" + A + "LIBPATH=.;C:\\OS2;D:\\X;\r\n"},
+    {"StatementWithBlanksIsFound", "  libpath =.;\r\n", "", "", "LIBPATH,D:\\X",
+     "  libpath =.;D:\\X;\r\n",
+     R + "  libpath =.;\r\n" + A + "  libpath =.;D:\\X;\r\n"},
+    {"MissingStatementIsAppended", "A\r\n", "", "", "HELP,%USERPATH%\\HELP",
+     "A\r\nHELP=C:\\VORN\\HELP;\r\n", A + "HELP=C:\\VORN\\HELP;\r\n"},
+    {"AdditionsComeInListOrder", "A\r\n", "L1", "S,1,1", "P,1",
+     "A\r\nL1\r\nSET S=1\r\nP=1;\r\n",
+     A + "L1\r\n" + A + "SET S=1\r\n" + A + "P=1;\r\n"},
+    {"LastLineWithoutLineEndIsKept", "A\r\nLAST", "B", "", "",
+     "A\r\nLAST\r\nB\r\n", A + "B\r\n"},
+};
+
+class EditConfigSysTable : public ::testing::TestWithParam<EditCase> {};
+
+// Given CONFIG.SYS and the three lists, the editor should write the expected
+// file and record every line it takes out or adds.
+TEST_P(EditConfigSysTable, WritesFileAndRecords) {
+  const EditCase& c = GetParam();
+  ThrowAwayMachine machine;
+  WriteHost(machine.DriveC("CONFIG.SYS"), c.before);
+  State().header.configLineList = c.lines;
+  State().header.setVariableList = c.sets;
+  State().header.pathAdditionList = c.paths;
+  EXPECT_EQ(EditConfigSys(), 0);
+  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), c.after);
+  EXPECT_EQ(machine.LogText(), c.records);
+  EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable,
+                         ::testing::ValuesIn(kEditCases), [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Given a second installation with the same lists, the editor should find its
+// own lines and replace or keep them instead of doubling them.
+TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
+  ThrowAwayMachine machine;
+  WriteHost(machine.DriveC("CONFIG.SYS"), "LIBPATH=.;\r\n");
+  State().header.configLineList = "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q";
+  State().header.setVariableList = "VORN,%USERPATH%,1";
+  State().header.pathAdditionList = "LIBPATH,%USERPATH%\\DLL";
+  ASSERT_EQ(EditConfigSys(), 0);
+  const std::string first = ReadHost(machine.DriveC("CONFIG.SYS"));
+  const std::string firstRecords = machine.LogText();
+  ASSERT_EQ(EditConfigSys(), 0);
+  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), first);
+  EXPECT_EQ(first,
+            "LIBPATH=.;C:\\VORN\\DLL;\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\nSET "
+            "VORN=C:\\VORN\r\n");
+  EXPECT_EQ(machine.LogText().substr(firstRecords.size()),
+            R + "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + A +
+                "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + R +
+                "SET VORN=C:\\VORN\r\n" + A + "SET VORN=C:\\VORN\r\n");
+}
+
+// Given a file the editor cannot take whole, it should leave the file as it is,
+// record nothing and return 1.
+struct RefusedCase {
+  const char* name;
+  std::string before;
+  std::string lines;
+};
+
+std::string ManyLines(size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i)
+    text += "REM " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"LineLongerThanOneRead", "A\r\n" + std::string(8194, 'x') + "\r\nB\r\n",
+     "N=1"},
+    {"LastLineLongerThanOneRead", "A\r\n" + std::string(8196, 'x'), "N=1"},
+    {"MoreLinesThanTheTable", ManyLines(kConfigMaxLines + 1), "N=1"},
+    {"AdditionsOverflowTheTable", ManyLines(kConfigMaxLines - 1), "N=1,N=2"},
+};
+
+class EditConfigSysRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
+  const RefusedCase& c = GetParam();
+  ThrowAwayMachine machine;
+  WriteHost(machine.DriveC("CONFIG.SYS"), c.before);
+  State().header.configLineList = c.lines;
+  EXPECT_EQ(EditConfigSys(), 1);
+  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), c.before);
+  EXPECT_EQ(machine.LogText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysRefused,
+                         ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The largest line one read takes whole still edits normally.
+TEST(EditConfigSys, LineThatFillsOneReadIsKept) {
+  ThrowAwayMachine machine;
+  const std::string longLine(8193, 'x');  // with CR LF exactly 8,195 characters
+  WriteHost(machine.DriveC("CONFIG.SYS"), longLine + "\r\n");
+  State().header.configLineList = "N=1";
+  EXPECT_EQ(EditConfigSys(), 0);
+  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), longLine + "\r\nN=1\r\n");
+}
+
+TEST(EditConfigSys, MissingFileIsNotCreated) {
+  ThrowAwayMachine machine;
+  std::filesystem::remove(machine.DriveC("CONFIG.SYS"));
+  State().header.configLineList = "N=1";
+  EXPECT_EQ(EditConfigSys(), 1);
+  EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.SYS")));
+  EXPECT_EQ(machine.LogText(), "");
+}
+
+TEST(EditConfigSys, ReadOnlyFileIsLeftAlone) {
+  ThrowAwayMachine machine;
+  WriteHost(machine.DriveC("CONFIG.SYS"), "A\r\n");
+  ASSERT_EQ(platform::Files().SetReadOnly("C:\\CONFIG.SYS", true), 0);
+  State().header.configLineList = "N=1";
+  EXPECT_EQ(EditConfigSys(), 1);
+  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), "A\r\n");
+  EXPECT_EQ(machine.LogText(), "");
+}
+
+// Breaks the writing of the side file: either its open fails, or it opens on a
+// device that is always full, so a write fails midway.
+class BrokenSideFile : public platform::FileSystemWrapper {
+ public:
+  explicit BrokenSideFile(bool failOpen)
+      : FileSystemWrapper(platform::RealFileSystem()), failOpen_(failOpen) {}
+  FILE* Open(const std::string& path, const char* mode) override {
+    if (path.find(".$$$") == std::string::npos) return target_.Open(path, mode);
+    if (failOpen_) {
+      errno = EACCES;
+      return nullptr;
+    }
+    return std::fopen("/dev/full", "wb");
+  }
+
+ private:
+  bool failOpen_;
+};
+
+// Given a write of the new CONFIG.SYS that fails, the old file should stay
+// whole, no side file should remain and nothing should be recorded.
+TEST(EditConfigSys, FailedWriteKeepsOldFileWhole) {
+  for (bool failOpen : {true, false}) {
+    SCOPED_TRACE(failOpen ? "open fails" : "write fails");
+    ThrowAwayMachine machine;
+    const std::string before = ManyLines(2000);  // more than one stream buffer
+    WriteHost(machine.DriveC("CONFIG.SYS"), before);
+    State().header.configLineList = "DEVICE=X";
+    BrokenSideFile broken(failOpen);
+    platform::SetFileSystem(&broken);
+    const int result = EditConfigSys();
+    platform::SetFileSystem(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), before);
+    EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
+    EXPECT_EQ(machine.LogText(), "");
+  }
+}
+
+TEST(ConfigSideFilePath, ReplacesTheExtension) {
+  EXPECT_EQ(ConfigSideFilePath("C:\\CONFIG.SYS"), "C:\\CONFIG.$$$");
+  EXPECT_EQ(ConfigSideFilePath("D:\\A.B\\CONFIG"), "D:\\A.B\\CONFIG.$$$");
+}
+
+}  // namespace
+}  // namespace quarix

@@ -1,0 +1,48 @@
+#include "platform/move.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+// fsync of a file or folder; errors are returned as errno values.
+int SyncPath(const std::string& hostPath, int flags) {
+  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int result = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return result;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? "/"
+                                                  : hostPath.substr(0, slash);
+}
+
+}  // namespace
+
+ApiRet MoveReplace(const std::string& from, const std::string& to) {
+  std::string hostFrom, hostTo;
+  if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
+  if (ApiRet rc = ResolvePath(to, &hostTo); rc != NO_ERROR) return rc;
+  // The data must be on disk before the name points at it, or a crash right
+  // after the rename could leave an empty file under the old name.
+  if (int error = SyncPath(hostFrom, O_RDONLY); error != 0)
+    return FromErrno(error);
+  if (std::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+    return FromErrno(errno);
+  // Best effort: make the new name itself durable. The move has happened either
+  // way.
+  SyncPath(ParentOf(hostTo), O_RDONLY | O_DIRECTORY);
+  return NO_ERROR;
+}
+
+}  // namespace platform
