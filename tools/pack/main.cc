@@ -1,0 +1,71 @@
+// quarix-pack: builds an installer from a manifest and inspects built
+// installers.
+//
+//   quarix-pack build MANIFEST -o FILE [--stub PATH]
+//   quarix-pack list FILE | header FILE | verify FILE
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/pack/build_installer.h"
+#include "tools/pack/inspect.h"
+#include "tools/pack/manifest.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: quarix-pack build MANIFEST -o FILE [--stub PATH]\n"
+               "       quarix-pack list FILE\n"
+               "       quarix-pack header FILE\n"
+               "       quarix-pack verify FILE\n");
+  return 1;
+}
+
+// quarix-sfx beside this program.
+std::string DefaultStub() {
+  std::error_code ec;
+  std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "quarix-sfx";
+  return (self.parent_path() / "quarix-sfx").string();
+}
+
+int Build(int argc, char** argv) {
+  std::string manifestPath, output, stub;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "-o" || arg == "--stub") && i + 1 < argc) {
+      (arg == "-o" ? output : stub) = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && manifestPath.empty()) {
+      manifestPath = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (manifestPath.empty() || output.empty()) return Usage();
+  if (stub.empty()) stub = DefaultStub();
+  quarix::Manifest manifest;
+  std::string error;
+  if (!quarix::LoadManifest(manifestPath, &manifest, &error) ||
+      !quarix::BuildInstallerFile(manifest, stub, output, &error)) {
+    std::fprintf(stderr, "quarix-pack: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "build") return Build(argc, argv);
+  if (argc != 3) return Usage();
+  if (command == "list") return quarix::ListPackages(argv[2]);
+  if (command == "header") return quarix::PrintHeader(argv[2]);
+  if (command == "verify") return quarix::VerifyPackages(argv[2]);
+  return Usage();
+}
