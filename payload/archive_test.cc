@@ -1,0 +1,115 @@
+#include "payload/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/install_state.h"
+#include "payload/testing_installer.h"
+#include "unzip.h"
+
+namespace quarix {
+namespace {
+
+using testing_installer::InstallerMachine;
+using testing_installer::MakeZip;
+using testing_installer::Package;
+
+std::set<std::string> ListEntries() {
+  FillArchiveFileFunctions();
+  unzFile zip = unzOpen2("installer", &ArchiveFileFunctions());
+  std::set<std::string> names;
+  if (zip == nullptr) return names;
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK;
+       rc = unzGoToNextFile(zip)) {
+    char name[260];
+    unz_file_info info;
+    unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr,
+                          0);
+    names.insert(name);
+  }
+  unzClose(zip);
+  return names;
+}
+
+// Given an installer with two packages, we should get each package's window and
+// only its entries, whichever comes first in the file.
+TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
+  const std::string zip0 =
+      MakeZip({{"readme.txt", "read me"}, {"license.txt", "licence"}});
+  const std::string zip1 = MakeZip(
+      {{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}, {"os2/c.sys", "c"}});
+  InstallerMachine machine({{zip0, 2}, {zip1, 3}});
+  const std::string bytes = testing_installer::ReadHost(machine.exePath());
+
+  ASSERT_EQ(OpenPackageArchive(0), 1);
+  EXPECT_EQ(State().archiveEntryCount, 2u);
+  EXPECT_EQ(State().archiveLength, zip0.size());
+  EXPECT_EQ(bytes.substr(State().archiveStart, zip0.size()), zip0);
+  EXPECT_EQ(ListEntries(),
+            (std::set<std::string>{"readme.txt", "license.txt"}));
+
+  State().filesDone = 7;
+  ASSERT_EQ(OpenPackageArchive(1), 1);
+  EXPECT_EQ(State().archiveEntryCount, 3u);
+  EXPECT_EQ(State().filesDone, 0u);
+  EXPECT_EQ(State().archiveLength, zip1.size());
+  EXPECT_EQ(State().archiveStart + State().archiveLength,
+            bytes.size());  // ends the file
+  EXPECT_EQ(ListEntries(), (std::set<std::string>{
+                               "USERDIR/a.txt", "USERDIR/b.txt", "os2/c.sys"}));
+}
+
+// Given the window of package 0, the library's positions should count from its
+// first byte.
+TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
+  const std::string zip0 = MakeZip({{"x.txt", "0123456789"}});
+  InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
+  ASSERT_EQ(OpenPackageArchive(0), 1);
+  FillArchiveFileFunctions();
+  zlib_filefunc_def& f = ArchiveFileFunctions();
+  voidpf stream = f.zopen_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
+  ASSERT_EQ(stream, static_cast<voidpf>(State().exeFile));
+  EXPECT_EQ(f.ztell_file(f.opaque, stream), 0);
+
+  char first[4];
+  ASSERT_EQ(f.zread_file(f.opaque, stream, first, 4), 4u);
+  EXPECT_EQ(std::string(first, 4), zip0.substr(0, 4));
+  EXPECT_EQ(f.ztell_file(f.opaque, stream), 4);
+
+  EXPECT_EQ(f.zseek_file(f.opaque, stream, 0, ZLIB_FILEFUNC_SEEK_END), 0);
+  EXPECT_EQ(f.ztell_file(f.opaque, stream), static_cast<long>(zip0.size()));
+  EXPECT_EQ(f.zseek_file(f.opaque, stream, 10, ZLIB_FILEFUNC_SEEK_SET), 0);
+  EXPECT_EQ(f.zseek_file(f.opaque, stream, 5, ZLIB_FILEFUNC_SEEK_CUR), 0);
+  EXPECT_EQ(f.ztell_file(f.opaque, stream), 15);
+  EXPECT_EQ(f.zseek_file(f.opaque, stream, 0, 7), -1);
+
+  EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
+  EXPECT_EQ(f.ztell_file(f.opaque, State().exeFile),
+            0);  // back at the archive's start
+  EXPECT_EQ(f.zerror_file(f.opaque, stream), 0);
+}
+
+// Given a segment without "~" in its first 100 bytes, the archive should be
+// taken to start right after the marker, where the library then finds no
+// archive.
+TEST(OpenPackageArchiveTest, SegmentWithoutTerminatorStartsAfterTheMarker) {
+  InstallerMachine machine;
+  machine.SetInstallerBytes(std::string(600, 'x') + "QUARIX-" + "ZIP0" + "12" +
+                            std::string(200, '7'));
+  ASSERT_EQ(OpenPackageArchive(0), 1);
+  EXPECT_EQ(State().archiveStart, 600u + 11u);
+  EXPECT_TRUE(ListEntries().empty());
+}
+
+// Given an installer without the requested package, the process should end with
+// code 2.
+TEST(OpenPackageArchiveDeathTest, MissingPackageEndsWithExitCode2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  InstallerMachine machine({{MakeZip({{"x.txt", "x"}}), 1}});
+  EXPECT_EXIT(OpenPackageArchive(1), ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
+}  // namespace quarix
