@@ -1,0 +1,314 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/test_machine.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  testing::TestMachine m_;
+};
+
+struct CreateDirCase {
+  const char* path;
+  ApiRet rc;
+};
+
+TEST_F(FilesTest, CreateDirResults) {
+  const CreateDirCase cases[] = {
+      {"C:\\NEW", NO_ERROR},
+      {"C:\\NEW\\Deeper", NO_ERROR},
+      {"C:\\new",
+       ERROR_ACCESS_DENIED},  // exists, matched without regard to case
+      {"C:\\OS2", ERROR_ACCESS_DENIED},
+      {"c:\\os2\\install", ERROR_ACCESS_DENIED},
+      {"C:\\CONFIG.SYS", ERROR_ACCESS_DENIED},  // a file of that name
+      {"C:\\MISSING\\SUB", ERROR_PATH_NOT_FOUND},
+      {"C:\\CONFIG.SYS\\SUB", ERROR_PATH_NOT_FOUND},
+      {"D:\\", ERROR_ACCESS_DENIED},
+      {"Q:\\X", ERROR_INVALID_DRIVE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Files().CreateDir(c.path), c.rc) << c.path;
+  EXPECT_TRUE(std::filesystem::is_directory(m_.Host("C/NEW/Deeper")));
+  EXPECT_FALSE(std::filesystem::exists(m_.Host("C/new")));
+}
+
+TEST_F(FilesTest, MakeDirSetsErrno) {
+  EXPECT_EQ(Files().MakeDir("C:\\A"), 0);
+  errno = 0;
+  EXPECT_EQ(Files().MakeDir("c:\\a"), -1);
+  EXPECT_EQ(errno, EEXIST);
+  errno = 0;
+  EXPECT_EQ(Files().MakeDir("C:\\B\\C"), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// We run the tests as root, which the host lets write anything: the layer
+// itself must refuse every write to a file whose owner write bit is clear.
+TEST_F(FilesTest, ReadOnlyFileRefusesWritesEvenForRoot) {
+  m_.Write("C/RO.TXT", "keep");
+  m_.Write("C/OTHER.TXT", "other");
+  ASSERT_EQ(Files().SetReadOnly("C:\\ro.txt", true), 0);
+  FileStatus status;
+  ASSERT_TRUE(Files().Stat("C:\\RO.TXT", &status));
+  EXPECT_TRUE(status.readOnly);
+  for (const char* mode : {"wb", "w", "ab", "a", "r+b", "r+"}) {
+    errno = 0;
+    EXPECT_EQ(Files().Open("C:\\RO.TXT", mode), nullptr) << mode;
+    EXPECT_EQ(errno, EACCES) << mode;
+  }
+  EXPECT_EQ(Files().Delete("C:\\RO.TXT"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Files().Remove("C:\\RO.TXT"), -1);
+  EXPECT_EQ(Files().Copy("C:\\OTHER.TXT", "C:\\RO.TXT", DCPY_EXISTING),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(m_.Read("C/RO.TXT"), "keep");
+  FILE* in = Files().Open("C:\\RO.TXT", "rb");
+  ASSERT_NE(in, nullptr);
+  std::fclose(in);
+
+  ASSERT_EQ(Files().SetReadOnly("C:\\RO.TXT", false), 0);
+  FILE* out = Files().Open("C:\\RO.TXT", "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("new", out);
+  std::fclose(out);
+  EXPECT_EQ(m_.Read("C/RO.TXT"), "new");
+}
+
+// Starts a copy of sleep inside the machine and waits until the kernel runs it.
+pid_t StartBusyModule(const std::string& host) {
+  std::filesystem::copy_file("/bin/sleep", host);
+  chmod(host.c_str(), 0755);
+  char arg0[] = "BUSY.EXE";
+  char arg1[] = "60";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv, environ) != 0)
+    return -1;
+  for (int i = 0; i < 200; ++i) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe",
+                                      ec) == host) {
+      return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pid;
+}
+
+// Given a module that a running process executes, opening it for writing fails
+// with ETXTBSY and deleting it with a sharing violation; ReplaceModule frees
+// the name, keeping the contents, and then it can be written while the process
+// still runs.
+TEST_F(FilesTest, ReplaceModuleFreesABusyExecutable) {
+  const std::string host = m_.Host("C/OS2/BUSY.EXE");
+  pid_t pid = StartBusyModule(host);
+  ASSERT_GT(pid, 0);
+  errno = 0;
+  EXPECT_EQ(Files().Open("C:\\OS2\\busy.exe", "wb"), nullptr);
+  EXPECT_EQ(errno, ETXTBSY);
+  EXPECT_EQ(Files().Delete("C:\\OS2\\BUSY.EXE"), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(Files().Copy("C:\\CONFIG.SYS", "C:\\OS2\\BUSY.EXE", DCPY_EXISTING),
+            ERROR_SHARING_VIOLATION);
+
+  EXPECT_EQ(Files().ReplaceModule("C:\\os2\\busy.exe"), NO_ERROR);
+  std::ifstream original("/bin/sleep", std::ios::binary);
+  std::stringstream bytes;
+  bytes << original.rdbuf();
+  EXPECT_TRUE(m_.Read("C/OS2/BUSY.EXE") == bytes.str());
+  struct stat st;
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  FILE* out = Files().Open("C:\\OS2\\BUSY.EXE", "wb");
+  ASSERT_NE(out, nullptr) << strerror(errno);
+  std::fputs("replaced", out);
+  std::fclose(out);
+  EXPECT_EQ(m_.Read("C/OS2/BUSY.EXE"), "replaced");
+  EXPECT_EQ(kill(pid, 0), 0);  // the process still runs its old image
+
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(Files().ReplaceModule("C:\\OS2\\NONE.EXE"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Files().ReplaceModule("C:\\NOPE\\NONE.EXE"), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, CopyResults) {
+  m_.Write("C/SRC.TXT", "source");
+  m_.Write("C/DST.TXT", "old");
+  EXPECT_EQ(Files().Copy("C:\\src.txt", "C:\\DST.TXT", 0), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(m_.Read("C/DST.TXT"), "old");
+  EXPECT_EQ(Files().Copy("C:\\src.txt", "C:\\dst.txt", DCPY_EXISTING),
+            NO_ERROR);
+  EXPECT_EQ(m_.Read("C/DST.TXT"), "source");
+  EXPECT_EQ(Files().Copy("C:\\SRC.TXT", "D:\\New.txt", 0), NO_ERROR);
+  EXPECT_EQ(m_.Read("D/New.txt"), "source");
+  EXPECT_EQ(Files().Copy("C:\\NONE.TXT", "C:\\X.TXT", 0), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Files().Copy("C:\\NONE\\A.TXT", "C:\\X.TXT", 0),
+            ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Files().Copy("C:\\SRC.TXT", "C:\\NONE\\X.TXT", 0),
+            ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Files().Copy("C:\\OS2", "C:\\X", 0), ERROR_ACCESS_DENIED);
+  // No temporary file is left beside the target.
+  for (const auto& entry : std::filesystem::directory_iterator(m_.Host("C"))) {
+    EXPECT_EQ(entry.path().filename().string().find("qxtmp"),
+              std::string::npos);
+  }
+}
+
+TEST_F(FilesTest, DeleteResults) {
+  m_.Write("C/GONE.TXT", "x");
+  EXPECT_EQ(Files().Delete("c:\\gone.txt"), NO_ERROR);
+  EXPECT_FALSE(std::filesystem::exists(m_.Host("C/GONE.TXT")));
+  EXPECT_EQ(Files().Delete("C:\\GONE.TXT"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Files().Delete("C:\\NONE\\GONE.TXT"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Files().Delete("C:\\OS2"), ERROR_ACCESS_DENIED);
+  errno = 0;
+  EXPECT_EQ(Files().Remove("C:\\GONE.TXT"), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FilesTest, OpenModesAndTimes) {
+  FILE* out = Files().Open("C:\\Log.txt", "ab");
+  ASSERT_NE(out, nullptr);
+  std::fputs("one\r\n", out);
+  std::fclose(out);
+  out = Files().Open("c:\\LOG.TXT", "ab");  // the same file, appended
+  ASSERT_NE(out, nullptr);
+  std::fputs("two\r\n", out);
+  std::fclose(out);
+  EXPECT_EQ(m_.Read("C/Log.txt"), "one\r\ntwo\r\n");
+  errno = 0;
+  EXPECT_EQ(Files().Open("C:\\NONE\\X.TXT", "wb"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_EQ(Files().Open("C:\\OS2", "rb"), nullptr);
+  EXPECT_NE(errno, 0);
+  errno = 0;
+  EXPECT_EQ(Files().Open("Q:\\X", "rb"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+
+  const time_t access = 1000000000, modification = 915148800;  // 1999-01-01
+  ASSERT_EQ(Files().SetTimes("C:\\LOG.TXT", access, modification), 0);
+  FileStatus status;
+  ASSERT_TRUE(Files().Stat("C:\\log.txt", &status));
+  EXPECT_EQ(status.accessTime, access);
+  EXPECT_EQ(status.modificationTime, modification);
+  EXPECT_EQ(status.size, 10u);
+  EXPECT_FALSE(status.isDirectory);
+  EXPECT_FALSE(status.readOnly);
+  ASSERT_TRUE(Files().Stat("C:\\os2", &status));
+  EXPECT_TRUE(status.isDirectory);
+  EXPECT_FALSE(Files().Stat("C:\\NONE", &status));
+}
+
+struct FindCase {
+  const char* pattern;
+  uint32_t attributes;
+  ApiRet rc;
+  std::set<std::string> names;
+};
+
+TEST_F(FilesTest, DirectorySearch) {
+  m_.Write("C/T/Readme.TXT", "12345");
+  m_.Write("C/T/a.txt", "");
+  m_.Write("C/T/b.dat", "");
+  m_.Write("C/T/noext", "");
+  m_.MakeFolder("C/T/SUB");
+  const uint32_t kDirs = MUST_HAVE_DIRECTORY | FILE_DIRECTORY;
+  const FindCase cases[] = {
+      {"C:\\T\\*.txt", FILE_NORMAL, NO_ERROR, {"Readme.TXT", "a.txt"}},
+      {"c:/t/*.TXT", FILE_NORMAL, NO_ERROR, {"Readme.TXT", "a.txt"}},
+      {"C:\\T\\?.*", FILE_NORMAL, NO_ERROR, {"a.txt", "b.dat"}},
+      {"C:\\T\\*.*",
+       FILE_NORMAL,
+       NO_ERROR,
+       {"Readme.TXT", "a.txt", "b.dat", "noext"}},
+      {"C:\\T\\*",
+       FILE_DIRECTORY,
+       NO_ERROR,
+       {".", "..", "Readme.TXT", "a.txt", "b.dat", "noext", "SUB"}},
+      {"C:\\T\\*", kDirs, NO_ERROR, {".", "..", "SUB"}},
+      {"C:\\*",
+       kDirs,
+       NO_ERROR,
+       {"OS2", "T"}},  // a drive root has no "." and ".."
+      {"C:\\T\\README.TXT", FILE_NORMAL, NO_ERROR, {"Readme.TXT"}},
+      {"C:\\T\\nothing*", FILE_NORMAL, ERROR_NO_MORE_FILES, {}},
+      {"C:\\T\\SUB\\*", FILE_NORMAL, ERROR_NO_MORE_FILES, {}},
+      {"C:\\NOPE\\*", FILE_NORMAL, ERROR_PATH_NOT_FOUND, {}},
+  };
+  for (const auto& c : cases) {
+    FindHandle handle = 0;
+    FindResult result;
+    std::set<std::string> names;
+    ApiRet rc = Files().FindFirst(c.pattern, c.attributes, &handle, &result);
+    EXPECT_EQ(rc, c.rc) << c.pattern;
+    while (rc == NO_ERROR) {
+      names.insert(result.name);
+      if (result.name == "Readme.TXT") {
+        EXPECT_EQ(result.size, 5u);
+      }
+      if (result.name == "SUB") {
+        EXPECT_EQ(result.attributes & FILE_DIRECTORY, FILE_DIRECTORY);
+      }
+      rc = Files().FindNext(handle, &result);
+    }
+    EXPECT_EQ(names, c.names) << c.pattern;
+    if (c.rc == NO_ERROR) {
+      EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+      EXPECT_EQ(Files().FindNext(handle, &result), ERROR_NO_MORE_FILES);
+      EXPECT_EQ(Files().FindClose(handle), NO_ERROR);
+      EXPECT_EQ(Files().FindNext(handle, &result), ERROR_INVALID_HANDLE);
+    }
+  }
+}
+
+TEST_F(FilesTest, SearchSkipsLinksLeadingOut) {
+  m_.Write("C/T/inside.txt", "");
+  symlink(m_.host().c_str(), m_.Host("C/T/outside").c_str());
+  FindHandle handle = 0;
+  FindResult result;
+  std::set<std::string> names;
+  for (ApiRet rc =
+           Files().FindFirst("C:\\T\\*", FILE_DIRECTORY, &handle, &result);
+       rc == NO_ERROR; rc = Files().FindNext(handle, &result)) {
+    names.insert(result.name);
+  }
+  Files().FindClose(handle);
+  EXPECT_EQ(names, (std::set<std::string>{".", "..", "inside.txt"}));
+}
+
+// A wrapper breaks one call; everything else reaches the real service.
+TEST_F(FilesTest, WrapperOverridesOneCall) {
+  struct FullDisk : FileSystemWrapper {
+    using FileSystemWrapper::FileSystemWrapper;
+    ApiRet CreateDir(const std::string&) override { return ERROR_DISK_FULL; }
+  } full(RealFileSystem());
+  SetFileSystem(&full);
+  EXPECT_EQ(Files().CreateDir("C:\\X"), ERROR_DISK_FULL);
+  EXPECT_EQ(Files().MakeDir("C:\\X"), 0);
+  SetFileSystem(nullptr);
+  EXPECT_EQ(&Files(), &RealFileSystem());
+}
+
+}  // namespace
+}  // namespace platform
