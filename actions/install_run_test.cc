@@ -1,0 +1,155 @@
+#include "actions/install_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/install_state.h"
+#include "payload/testing_installer.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+
+namespace quarix {
+namespace {
+
+using testing_installer::InstallerMachine;
+using testing_installer::ReadHost;
+
+// A run with the test's header and no package to install; the log goes to the
+// machine's own install log, which the run opens.
+struct RunOutcome {
+  std::string printed;
+  std::string log;
+};
+
+RunOutcome RunWithoutPackages(InstallerMachine& machine) {
+  InstallState& s = State();
+  s.logFile = nullptr;
+  s.header.productName = "Test Product";
+  s.header.version = "1.0";
+  s.header.packageCount = 0;
+  ::testing::internal::CaptureStdout();
+  RunInstall();
+  RunOutcome outcome;
+  outcome.printed = ::testing::internal::GetCapturedStdout();
+  std::fclose(s.logFile);
+  s.logFile = nullptr;
+  outcome.log = ReadHost(machine.Host("C:\\OS2\\INSTALL\\QUARIX.LOG"));
+  return outcome;
+}
+
+constexpr char kSectionHeader[] =
+    "[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n<Unattended>\r\n";
+
+// Given base directories of each shape, we should create what is missing,
+// record only what is created now, and make the base the current drive and
+// directory.
+TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
+  struct Case {
+    const char* installPath;
+    const char* existing;  // created before the run, or ""
+    const char* records;
+    const char* finalPath;
+    uint32_t drive;
+    const char* currentDir;
+    const char* userPath;  // its drive is made current at the end of the run
+  } cases[] = {
+      {"C:\\", "", "", "C:\\", 3, "", "C:\\VORN"},
+      {"C:\\A\\B", "C:\\A", "<NewDir>,C:\\A\\B\r\n", "C:\\A\\B", 3, "A\\B",
+       "C:\\VORN"},
+      {"C:\\A\\B\\C", "",
+       "<NewDir>,C:\\A\r\n<NewDir>,C:\\A\\B\r\n<NewDir>,C:\\A\\B\\C\r\n",
+       "C:\\A\\B\\C", 3, "A\\B\\C", "C:\\VORN"},
+      {"d:\\x", "", "<NewDir>,d:\\x\r\n", "D:\\x", 4, "x", "D:\\VORN"},
+  };
+  for (const Case& c : cases) {
+    InstallerMachine machine;
+    State().installPath = c.installPath;
+    State().userPath = c.userPath;
+    State().runSetup = false;
+    if (*c.existing)
+      std::filesystem::create_directories(machine.Host(c.existing));
+    const RunOutcome outcome = RunWithoutPackages(machine);
+    EXPECT_EQ(outcome.log, std::string(kSectionHeader) + c.records)
+        << c.installPath;
+    EXPECT_EQ(State().installPath, c.finalPath);
+    // The run ends by changing to the user directory's disk folder, which does
+    // not exist here: its drive becomes current, and that drive's directory
+    // stays as the run set it.
+    EXPECT_EQ(platform::QueryCurrentDisk(), c.drive) << c.installPath;
+    std::string dir;
+    platform::QueryCurrentDir(0, &dir);
+    EXPECT_EQ(dir, c.currentDir) << c.installPath;
+    EXPECT_EQ(outcome.printed, "No packages selected for installation!\n");
+    EXPECT_EQ(State().installPhase, kPhaseFinished);
+  }
+}
+
+// Given no package selected, the run should still finish, back up CONFIG.SYS
+// (replacing an old backup) and run the setup command with "/u".
+TEST(RunInstallTest, NoPackageStillBacksUpAndRunsSetup) {
+  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(),
+         1);
+  InstallerMachine machine;
+  testing_installer::WriteHost(machine.Host("C:\\CONFIG.SYS"),
+                               "DEVICE=X.SYS\r\n");
+  testing_installer::WriteHost(machine.Host("C:\\") + "/CONFIG.QEB",
+                               "old backup");
+  testing_installer::WriteHost(machine.Host("C:\\VORN\\disk") + "/setup.cmd",
+                               "@echo off\r\necho %1 %2>> C:\\setup.txt\r\n");
+  const RunOutcome outcome = RunWithoutPackages(machine);
+  EXPECT_EQ(outcome.printed, "No packages selected for installation!\n");
+  EXPECT_EQ(ReadHost(machine.Host("C:\\CONFIG.QEB")), "DEVICE=X.SYS\r\n");
+  EXPECT_EQ(ReadHost(machine.Host("C:\\setup.txt")), "qeb /u\r\n");
+  EXPECT_EQ(platform::QueryCurrentDisk(), 3u);
+  std::string dir;
+  platform::QueryCurrentDir(0, &dir);
+  EXPECT_EQ(dir, "VORN\\disk");
+}
+
+// Given an error reported before the run, the run should end aborted with its
+// message, still back up CONFIG.SYS, and not run the setup command.
+TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
+  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(),
+         1);
+  InstallerMachine machine;
+  State().errorFlag = kErrorReported;
+  testing_installer::WriteHost(machine.Host("C:\\VORN\\disk") + "/setup.cmd",
+                               "@echo off\r\necho ran> C:\\setup.txt\r\n");
+  const RunOutcome outcome = RunWithoutPackages(machine);
+  EXPECT_EQ(outcome.printed,
+            "No packages selected for installation!\n"
+            "Error unpacking files, Installer may be corrupt!\n");
+  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\CONFIG.QEB")));
+  EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\setup.txt")));
+}
+
+// Given an install log that cannot be opened, the process should end with exit
+// code 1.
+TEST(RunInstallDeathTest, LogThatCannotBeOpenedEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  InstallerMachine machine;
+  std::filesystem::remove_all(machine.Host("C:\\OS2\\INSTALL"));
+  State().logFile = nullptr;
+  EXPECT_EXIT(RunInstall(), ::testing::ExitedWithCode(1),
+              "");  // the message goes to standard output
+}
+
+// Given modules.loaded with and without the runtime module, we should answer
+// accordingly.
+TEST(IsProductRuntimeLoadedTest, FollowsTheLoadedModules) {
+  InstallerMachine machine;
+  EXPECT_FALSE(IsProductRuntimeLoaded());
+  std::string error;
+  ASSERT_TRUE(platform::SetMachineKey(machine.root(), "modules.loaded",
+                                      "PMMERGE.DLL,QEBPMI.DLL", &error))
+      << error;
+  ASSERT_TRUE(platform::UseMachine(machine.root(), &error)) << error;
+  EXPECT_TRUE(IsProductRuntimeLoaded());
+}
+
+}  // namespace
+}  // namespace quarix
