@@ -1,0 +1,256 @@
+#include "platform/modules.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/test_machine.h"
+
+namespace platform {
+namespace {
+
+int Listen(int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+      listen(fd, 4) != 0)
+    return -1;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+// A small FTP server on 127.0.0.1 for one client at a time: login, CWD, passive
+// mode, TYPE, SIZE and RETR of the files it is given. Records the user names it
+// saw.
+class TinyFtpServer {
+ public:
+  explicit TinyFtpServer(std::map<std::string, std::string> files)
+      : files_(std::move(files)) {
+    listener_ = Listen(&port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TinyFtpServer() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::vector<std::string> Users() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return users_;
+  }
+
+ private:
+  static void Send(int fd, const std::string& line) {
+    std::string text = line + "\r\n";
+    (void)!write(fd, text.data(), text.size());
+  }
+  static bool ReadLine(int fd, std::string* line) {
+    line->clear();
+    char c;
+    while (read(fd, &c, 1) == 1) {
+      if (c == '\n') return true;
+      if (c != '\r') *line += c;
+    }
+    return false;
+  }
+  void Serve() {
+    while (!stop_) {
+      int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      Session(client);
+      close(client);
+    }
+  }
+  void Session(int client) {
+    Send(client, "220 ready");
+    std::string line, dir, user;
+    int data = -1;
+    while (ReadLine(client, &line)) {
+      std::string verb = line.substr(0, line.find(' '));
+      std::string arg = line.find(' ') == std::string::npos
+                            ? ""
+                            : line.substr(line.find(' ') + 1);
+      std::string path = dir.empty() ? arg : dir + "/" + arg;
+      if (verb == "USER") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        users_.push_back(arg);
+        Send(client, "331 password please");
+      } else if (verb == "PASS") {
+        Send(client, "230 logged in");
+      } else if (verb == "PWD") {
+        Send(client, "257 \"/\"");
+      } else if (verb == "CWD") {
+        dir = dir.empty() ? arg : dir + "/" + arg;
+        Send(client, "250 ok");
+      } else if (verb == "TYPE") {
+        Send(client, "200 ok");
+      } else if (verb == "EPSV" || verb == "PASV") {
+        int port = 0;
+        if (data >= 0) close(data);
+        data = Listen(&port);
+        if (verb == "EPSV") {
+          Send(client, "229 Entering Extended Passive Mode (|||" +
+                           std::to_string(port) + "|)");
+        } else {
+          Send(client, "227 Entering Passive Mode (127,0,0,1," +
+                           std::to_string(port / 256) + "," +
+                           std::to_string(port % 256) + ")");
+        }
+      } else if (verb == "SIZE") {
+        auto it = files_.find(path);
+        Send(client, it == files_.end()
+                         ? "550 no such file"
+                         : "213 " + std::to_string(it->second.size()));
+      } else if (verb == "RETR") {
+        auto it = files_.find(path);
+        if (it == files_.end() || data < 0) {
+          Send(client, "550 no such file");
+          continue;
+        }
+        Send(client, "150 sending");
+        int conn = accept(data, nullptr, nullptr);
+        (void)!write(conn, it->second.data(), it->second.size());
+        close(conn);
+        Send(client, "226 done");
+      } else if (verb == "QUIT") {
+        Send(client, "221 bye");
+        break;
+      } else {
+        Send(client, "502 not implemented");
+      }
+    }
+    if (data >= 0) close(data);
+  }
+
+  std::map<std::string, std::string> files_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> users_;
+};
+
+// FTPAPI loaded for one test and freed at its end, so that load counts do not
+// leak between tests.
+class FtpApi {
+ public:
+  FtpApi() {
+    void* entry = nullptr;
+    if (Mods().LoadModule("FTPAPI", &handle_) == NO_ERROR &&
+        Mods().QueryProcAddr(handle_, "ftpget", &entry) == NO_ERROR) {
+      get = reinterpret_cast<FtpGetFunction>(entry);
+    }
+  }
+  ~FtpApi() {
+    if (handle_ != 0) Mods().FreeModule(handle_);
+  }
+  FtpGetFunction get = nullptr;
+
+ private:
+  ModuleHandle handle_ = 0;
+};
+
+// Given update.server pointing at a local server, ftpget for the vendor's host
+// name fetches the file into the current directory of the machine.
+TEST(FtpGetTest, FetchesFromTheMachinesUpdateServer) {
+  TinyFtpServer server(std::map<std::string, std::string>{
+      {"update/zudar2.idu", "version=7.2.0\r\n"}});
+  testing::TestMachine m(
+      "C", "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n");
+  FtpApi api;
+  FtpGetFunction ftpget = api.get;
+  ASSERT_NE(ftpget, nullptr);
+  EXPECT_EQ(ftpget("ftp.marowin.com", "anonymous", "user@example.com", nullptr,
+                   "zudar2.idu", "/update/zudar2.idu", "w", 3),
+            0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "version=7.2.0\r\n");
+  EXPECT_EQ(server.Users(), std::vector<std::string>{"anonymous"});
+
+  // A missing remote file fails and leaves the local copy as it was.
+  EXPECT_NE(ftpget("default", "anonymous", "x@y", nullptr, "C:\\zudar2.idu",
+                   "/update/none", "w", 3),
+            0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "version=7.2.0\r\n");
+}
+
+TEST(FtpGetTest, FailsWithoutAServer) {
+  int port = 0;
+  int fd = Listen(&port);
+  close(fd);  // nothing listens there any more
+  testing::TestMachine m(
+      "C", "update.server = 127.0.0.1:" + std::to_string(port) + "\n");
+  FtpApi api;
+  FtpGetFunction ftpget = api.get;
+  ASSERT_NE(ftpget, nullptr);
+  EXPECT_NE(ftpget("", "anonymous", "x@y", nullptr, "zudar2.idu",
+                   "/update/zudar2.idu", "w", 3),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(m.Host("C/zudar2.idu")));
+  // A host name that would change the URL is refused before anything is sent.
+  EXPECT_NE(ftpget("evil.example/x?", "anonymous", "x@y", nullptr, "zudar2.idu",
+                   "/a", "w", 3),
+            0);
+}
+
+TEST(ModulesTest, FtpApiFollowsTheMachine) {
+  {
+    testing::TestMachine m("C", "ftpapi = no\n");
+    ModuleHandle handle = 0;
+    EXPECT_EQ(Mods().LoadModule("FTPAPI", &handle), ERROR_MOD_NOT_FOUND);
+  }
+  testing::TestMachine m("C");
+  ModuleHandle handle = 0;
+  ASSERT_EQ(Mods().LoadModule("ftpapi", &handle), NO_ERROR);
+  void* entry = nullptr;
+  EXPECT_EQ(Mods().QueryProcAddr(handle, "ftpput", &entry),
+            ERROR_PROC_NOT_FOUND);
+  EXPECT_EQ(Mods().QueryProcAddr(handle + 1, "ftpget", &entry),
+            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Mods().LoadModule("OTHER", &handle), ERROR_MOD_NOT_FOUND);
+  ModuleHandle loaded = 0;
+  EXPECT_EQ(Mods().QueryModuleHandle("FTPAPI", &loaded), NO_ERROR);
+  EXPECT_EQ(loaded, handle);
+  EXPECT_EQ(Mods().FreeModule(handle), NO_ERROR);
+  EXPECT_EQ(Mods().FreeModule(handle), ERROR_INVALID_HANDLE);
+}
+
+TEST(ModulesTest, ModuleHandleQueryUsesModulesLoaded) {
+  testing::TestMachine m("C", "modules.loaded = qebpmi.dll, PMMERGE\n");
+  const std::pair<const char*, ApiRet> cases[] = {
+      {"QEBPMI.DLL", NO_ERROR},
+      {"qebpmi.dll", NO_ERROR},
+      {"QEBPMI", NO_ERROR},
+      {"PMMERGE.DLL", NO_ERROR},
+      {"C:\\OS2\\DLL\\QEBPMI.DLL", NO_ERROR},
+      {"QEBPM", ERROR_MOD_NOT_FOUND},
+      {"OTHER.DLL", ERROR_MOD_NOT_FOUND},
+      {"", ERROR_MOD_NOT_FOUND},
+  };
+  for (const auto& [name, rc] : cases) {
+    ModuleHandle handle = 0;
+    EXPECT_EQ(Mods().QueryModuleHandle(name, &handle), rc) << name;
+  }
+  testing::TestMachine none("C");
+  ModuleHandle handle = 0;
+  EXPECT_EQ(Mods().QueryModuleHandle("QEBPMI.DLL", &handle),
+            ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace platform
