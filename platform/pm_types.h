@@ -1,4 +1,5 @@
-// Basic types of the window-system layer, shared by the installer's state and the layer.
+// Basic types of the window-system layer, shared by the installer's state and
+// the layer.
 #ifndef QUARIX_PLATFORM_PM_TYPES_H_
 #define QUARIX_PLATFORM_PM_TYPES_H_
 
@@ -6,12 +7,12 @@
 
 namespace pm {
 
-using HAB = uint32_t;      // anchor block
-using HMQ = uint32_t;      // message queue
-using HWND = uint32_t;     // window handle; 0 is none
+using HAB = uint32_t;   // anchor block
+using HMQ = uint32_t;   // message queue
+using HWND = uint32_t;  // window handle; 0 is none
 using ULONG = uint32_t;
-using MPARAM = uintptr_t;  // message parameter
-using MRESULT = uintptr_t; // message result
+using MPARAM = uintptr_t;   // message parameter
+using MRESULT = uintptr_t;  // message result
 
 inline constexpr HWND NULLHANDLE = 0;
 inline constexpr HWND HWND_DESKTOP = 1;

@@ -1,0 +1,16 @@
+// The installer's bitmaps and pointers.
+#ifndef QUARIX_RESOURCES_IMAGES_H_
+#define QUARIX_RESOURCES_IMAGES_H_
+
+#include <span>
+
+#include "platform/pm_resources.h"
+
+namespace quarix {
+
+std::span<const pm::BitmapResource> InstallerBitmaps();
+std::span<const pm::PointerResource> InstallerPointers();
+
+}  // namespace quarix
+
+#endif  // QUARIX_RESOURCES_IMAGES_H_

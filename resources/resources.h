@@ -1,0 +1,25 @@
+// The installer's own resources (module 0): dialog templates, bitmaps and
+// pointers.
+//
+// Dialog 269 is the overwrite prompt; pointers 261 (installer icon), 380
+// (document) and 381 (folder); bitmaps 316 to 323 are the wizard's side
+// pictures (100 x 275 pixels). Dialogs are written in dialog units
+// (platform/pm_resources.h).
+#ifndef QUARIX_RESOURCES_RESOURCES_H_
+#define QUARIX_RESOURCES_RESOURCES_H_
+
+#include "platform/pm_resources.h"
+
+namespace quarix {
+
+// Makes the resources known to the window-system layer as the executable's own.
+// Idempotent and thread-safe; every user of WinDlgBox or WinLoadPointer calls
+// it first.
+void RegisterInstallerResources();
+
+// The templates, for tests and for the module table.
+const pm::DialogTemplate& OverwriteDialogTemplate();
+
+}  // namespace quarix
+
+#endif  // QUARIX_RESOURCES_RESOURCES_H_
