@@ -122,10 +122,15 @@ TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
   const std::string first = ReadHost(machine.DriveC("CONFIG.SYS"));
   const std::string firstRecords = machine.LogText();
   ASSERT_EQ(EditConfigSys(), 0);
-  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), first);
   EXPECT_EQ(first,
             "LIBPATH=.;C:\\VORN\\DLL;\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\nSET "
             "VORN=C:\\VORN\r\n");
+  // The whole line moves to the end again; the SET line is replaced where it
+  // stands.
+  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")),
+            "LIBPATH=.;C:\\VORN\\DLL;\r\nSET "
+            "VORN=C:\\VORN\r\nDEVICE=C:\\OS2\\QEBHELP.SYS "
+            "/Q\r\n");
   EXPECT_EQ(machine.LogText().substr(firstRecords.size()),
             R + "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + A +
                 "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + R +

@@ -46,8 +46,9 @@ class StoreWorkplace : public Workplace {
     std::lock_guard<std::mutex> guard(mutex_);
     ObjectHandle result = 0;
     const std::string id = SetupValue(setup, "OBJECTID");
-    const bool stored = ChangeDesktop(
-        CurrentMachine().root, [&](std::vector<DesktopObject>& objects) {
+    const bool stored =
+        ChangeDesktop(CurrentMachine().root, [&](DesktopStore& store) {
+          std::vector<DesktopObject>& objects = store.objects;
           if (DesktopObject* existing = FindById(objects, id)) {
             if (option == CO_FAILIFEXISTS) return false;
             if (option == CO_UPDATEIFEXISTS) {
@@ -71,9 +72,7 @@ class StoreWorkplace : public Workplace {
               return o.objectId == id;
             });
           }
-          ObjectHandle next = 1;
-          for (const DesktopObject& o : objects)
-            next = std::max(next, o.handle + 1);
+          const ObjectHandle next = store.nextHandle++;
           DesktopObject created;
           created.handle = next;
           created.className = className;
@@ -109,8 +108,9 @@ Workplace& Shell() {
 void SetWorkplace(Workplace* workplace) { replacement.store(workplace); }
 
 std::vector<DesktopObject> ReadDesktop(const std::string& machineDir) {
-  DesktopLock lock(machineDir, false);
-  return LoadDesktopUnlocked(machineDir);
+  // No lock: writers replace the store with a rename, so a reader sees a whole
+  // store.
+  return LoadDesktopUnlocked(machineDir).objects;
 }
 
 }  // namespace platform

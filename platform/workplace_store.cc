@@ -195,28 +195,42 @@ DesktopLock::~DesktopLock() {
   if (fd_ >= 0) close(fd_);  // closing releases the lock
 }
 
-std::vector<DesktopObject> LoadDesktopUnlocked(const std::string& machineDir) {
+DesktopStore LoadDesktopUnlocked(const std::string& machineDir) {
+  DesktopStore store;
   std::ifstream in(StorePath(machineDir), std::ios::binary);
-  if (!in) return PredefinedDesktopObjects();
-  std::vector<DesktopObject> objects;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    DesktopObject object;
-    // A damaged line is passed over; the rest of the store stays usable.
-    if (ParseDesktopLine(line, &object)) objects.push_back(std::move(object));
+  if (!in) {
+    store.objects = PredefinedDesktopObjects();
+  } else {
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#next\t", 0) == 0) {
+        store.nextHandle = static_cast<ObjectHandle>(
+            std::strtoul(line.c_str() + 6, nullptr, 10));
+        continue;
+      }
+      if (line.empty() || line[0] == '#') continue;
+      DesktopObject object;
+      // A damaged line is passed over; the rest of the store stays usable.
+      if (ParseDesktopLine(line, &object))
+        store.objects.push_back(std::move(object));
+    }
   }
-  return objects;
+  for (const DesktopObject& o : store.objects) {
+    if (o.handle >= store.nextHandle) store.nextHandle = o.handle + 1;
+  }
+  return store;
 }
 
 bool SaveDesktopUnlocked(const std::string& machineDir,
-                         const std::vector<DesktopObject>& all) {
+                         const DesktopStore& store) {
   const std::string path = StorePath(machineDir);
   const std::string temporary = path + ".tmp";
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return false;
-  std::string text = "# handle\tclass\ttitle\tobject id\tlocation\tsetup\n";
-  for (const DesktopObject& object : all)
+  std::string text =
+      "# handle\tclass\ttitle\tobject id\tlocation\tsetup\n#next\t" +
+      std::to_string(store.nextHandle) + "\n";
+  for (const DesktopObject& object : store.objects)
     text += FormatDesktopLine(object) + "\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   ok = std::fflush(out) == 0 && ok;

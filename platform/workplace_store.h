@@ -51,17 +51,23 @@ class DesktopLock {
  private:
   int fd_ = -1;
 };
-std::vector<DesktopObject> LoadDesktopUnlocked(const std::string& machineDir);
+// The objects and the next handle to give out (handles are never given out
+// twice, also after an object was replaced).
+struct DesktopStore {
+  std::vector<DesktopObject> objects;
+  ObjectHandle nextHandle = 1;
+};
+DesktopStore LoadDesktopUnlocked(const std::string& machineDir);
 bool SaveDesktopUnlocked(const std::string& machineDir,
-                         const std::vector<DesktopObject>& all);
+                         const DesktopStore& store);
 
 template <typename Change>
 bool ChangeDesktop(const std::string& machineDir, Change change) {
   DesktopLock lock(machineDir, true);
   if (!lock.locked()) return false;
-  std::vector<DesktopObject> objects = LoadDesktopUnlocked(machineDir);
-  if (!change(objects)) return true;
-  return SaveDesktopUnlocked(machineDir, objects);
+  DesktopStore store = LoadDesktopUnlocked(machineDir);
+  if (!change(store)) return true;
+  return SaveDesktopUnlocked(machineDir, store);
 }
 
 }  // namespace platform
