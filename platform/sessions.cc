@@ -42,8 +42,13 @@ bool IsFile(const std::string& hostPath) {
   return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The command processor stand-in: $QUARIX_CMD, else quarix-cmd beside this
-// program.
+bool IsProgram(const std::string& path) {
+  return access(path.c_str(), X_OK) == 0;
+}
+
+// The command processor stand-in: $QUARIX_CMD; else quarix-cmd beside this
+// program, or one folder up (installers built into a folder below the programs,
+// as the demo is); else on PATH. Empty when there is none.
 std::string CommandProcessorPath() {
   if (const char* configured = std::getenv("QUARIX_CMD");
       configured && *configured) {
@@ -51,11 +56,28 @@ std::string CommandProcessorPath() {
   }
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  self[n] = '\0';
-  std::string dir(self);
-  dir.erase(dir.rfind('/') + 1);
-  return dir + "quarix-cmd";
+  if (n > 0) {
+    self[n] = '\0';
+    std::string dir(self);
+    dir.erase(dir.rfind('/'));
+    for (int up = 0; up < 2 && !dir.empty(); ++up) {
+      if (IsProgram(dir + "/quarix-cmd")) return dir + "/quarix-cmd";
+      dir.erase(dir.rfind('/'));
+    }
+  }
+  if (const char* path = std::getenv("PATH")) {
+    std::string list = path;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string candidate =
+          list.substr(start, end - start) + "/quarix-cmd";
+      if (end > start && IsProgram(candidate)) return candidate;
+      start = end + 1;
+    }
+  }
+  return "";
 }
 
 // The parameter text as CMD.EXE splits it: blanks separate words, double quotes
