@@ -27,6 +27,8 @@ struct EditCase {
   std::string records;  // what the install log received
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string R = "<CFRemLine>,C:\\CONFIG.SYS,";
 const std::string A = "<CFAddLine>,C:\\CONFIG.SYS,";
 
@@ -144,6 +146,8 @@ struct RefusedCase {
   std::string before;
   std::string lines;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 std::string ManyLines(size_t count) {
   std::string text;

@@ -40,6 +40,8 @@ struct ObjectCase {
   std::string records;
 };
 
+void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kLongSetup(
     190, 'S');  // with ";OBJECTID=<X>" beyond 199 characters
 

@@ -1,0 +1,168 @@
+#include "actions/cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "actions/testing_machine.h"
+#include "core/install_state.h"
+#include "payload/progress.h"
+#include "platform/pm.h"
+
+namespace quarix {
+namespace {
+
+using testing_machine::ThrowAwayMachine;
+using testing_machine::WriteHost;
+
+struct CleanupCase {
+  const char* name;
+  std::string log;
+  std::vector<std::string> deleted;  // files under C: expected gone
+  std::vector<std::string> kept;     // files under C: expected still there
+  uint32_t filesDoneAfter;           // filesDone starts at 3
+};
+
+void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.name; }
+
+const char kHead[] = "[Marowin VORN Graphics]\r\n<Version>,3.0\r\n<Start>\r\n";
+
+const CleanupCase kCases[] = {
+    {"OnlyLatestSectionUpToEnd",
+     std::string(kHead) + "<FileInst>,C:\\VORN\\old.txt\r\n<End>\r\n" +
+         "[Other "
+         "Product]\r\n<Version>,3.0\r\n<Start>\r\n<FileInst>,C:\\VORN\\other."
+         "txt\r\n<End>\r\n" +
+         kHead +
+         "<NewDir>,C:\\VORN\\sub\r\n<FileInst>,C:\\VORN\\sub\\new.txt\r\n<"
+         "Removed>\r\n<End>\r\n" +
+         "<FileInst>,C:\\VORN\\later.txt\r\n",
+     {"VORN/sub/new.txt"},
+     {"VORN/old.txt", "VORN/other.txt", "VORN/later.txt"},
+     2},
+    {"PathWithCommaAndRecordWithoutComma",
+     std::string(kHead) + "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileInst>\r\n<"
+                          "FileInst>,C:\\VORN\\c.txt\n",
+     {"VORN/a,b.txt", "VORN/c.txt"},
+     {"VORN/a"},
+     1},
+    {"VersionFoundBySubstring",
+     "[Marowin VORN Graphics "
+     "Pro]\r\n<Version>,3.0.1\r\n<Start>\r\n<FileInst>,C:\\VORN\\p.txt\r\n",
+     {"VORN/p.txt"},
+     {},
+     2},
+    {"OtherVersionIsNotTouched",
+     "[Marowin VORN "
+     "Graphics]\r\n<Version>,2.5\r\n<FileInst>,C:\\VORN\\v.txt\r\n",
+     {},
+     {"VORN/v.txt"},
+     3},
+    {"VersionMustFollowTheHeaderLine",
+     "[Marowin VORN Graphics]\r\n[Marowin VORN "
+     "Graphics]\r\n<Version>,3.0\r\n<FileInst>,C:\\VORN\\"
+     "x.txt\r\n",
+     {},
+     {"VORN/x.txt"},
+     3},
+    {"MissingFileStillCountsDown",
+     std::string(kHead) +
+         "<FileInst>,C:\\VORN\\gone.txt\r\n<FileInst>,C:\\VORN\\here.txt\r\n",
+     {"VORN/here.txt"},
+     {},
+     1},
+    {"HeaderLineAtEndOfFile",
+     std::string(kHead) +
+         "<FileInst>,C:\\VORN\\h.txt\r\n[Marowin VORN Graphics]",
+     {"VORN/h.txt"},
+     {},
+     2},
+};
+
+// Counts UM_PROGRESS and notes filesDone at each, as the progress page would.
+std::vector<uint32_t>* g_progress = nullptr;
+pm::MRESULT ProbeProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1,
+                      pm::MPARAM mp2) {
+  if (msg == UM_PROGRESS && g_progress != nullptr) {
+    g_progress->push_back(State().filesDone.load());
+    return 0;
+  }
+  return pm::WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {
+};
+
+// Given a log and the files it records, the clean-up should delete exactly the
+// files of the latest section of this product and version, stepping the
+// progress back once per record.
+TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
+  const CleanupCase& c = GetParam();
+  ThrowAwayMachine machine;
+  State().header.productName = "Marowin VORN Graphics";
+  State().header.version = "3.0";
+  WriteHost(machine.DriveC("OS2/INSTALL/QUARIX.LOG"), c.log);
+  for (const auto& f : c.deleted) WriteHost(machine.DriveC(f), "x");
+  for (const auto& f : c.kept) WriteHost(machine.DriveC(f), "x");
+  std::filesystem::create_directories(machine.DriveC("VORN/sub"));
+  State().filesDone = 3;
+
+  const pm::HAB hab = pm::WinInitialize(0);
+  const pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
+  ASSERT_TRUE(pm::WinRegisterClass(hab, "CleanupProbe", ProbeProc, 0, 0));
+  const pm::HWND probe =
+      pm::WinCreateWindow(pm::HWND_OBJECT, "CleanupProbe", "", 0, 0, 0, 0, 0, 0,
+                          0, 1, nullptr, nullptr);
+  ASSERT_NE(probe, 0u);
+  std::vector<uint32_t> progress;
+  g_progress = &progress;
+  State().wizardWindow = probe;
+  RemoveInstalledFiles();
+  g_progress = nullptr;
+  pm::WinDestroyWindow(probe);
+  pm::WinDestroyMsgQueue(hmq);
+  pm::WinTerminate(hab);
+
+  EXPECT_TRUE(State().cleanupDone);
+  for (const auto& f : c.deleted)
+    EXPECT_FALSE(std::filesystem::exists(machine.DriveC(f))) << f;
+  for (const auto& f : c.kept)
+    EXPECT_TRUE(std::filesystem::exists(machine.DriveC(f))) << f;
+  EXPECT_TRUE(std::filesystem::is_directory(
+      machine.DriveC("VORN/sub")));  // "<NewDir>" stays
+  EXPECT_EQ(State().filesDone.load(), c.filesDoneAfter);
+  std::vector<uint32_t> steps;
+  for (uint32_t n = 2; n >= c.filesDoneAfter && n < 3; --n) steps.push_back(n);
+  EXPECT_EQ(progress, steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveInstalledFilesTable,
+                         ::testing::ValuesIn(kCases), [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
+  ThrowAwayMachine machine;
+  State().header.productName = "Marowin VORN Graphics";
+  State().header.version = "3.0";
+  RemoveInstalledFiles();
+  EXPECT_TRUE(State().cleanupDone);
+}
+
+// The progress count never goes below zero, even when the log records more
+// files than were counted.
+TEST(RemoveInstalledFiles, ProgressStopsAtZero) {
+  ThrowAwayMachine machine;
+  State().header.productName = "P";
+  State().header.version = "1";
+  WriteHost(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
+            "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a\r\n<FileInst>,C:\\b\r\n");
+  State().filesDone = 1;
+  RemoveInstalledFiles();
+  EXPECT_EQ(State().filesDone.load(), 0u);
+}
+
+}  // namespace
+}  // namespace quarix
