@@ -225,7 +225,7 @@ TEST_F(StartupTest, DamagedPayload) {
     return s;
   };
   const std::string header =
-      "p-v-c-C:\\-----------100-275-2-Misc. Files-Main";  // no "~"
+      "p-v-c-C:\\--------100-275-2-Misc. Files-Main";  // no "~"
   struct Case {
     const char* what;
     std::string file;
@@ -240,16 +240,19 @@ TEST_F(StartupTest, DamagedPayload) {
        stub + "QUARIX-HEADERp-v-c-C:\\~", 3,
        "Could not load all required installer variables!\n"},
       {"header names fewer packages than it declares",
-       stub + "QUARIX-HEADERp-v-c-C:\\-----------100-275-3-a-b~", 3,
+       stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-3-a-b~", 3,
        "Could not load all required installer variables!\n"},
       {"header declares 21 packages",
-       stub + "QUARIX-HEADERp-v-c-C:\\-----------100-275-21" +
+       stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-21" +
            std::string(21, '-') + "~",
        3, "Could not load all required installer variables!\n"},
       {"installRoot of 400 characters",
        stub + "QUARIX-HEADERp-v-c-" + std::string(400, 'r') +
-           "-----------100-275-0~",
+           "--------100-275-0~",
        3, "Could not load all required installer variables!\n"},
+      {"complete header, no package follows",
+       stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-2-a-b~", 2,
+       "Could not find ZIP header in executable.\n"},
       {"package 1 marker missing",
        stub + replaced(payload, "QUARIX-ZIP1", "QUARIX-ZIQ1"), 2,
        "Could not find ZIP header in executable.\n"},
