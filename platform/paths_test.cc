@@ -36,6 +36,8 @@ struct ResolveCase {
   const char* host;  // expected host path below the machine folder
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name << " " << c.path; }
+
 class ResolveTest : public PathsTest,
                     public ::testing::WithParamInterface<ResolveCase> {};
 
