@@ -1,0 +1,225 @@
+// The script display acting on a dialog like a user, and stopping scripts that
+// cannot go on.
+#include "display/script_display.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "display/script.h"
+#include "gtest/gtest.h"
+#include "platform/pm.h"
+#include "platform/pm_controls.h"
+#include "platform/pm_resources.h"
+#include "platform/pm_testing.h"
+
+namespace quarix_display {
+namespace {
+
+using namespace pm;
+
+constexpr HMODULE kModule = 11;
+const DialogItem kItems[] = {
+    {WC_BUTTON, 361, 10, 100, 100, 10, "~Agree",
+     WS_VISIBLE | BS_AUTOCHECKBOX | WS_GROUP},
+    {WC_BUTTON, 362, 10, 90, 100, 10, "One",
+     WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP},
+    {WC_BUTTON, 363, 10, 80, 100, 10, "Two", WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {WC_ENTRYFIELD, 367, 10, 60, 100, 10, "c:\\VORN",
+     WS_VISIBLE | ES_MARGIN | WS_GROUP, nullptr, 400},
+    {WC_COMBOBOX, 368, 10, 40, 100, 10, "", WS_VISIBLE | CBS_DROPDOWNLIST},
+    {WC_CONTAINER, 366, 120, 40, 100, 70, "",
+     WS_VISIBLE | CCS_READONLY | CCS_SINGLESEL},
+    {WC_MLE, 360, 120, 120, 100, 20, "", WS_VISIBLE | MLS_READONLY},
+    {WC_BUTTON, 371, 10, 5, 40, 12, "~Next", WS_VISIBLE | BS_PUSHBUTTON},
+    {WC_BUTTON, 370, 60, 5, 40, 12, "~Back",
+     WS_VISIBLE | BS_PUSHBUTTON | WS_DISABLED},
+};
+const DialogTemplate kDialogs[] = {
+    {337, 10, 10, 240, 150, "Page", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+     WS_VISIBLE, nullptr, kItems},
+};
+const ResourceModule kResources{kDialogs, {}, {}};
+
+std::vector<std::string> gLog;
+char gNames[2][8] = {"..", "OS2"};
+
+void Record(const std::string& s) { gLog.push_back(s); }
+
+MRESULT PageProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: {
+      HWND combo = WinWindowFromID(dlg, 368);
+      WinSendMsg(combo, LM_INSERTITEM,
+                 MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                 MPFROMP("Drive C:"));
+      WinSendMsg(combo, LM_INSERTITEM,
+                 MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                 MPFROMP("Drive D:"));
+      HWND cnr = WinWindowFromID(dlg, 366);
+      auto* first = static_cast<RECORDCORE*>(
+          PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, 0, 2)));
+      RECORDCORE* r = first;
+      for (char* name : gNames) {
+        r->pszName = r->pszIcon = r->pszText = name;
+        r = r->preccNextRecord;
+      }
+      RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END),
+                      nullptr,   TRUE,
+                      CMA_TOP,   2};
+      WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(first), MPFROMP(&ri));
+      return 0;
+    }
+    case WM_CONTROL: {
+      std::string line = "control " + std::to_string(SHORT1FROMMP(mp1)) + " " +
+                         std::to_string(SHORT2FROMMP(mp1));
+      if (SHORT2FROMMP(mp1) == CN_ENTER) {
+        auto* n = static_cast<NOTIFYRECORDENTER*>(PVOIDFROMMP(mp2));
+        line += std::string(" ") + (n->pRecord ? n->pRecord->pszName : "none");
+      }
+      if (SHORT1FROMMP(mp1) == 367 && SHORT2FROMMP(mp1) == EN_SETFOCUS) {
+        char text[500];
+        WinQueryDlgItemText(dlg, 367, sizeof text, text);
+        line += std::string(" ") + text;
+      }
+      Record(line);
+      return 0;
+    }
+    case WM_COMMAND:
+      Record("command " + std::to_string(SHORT1FROMMP(mp1)));
+      if (SHORT1FROMMP(mp1) == 371) WinDismissDlg(dlg, 5);
+      return 0;  // Enter, Esc and Close keep the page
+    default:
+      return WinDefDlgProc(dlg, msg, mp1, mp2);
+  }
+}
+
+class ScriptDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { pm::testing::UseTestMachine(); }
+  void SetUp() override {
+    RegisterResources(kModule, &kResources);
+    gLog.clear();
+  }
+
+  // Runs the script against page 337 on this thread; returns the page's result.
+  // A failure of the script is recorded and ends the page.
+  ULONG RunPage(const std::string& script,
+                std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(ParseScript(script, &lines, &error)) << error;
+    ScriptDisplay::Options options;
+    options.timeout = timeout;
+    options.name = "test.script";
+    options.fail = [this](const std::string& message) {
+      failure_ = message;
+      std::vector<HWND> top = VisibleTopLevelWindows();
+      if (!top.empty()) WinDismissDlg(top.front(), 99);
+    };
+    ScriptDisplay display(std::move(lines), options);
+    display.Start();
+    ULONG result =
+        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PageProc, kModule, 337, nullptr);
+    display.Stop();
+    return result;
+  }
+
+  pm::testing::ThreadQueue queue_;
+  std::string failure_;
+};
+
+// Given a page with every kind of control, each script line should act like a
+// user and the page should hear what a user's actions make it hear.
+TEST_F(ScriptDisplayTest, ActionsReachTheControls) {
+  ULONG result = RunPage(
+      "expect 337\n"
+      "check 361 1\n"
+      "check 363 1\n"
+      "key enter\n"
+      "close\n"
+      "type 367 D:\\APPS\n"
+      "select 368 1\n"
+      "open 366 os2\n"
+      "click 371\n");
+  EXPECT_EQ(failure_, "");
+  EXPECT_EQ(result, 5u);
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{
+                "control 361 1",  // BN_CLICKED
+                "control 363 1",
+                "command 1",  // Enter without a default button: DID_OK
+                "command 2",  // Close: the cancel command
+                "control 367 1 c:\\VORN",  // focus first, the text after it
+                "control 367 4",           // EN_CHANGE
+                "control 368 2", "control 368 1",  // CBN_LBSELECT, CBN_EFCHANGE
+                "control 366 106 OS2",             // CN_ENTER with the record
+                "command 371"}));
+}
+
+// Given lines that cannot be carried out, the script should stop with a message
+// naming the line instead of waiting forever.
+TEST_F(ScriptDisplayTest, ScriptsThatCannotGoOnFail) {
+  struct Case {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"expect 330",
+       "test.script:1: expect 330: timed out waiting for dialog 330 (shown: "
+       "dialog 337 \"Page\")"},
+      {"expect 337\nclick 999",
+       "test.script:2: click 999: timed out waiting for an enabled control "
+       "999"},
+      {"click 370",
+       "test.script:1: click 370: timed out waiting for an enabled control "
+       "370"},
+      {"check 371 1",
+       "test.script:1: check 371 1: control 371 is not a check box or radio "
+       "button"},
+      {"check 362 1\ncheck 362 0",
+       "test.script:2: check 362 0: a radio button is cleared"},
+      {"type 360 x", "test.script:1: type 360 x: control 360 is read-only"},
+      {"select 368 5",
+       "test.script:1: select 368 5: combo box 368 has 2 items"},
+      {"open 366 VORN",
+       "test.script:1: open 366 VORN: container 366 has no record \"VORN\""},
+      {"answer yes",
+       "test.script:1: answer yes: timed out waiting for a button \"yes\""},
+      {"check 361 1",
+       "test.script: the script ended while dialog 337 \"Page\" waits for the "
+       "user"},
+  };
+  for (const Case& c : cases) {
+    failure_.clear();
+    EXPECT_EQ(RunPage(c.script, std::chrono::milliseconds(300)), 99u)
+        << c.script;
+    EXPECT_EQ(failure_.rfind(c.message, 0), 0u)
+        << c.script << " gave: " << failure_;
+  }
+}
+
+// Given a message box that nobody answers, the display should report it once
+// the script has ended and the box has waited a whole time-out.
+TEST_F(ScriptDisplayTest, UnansweredMessageBoxAtTheEnd) {
+  std::string failure;
+  ScriptDisplay::Options options;
+  options.timeout = std::chrono::milliseconds(300);
+  options.name = "s";
+  options.fail = [&](const std::string& message) {
+    failure = message;
+    HWND box = VisibleTopLevelWindows().front();
+    WinSendMsg(WinWindowFromID(box, MBID_OK), BM_CLICK, 0, 0);
+  };
+  ScriptDisplay display({}, options);
+  display.Start();
+  EXPECT_EQ(
+      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Hello", nullptr, 0, MB_OK),
+      MBID_OK);
+  display.Stop();
+  EXPECT_EQ(failure,
+            "s: the script ended while an unanswered message box \"Hello\" "
+            "waits for the user");
+}
+
+}  // namespace
+}  // namespace quarix_display
