@@ -70,7 +70,10 @@ int ExtractPackage() {
     ReportError("Failed to extract archive!");
     return 1;
   }
-  bool overwriteAll = false;
+  // Unattended, the prompt answers All without showing anything, so comparing
+  // dates could not change what is written: the switch starts set and no file
+  // is looked at first.
+  bool overwriteAll = State().unattended;
   const int result = ExtractAllEntries(zip, &overwriteAll);
   unzClose(zip);
   return result;
