@@ -6,11 +6,7 @@
 #include <string>
 
 #include "core/install_state.h"
-
-#if __has_include("platform/pm.h")
 #include "platform/pm.h"
-#define QUARIX_HAVE_PM 1
-#endif
 
 namespace quarix {
 
@@ -46,15 +42,8 @@ int Show(const std::string& text, uint32_t style) {
   // title.
   const char* caption =
       state.header.loaded ? state.header.caption.c_str() : nullptr;
-#ifdef QUARIX_HAVE_PM
   return static_cast<int>(pm::WinMessageBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP,
                                             text.c_str(), caption, 0, style));
-#else
-  // Without the window layer there is nowhere to show a box.
-  std::fprintf(stderr, "%s%s%s\n", caption ? caption : "", caption ? ": " : "",
-               text.c_str());
-  return 0;
-#endif
 }
 
 }  // namespace

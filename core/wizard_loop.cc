@@ -3,16 +3,10 @@
 #include <cstdio>
 
 #include "core/install_state.h"
-
-#if __has_include("platform/pm.h") && __has_include("display/display.h")
 #include "display/display.h"
 #include "platform/pm.h"
-#define QUARIX_HAVE_WINDOW_SYSTEM 1
-#endif
 
 namespace quarix {
-
-#ifdef QUARIX_HAVE_WINDOW_SYSTEM
 
 bool StartWindowSystem() {
   std::string error;
@@ -29,6 +23,9 @@ bool StartWindowSystem() {
 void RunWizardLoop() {
   InstallState& state = State();
   constexpr pm::ULONG kFirstPage = 330;
+  // Each page is a new run of the same dialog procedure over dialog 330 +
+  // pageIndex; a page ends the wizard with 1. Until the wizard's own page
+  // procedure is built, the pages run with the default dialog procedure.
   for (;;) {
     pm::ULONG result =
         pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0,
@@ -38,20 +35,5 @@ void RunWizardLoop() {
   pm::WinDestroyMsgQueue(state.messageQueue);
   pm::WinTerminate(state.anchorBlock);
 }
-
-#else
-
-// Until the window layer is built, no display can be attached.
-bool StartWindowSystem() {
-  std::fprintf(
-      stderr,
-      "No display is available for the installation wizard; run with /U for an "
-      "unattended installation.\n");
-  return false;
-}
-
-void RunWizardLoop() {}
-
-#endif
 
 }  // namespace quarix
