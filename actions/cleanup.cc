@@ -16,10 +16,6 @@ namespace {
 // One read takes at most 8,195 characters, line end included.
 constexpr int kLineBuffer = 8196;
 
-bool StartsWith(const char* line, const char* prefix) {
-  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
-
 bool Contains(const char* line, const std::string& text) {
   return std::strstr(line, text.c_str()) != nullptr;
 }

@@ -1,11 +1,68 @@
 #!/usr/bin/env bash
-# Builds the project, creates a fresh demo machine and shows it.
+# Builds the demo installer, installs it unattended on a fresh demo machine and shows what
+# the installation did: the files of drive C:, the install log section, the CONFIG.SYS
+# changes and the desktop objects. The installer's own output comes last.
+#
+# QUARIX_BUILD: build folder (default build/). QUARIX_DEMO_PCI: "fixture" (default: a PCI
+# bus with a display adapter the demo driver table supports) or "host" (this machine's bus).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
 build=${QUARIX_BUILD:-$root/build}
+pci=${QUARIX_DEMO_PCI:-fixture}
+
+"$root/scripts/deps.sh"
+# Only the two programs the demo needs; the build's messages are shown when it fails.
+buildlog=$(mktemp)
+trap 'rm -f "$buildlog"' EXIT
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" --target quarix-machine quarix_demo -j"$(nproc)"; } >"$buildlog" 2>&1; then
+  cat "$buildlog" >&2
+  echo "demo.sh: the build failed" >&2
+  exit 1
+fi
+
 machine=$build/demo-machine
+installer=$build/demo/vorn-setup.exe
 rm -rf "$machine"
-"$build/quarix-machine" init "$machine" --os warp4 --fixpak 15 --drives CD
+"$build/quarix-machine" init "$machine" --os warp4 --fixpak 15 --drives CD >/dev/null
+if [ "$pci" = fixture ]; then
+  # A host bridge and a Marowin VORN 3D 1000 (5A3E:0101, listed as supported in the demo
+  # driver table) with I/O and memory decoding enabled.
+  cat > "$machine/pci.txt" <<'PCI'
+# bus:dev.fn  configuration words 0x00 .. 0x3C
+00:00.0 12378086 02000006 06000001 00000000 0 0 0 0 0 0 0 0 0 0 0 0
+00:02.0 01015a3e 02000007 03000001 00000000 0 0 0 0 0 0 0 0 0 0 0 0
+PCI
+  "$build/quarix-machine" set "$machine" oemhlp pci.txt
+else
+  "$build/quarix-machine" set "$machine" oemhlp host
+fi
+
+section() { printf '\n=== %s ===\n' "$1"; }
+
+section "Demo machine"
 "$build/quarix-machine" show "$machine"
+
+# The installation runs first; its output is kept and shown at the end.
+set +e
+output=$(QUARIX_MACHINE="$machine" QUARIX_DISPLAY=none "$installer" /U 2>&1)
+status=$?
+set -e
+
+section "Files on drive C: after the installation"
+(cd "$machine/C" && find . -mindepth 1 | LC_ALL=C sort | sed -e 's|^\./||' -e 's|[^/]*/|  |g')
+
+section "Install log section (C:\\OS2\\INSTALL\\QUARIX.LOG)"
+tr -d '\r' < "$machine/C/OS2/INSTALL/QUARIX.LOG" |
+  awk '/^\[/ { section = "" } { section = section $0 "\n" } END { printf "%s", section }'
+
+section "CONFIG.SYS changes (CONFIG.QEB -> CONFIG.SYS)"
+diff -u --label CONFIG.QEB --label CONFIG.SYS \
+  <(tr -d '\r' < "$machine/C/CONFIG.QEB") <(tr -d '\r' < "$machine/C/CONFIG.SYS") || true
+
+section "Desktop objects (quarix-machine desktop)"
+"$build/quarix-machine" desktop "$machine"
+
+section "Installer output (vorn-setup.exe /U, exit code $status)"
+printf '%s\n' "$output"
+exit "$status"
