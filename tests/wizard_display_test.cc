@@ -66,7 +66,42 @@ TEST_F(WizardDisplayTest, ScriptThatCannotGoOnStopsTheRun) {
     std::string script;
     std::string message;
   } cases[] = {
-    {"expect 330\n",
-     "user.script:1: expect 330: timed out waiting for dialog 330"},
-    {"answer yes\n",
-     "user.script:1: answer yes: timed out waiting for a button \"yes\""},
+      {"expect 330\n",
+       "user.script:1: expect 330: timed out waiting for dialog 330"},
+      {"answer yes\n",
+       "user.script:1: answer yes: timed out waiting for a button \"yes\""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.script);
+    EXPECT_EQ(r.exitCode, 1) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos)
+        << c.script << " gave: " << r.err;
+  }
+}
+
+TEST_F(WizardDisplayTest, WithoutADisplayTheWizardCannotRun) {
+  struct Case {
+    std::string display;
+    std::string message;
+  } cases[] = {
+      {"none", "no display available"},
+      {"script:/nonexistent/user.script",
+       "cannot read the display script /nonexistent/user.script"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run("", c.display);
+    EXPECT_EQ(r.exitCode, 1) << c.display;
+    EXPECT_NE(r.err.find(c.message), std::string::npos)
+        << c.display << " gave: " << r.err;
+    EXPECT_EQ(Transcript().find("msgbox"), std::string::npos);
+  }
+  WriteHostFile(script_, "press 371\n");
+  RunResult r = RunInstaller(BuildDir() + "/quarix-sfx", machine_, {},
+                             {{"QUARIX_DISPLAY", "script:" + script_}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("line 1: unknown command 'press'"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace quarix::testing
