@@ -297,5 +297,60 @@ TEST_F(StartupTest, LevelIsCheckedBeforeTheExecutable) {
   EXPECT_EQ(r.out, "OS/2 2.x is not supported!\n");
 }
 
+// Given wizard mode, we should show the start-up messages as message boxes:
+// without caption (the default title) before the header is loaded, with the
+// header's caption after.
+TEST_F(StartupTest, WizardModeMessageBoxes) {
+  struct Case {
+    std::vector<std::string> initArgs;
+    const char* free;
+    int exitCode;
+    std::string box;
+  } cases[] = {
+      {{"--os", "2.x"}, "500", 1, "msgbox [Error] OS/2 2.x is not supported!"},
+      {{},
+       "14",
+       4,
+       "msgbox [Installing the test product] At least 15 megabytes of free "
+       "disk space must "
+       "be available on the boot drive!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    std::string m = Machine(c.initArgs);
+    SetMachineKey(m, "free.C", c.free);
+    const std::string script = tmp_.path + "/answer.txt";
+    const std::string transcript =
+        tmp_.path + "/transcript" + std::to_string(count_) + ".txt";
+    WriteHostFile(script, "answer ok\n");
+    RunResult r = RunInstaller(*installer_, m, {},
+                               {{"QUARIX_DISPLAY", "script:" + script},
+                                {"QUARIX_TRANSCRIPT", transcript}});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string lines = ReadHostFile(transcript);
+    EXPECT_NE(lines.find(c.box + "\n"), std::string::npos) << lines;
+  }
+}
+
+// Given the program path without its ".exe" ending, or as a bare name found
+// through PATH, we should still open the executable (the second attempt, or the
+// running image).
+TEST_F(StartupTest, ProgramPathForms) {
+  const std::string exe = tmp_.path + "/bin/vorn-setup.exe";
+  fs::create_directories(tmp_.path + "/bin");
+  fs::copy_file(*installer_, exe);
+  for (const std::string& argv0 :
+       {tmp_.path + "/bin/vorn-setup", std::string("vorn-setup")}) {
+    SCOPED_TRACE(argv0);
+    std::string m = Machine();
+    RunResult r = RunProgram(
+        {"/bin/bash", "-c", "cd / && exec -a \"$0\" \"$1\" /U", argv0, exe},
+        {{"QUARIX_MACHINE", m}, {"QUARIX_DISPLAY", "none"}});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(LastLine(r.out), kFinished);
+  }
+}
+
 }  // namespace
 }  // namespace quarix::testing
