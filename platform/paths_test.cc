@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/test_machine.h"
 
 namespace platform {
@@ -36,7 +40,9 @@ struct ResolveCase {
   const char* host;  // expected host path below the machine folder
 };
 
-void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name << " " << c.path; }
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+  *os << c.name << " " << c.path;
+}
 
 class ResolveTest : public PathsTest,
                     public ::testing::WithParamInterface<ResolveCase> {};
@@ -168,6 +174,45 @@ TEST(PathsBootTest, CurrentDriveStartsAtTheBootDrive) {
   std::string host;
   ASSERT_EQ(ResolvePath("\\X", &host), NO_ERROR);
   EXPECT_EQ(host, m.Host("D/X"));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Worker threads share the layer's current directories and search handles:
+// under the thread sanitizer build this shows the state is guarded; here each
+// thread checks its own results.
+TEST_F(PathsTest, ConcurrentUseFromSeveralThreads) {
+  m_.Write("C/Work/Sub/a.txt", "");
+  std::atomic<int> failures{0};
+  auto worker = [&](int id) {
+    for (int i = 0; i < 200; ++i) {
+      std::string host;
+      if (ResolvePath("c:\\work\\sub\\A.TXT", &host) != NO_ERROR ||
+          host != m_.Host("C/Work/Sub/a.txt")) {
+        ++failures;
+      }
+      if (SetCurrentDir(id % 2 == 0 ? "D:\\Data" : "D:\\") != NO_ERROR)
+        ++failures;
+      std::string dir;
+      if (QueryCurrentDir(4, &dir) != NO_ERROR || (dir != "Data" && dir != ""))
+        ++failures;
+      FindHandle handle = 0;
+      FindResult result;
+      if (Files().FindFirst("C:\\Work\\Sub\\*.txt", FILE_NORMAL, &handle,
+                            &result) != NO_ERROR ||
+          result.name != "a.txt" || Files().FindClose(handle) != NO_ERROR) {
+        ++failures;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < 4; ++id) threads.emplace_back(worker, id);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
