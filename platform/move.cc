@@ -12,6 +12,8 @@ namespace platform {
 
 namespace {
 
+constexpr ApiRet kNotSameDevice = 17;  // ERROR_NOT_SAME_DEVICE
+
 // fsync of a file or folder; errors are returned as errno values.
 int SyncPath(const std::string& hostPath, int flags) {
   const int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
@@ -30,6 +32,13 @@ std::string ParentOf(const std::string& hostPath) {
 }  // namespace
 
 ApiRet MoveReplace(const std::string& from, const std::string& to) {
+  std::string fullFrom, fullTo;
+  if (ApiRet rc = FullOs2Path(from, &fullFrom); rc != NO_ERROR) return rc;
+  if (ApiRet rc = FullOs2Path(to, &fullTo); rc != NO_ERROR) return rc;
+  // Drives are separate volumes on OS/2 even though here they share one host
+  // file system.
+  if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0])
+    return kNotSameDevice;
   std::string hostFrom, hostTo;
   if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
   if (ApiRet rc = ResolvePath(to, &hostTo); rc != NO_ERROR) return rc;
