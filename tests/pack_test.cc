@@ -284,6 +284,9 @@ install_root = ')" +
        "field install_root is longer than 399 characters"},
       {std::string(kBase) + "picture_width = \"wide\"\n",
        "field picture_width must be an integer"},
+      {std::string(kBase) + "[[folder]]\ntitle = \"" + std::string(33000, 't') +
+           "\"\n" + kPackage,
+       "the header text is 330"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.manifest);
@@ -293,6 +296,21 @@ install_root = ')" +
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Out()));
   }
+}
+
+// Given a stub that already carries a payload, we should refuse it: the
+// installer would find the old header first.
+TEST_F(PackTest, StubWithPayloadIsRefused) {
+  ASSERT_EQ(Build(std::string(kBase) + kPackage).exitCode, 0);
+  const std::string used = tmp_.path + "/used.exe";
+  fs::rename(Out(), used);
+  RunResult r = RunProgram({Pack(), "build", tmp_.path + "/manifest.toml", "-o",
+                            Out(), "--stub", used});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("already contains an installer marker"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(Out()));
 }
 
 TEST_F(PackTest, TenPackagesAreAccepted) {
