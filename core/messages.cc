@@ -14,10 +14,11 @@ namespace {
 
 constexpr size_t kShowMessageBuffer = 4096;
 constexpr size_t kReportErrorBuffer = 1024;
-constexpr uint32_t kInformationStyle =
-    0x4030;  // MB_OK | MB_INFORMATION | MB_MOVEABLE
-constexpr uint32_t kErrorStyle =
-    0x5040;  // MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE
+// 0x4030 and 0x5040.
+constexpr pm::ULONG kInformationStyle =
+    pm::MB_OK | pm::MB_INFORMATION | pm::MB_MOVEABLE;
+constexpr pm::ULONG kErrorStyle =
+    pm::MB_OK | pm::MB_ERROR | pm::MB_SYSTEMMODAL | pm::MB_MOVEABLE;
 
 // Formats into a buffer of `size` bytes (terminator included); longer texts are
 // cut.
@@ -28,7 +29,7 @@ std::string Format(size_t size, const char* format, va_list args) {
   return text;
 }
 
-int Show(const std::string& text, uint32_t style) {
+int Show(const std::string& text, pm::ULONG style) {
   InstallState& state = State();
   if (state.unattended) {
     // One line per message, flushed at once so that the order with a child
