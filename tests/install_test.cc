@@ -144,9 +144,13 @@ TEST_F(InstallTest, UnattendedInstallation) {
   const RunResult run = Install(Build("zip = \"main.zip\""));
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
+  // The console: the PCI check (no PCI services on this machine), then the run.
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 2u) << run.out;
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0].rfind(
+                "No PCI display device has been detected in your system.", 0),
+            0u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             (std::vector<std::string>{
                 "Installing files...",
                 "Installation finished. Please reboot to activate new "
