@@ -139,6 +139,8 @@ inline constexpr ULONG WS_DISABLED = 0x40000000;
 inline constexpr ULONG WS_CLIPCHILDREN = 0x20000000;
 inline constexpr ULONG WS_CLIPSIBLINGS = 0x10000000;
 inline constexpr ULONG WS_SAVEBITS = 0x04000000;
+inline constexpr ULONG WS_MINIMIZED = 0x01000000;
+inline constexpr ULONG WS_MAXIMIZED = 0x00800000;
 inline constexpr ULONG WS_GROUP = 0x00010000;
 inline constexpr ULONG WS_TABSTOP = 0x00020000;
 

@@ -56,8 +56,12 @@ ULONG RunModalLoop(HWND dialog) {
     if (w == nullptr) return DID_ERROR;
     owner = w->owner;
   }
-  WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0,
-                  SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+  void* arg = reinterpret_cast<void*>(static_cast<uintptr_t>(dialog));
+  // A dialog dismissed while it was being set up is never shown.
+  if (!Dismissed(arg)) {
+    WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0,
+                    SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+  }
   {
     std::lock_guard<std::mutex> lock(L().mu);
     if (Window* w = FindLocked(dialog)) w->inModalLoop = true;
@@ -65,7 +69,6 @@ ULONG RunModalLoop(HWND dialog) {
   // A modal dialog blocks input to its owner while it runs.
   bool ownerWasEnabled = owner > HWND_OBJECT && WinIsWindowEnabled(owner);
   if (ownerWasEnabled) WinEnableWindow(owner, FALSE);
-  void* arg = reinterpret_cast<void*>(static_cast<uintptr_t>(dialog));
   QMSG qmsg;
   while (GetNext(&qmsg, Dismissed, arg)) {
     if (qmsg.msg == WM_QUIT) {

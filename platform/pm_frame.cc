@@ -100,6 +100,9 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* frameFlags,
     FormatFrame(frame);
   }
   if (client != nullptr) *client = c;
+  if (frameStyle & WS_MAXIMIZED) {
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+  }
   if (frameStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
   return frame;
 }

@@ -80,6 +80,8 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id,
       return MBID_ERROR;
     }
   }
+  // A message box is always a top-level window, whatever its parent.
+  (void)parent;
   std::string body = text ? text : "";
   std::string title = caption ? caption : kDefaultMessageBoxTitle;
   std::vector<ButtonSpec> buttons = ButtonsOf(style);
@@ -104,10 +106,9 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id,
   LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
 
-  HWND box =
-      WinCreateWindow(parent == NULLHANDLE ? HWND_DESKTOP : parent, WC_FRAME,
-                      title.c_str(), 0, (sx - width) / 2, (sy - height) / 2,
-                      width, height, owner, HWND_TOP, id, nullptr, nullptr);
+  HWND box = WinCreateWindow(HWND_DESKTOP, WC_FRAME, title.c_str(), 0,
+                             (sx - width) / 2, (sy - height) / 2, width, height,
+                             owner, HWND_TOP, id, nullptr, nullptr);
   if (box == NULLHANDLE) return MBID_ERROR;
   {
     std::lock_guard<std::mutex> lock(L().mu);
