@@ -352,5 +352,47 @@ TEST_F(StartupTest, ProgramPathForms) {
   }
 }
 
+// Given headers of one and of three packages, unattended mode should select
+// package 1 only: nothing at all for one package, and never package 2.
+TEST_F(StartupTest, UnattendedSelectsPackageOneOnly) {
+  const std::string d = tmp_.path;
+  WriteHostFile(d + "/p0/driver.tab", "; none\r\n");
+  WriteHostFile(d + "/p1/USERDIR/one.txt", "one");
+  WriteHostFile(d + "/p2/USERDIR/two.txt", "two");
+  const std::string head = R"(product = "P"
+version = "1"
+caption = "C"
+install_root = 'C:\'
+[[package]]
+name = "Zero"
+folder = "../p0"
+)";
+  fs::create_directories(d + "/three");
+  fs::create_directories(d + "/single");
+  const std::string three = BuildInstaller(
+      d + "/three", head +
+                        "[[package]]\nname = \"One\"\nfolder = \"../p1\"\n"
+                        "[[package]]\nname = \"Two\"\nfolder = \"../p2\"\n");
+  const std::string single = BuildInstaller(d + "/single", head);
+
+  std::string m = Machine();
+  RunResult r = RunInstaller(three, m, {"/U"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(LastLine(r.out), kFinished);
+  EXPECT_TRUE(HostFileExists(MachineFile(m, "C:\\VORN\\one.txt")));
+  EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\VORN\\two.txt")));
+  EXPECT_FALSE(HostFileExists(
+      MachineFile(m, "C:\\driver.tab")));  // package 0 not installed
+
+  m = Machine();
+  r = RunInstaller(single, m, {"/U"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nNo packages selected for installation!\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(LastLine(r.out), kFinished);
+  EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\VORN")));
+}
+
 }  // namespace
 }  // namespace quarix::testing
