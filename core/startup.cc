@@ -184,6 +184,21 @@ uint32_t QueryFreeMegabytes(uint32_t drive) {
   return static_cast<uint32_t>(megabytes);
 }
 
+void ProbeFtpLibrary() {
+  InstallState& state = State();
+  platform::ModuleHandle ftp = 0;
+  if (platform::Mods().LoadModule("FTPAPI", &ftp) != platform::NO_ERROR) return;
+  void* entry = nullptr;
+  if (platform::Mods().QueryProcAddr(ftp, "ftpget", &entry) ==
+          platform::NO_ERROR &&
+      entry != nullptr) {
+    state.ftpGetEntry = reinterpret_cast<platform::FtpGetFunction>(entry);
+    state.ftpAvailable = true;
+  } else {
+    platform::Mods().FreeModule(ftp);
+  }
+}
+
 int InstallerMain(int argc, char** argv) {
   InstallState& state = State();
 
@@ -253,19 +268,8 @@ int InstallerMain(int argc, char** argv) {
     }
   }
 
-  // 9. FTP probe; the module stays loaded while its entry point is kept.
-  platform::ModuleHandle ftp = 0;
-  if (platform::Mods().LoadModule("FTPAPI", &ftp) == platform::NO_ERROR) {
-    void* entry = nullptr;
-    if (platform::Mods().QueryProcAddr(ftp, "ftpget", &entry) ==
-            platform::NO_ERROR &&
-        entry != nullptr) {
-      state.ftpGetEntry = reinterpret_cast<platform::FtpGetFunction>(entry);
-      state.ftpAvailable = true;
-    } else {
-      platform::Mods().FreeModule(ftp);
-    }
-  }
+  // 9. FTP probe.
+  ProbeFtpLibrary();
 
   // 10. Unattended sequence or wizard loop.
   if (state.unattended) {

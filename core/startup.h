@@ -19,6 +19,10 @@ uint32_t QueryOsLevel();
 uint32_t QueryBootDrive();
 // Free space of a drive by number (1 = A:) in whole MiB, 0 when it cannot be queried.
 uint32_t QueryFreeMegabytes(uint32_t drive);
+// Loads the FTP library and resolves its "ftpget": sets ftpAvailable and ftpGetEntry when
+// both succeed (the library then stays loaded for the update check); otherwise leaves them
+// unset and frees a library that loaded without the entry.
+void ProbeFtpLibrary();
 
 }  // namespace quarix
 

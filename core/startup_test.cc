@@ -10,6 +10,7 @@
 
 #include "core/install_state.h"
 #include "platform/files.h"
+#include "platform/modules.h"
 #include "platform/sysinfo.h"
 
 namespace quarix {
@@ -192,6 +193,66 @@ TEST_F(StartupCallsTest, QueryFreeMegabytes) {
               (std::vector<uint32_t>{platform::FERR_DISABLEHARDERR,
                                      platform::FERR_ENABLEHARDERR}));
   }
+}
+
+int FakeFtpGet(const char*, const char*, const char*, const char*, const char*,
+               const char*, const char*, int) {
+  return 0;
+}
+
+// A module service whose FTP library loads or not, with or without its entry.
+class FakeModules : public platform::Modules {
+ public:
+  bool loads = true;
+  bool hasEntry = true;
+  std::vector<platform::ModuleHandle> freed;
+  platform::ApiRet LoadModule(const std::string& name,
+                              platform::ModuleHandle* h) override {
+    if (!loads || name != "FTPAPI") return platform::ERROR_MOD_NOT_FOUND;
+    *h = 7;
+    return platform::NO_ERROR;
+  }
+  platform::ApiRet QueryProcAddr(platform::ModuleHandle h,
+                                 const std::string& name,
+                                 void** entry) override {
+    if (!hasEntry || h != 7 || name != "ftpget")
+      return platform::ERROR_PROC_NOT_FOUND;
+    *entry = reinterpret_cast<void*>(&FakeFtpGet);
+    return platform::NO_ERROR;
+  }
+  platform::ApiRet QueryModuleHandle(const std::string&,
+                                     platform::ModuleHandle*) override {
+    return platform::ERROR_MOD_NOT_FOUND;
+  }
+  platform::ApiRet FreeModule(platform::ModuleHandle h) override {
+    freed.push_back(h);
+    return platform::NO_ERROR;
+  }
+};
+
+TEST(ProbeFtpLibrary, KeepsTheEntryOnlyWhenBothStepsSucceed) {
+  struct Case {
+    bool loads, hasEntry, available;
+    std::vector<platform::ModuleHandle> freed;
+  } cases[] = {
+      {true, true, true, {}},
+      {true, false, false, {7}},
+      {false, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.loads) + std::to_string(c.hasEntry));
+    FakeModules modules;
+    modules.loads = c.loads;
+    modules.hasEntry = c.hasEntry;
+    platform::SetModules(&modules);
+    ResetState();
+    ProbeFtpLibrary();
+    EXPECT_EQ(State().ftpAvailable, c.available);
+    EXPECT_EQ(State().ftpGetEntry, c.available ? &FakeFtpGet : nullptr);
+    EXPECT_EQ(modules.freed, c.freed);
+    platform::SetModules(nullptr);
+  }
+  ResetState();
 }
 
 }  // namespace
