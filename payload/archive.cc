@@ -1,5 +1,6 @@
 #include "payload/archive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,31 +82,10 @@ int ZCALLBACK ArchiveTestError(voidpf, voidpf stream) {
 
 zlib_filefunc_def g_functions{};
 
-}  // namespace
-
-zlib_filefunc_def& ArchiveFileFunctions() { return g_functions; }
-
-void FillArchiveFileFunctions() {
-  g_functions.zopen_file = ArchiveOpen;
-  g_functions.zread_file = ArchiveRead;
-  g_functions.zwrite_file = ArchiveWrite;
-  g_functions.ztell_file = ArchiveTell;
-  g_functions.zseek_file = ArchiveSeek;
-  g_functions.zclose_file = ArchiveClose;
-  g_functions.zerror_file = ArchiveTestError;
-  g_functions.opaque = nullptr;
-}
-
-int OpenPackageArchive(int index) {
+// Reads the segment information that follows the marker text ending at
+// infoStart and sets the archive window.
+void ReadSegment(int64_t infoStart) {
   InstallState& s = State();
-  const std::string search =
-      DecodeMarker(kStoredArchiveMarker) + std::to_string(index);
-  const int64_t pos = FindMarker(search);
-  if (pos < 0) {
-    ShowMessage("Could not find ZIP header in executable.");
-    std::exit(2);
-  }
-  const int64_t infoStart = pos + static_cast<int64_t>(search.size());
   std::fseek(s.exeFile, static_cast<long>(infoStart), SEEK_SET);
   char info[kSegmentInfoBytes];
   const size_t got = std::fread(info, 1, sizeof info, s.exeFile);
@@ -132,6 +112,72 @@ int OpenPackageArchive(int index) {
   }
   s.archiveStart =
       static_cast<uint32_t>(infoStart + static_cast<int64_t>(afterTerminator));
+}
+
+// First occurrence of text in exeFile at or after `from`, or -1.
+int64_t FindMarkerFrom(const std::string& text, int64_t from) {
+  FILE* file = State().exeFile;
+  constexpr size_t kChunk = 65536;
+  std::string window;
+  int64_t base = from;
+  std::fseek(file, static_cast<long>(from), SEEK_SET);
+  char chunk[kChunk];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got == 0) return -1;
+    window.append(chunk, got);
+    const size_t at = window.find(text);
+    if (at != std::string::npos) return base + static_cast<int64_t>(at);
+    // Keep the tail that may begin an occurrence continued in the next chunk.
+    const size_t keep = std::min(window.size(), text.size() - 1);
+    base += static_cast<int64_t>(window.size() - keep);
+    window.erase(0, window.size() - keep);
+  }
+}
+
+// Position of package `index`'s marker text, or -1. Indexes of one digit take
+// the first occurrence in the file. A two-digit index can also match an earlier
+// package whose one digit and entry count begin with the same characters
+// (package 1 with 131 entries reads
+// "...ZIP1131-"), so packages 10 to 19 are searched from the end of the package
+// before them: the packages follow each other in index order.
+int64_t LocateSegment(int index, const std::string& search) {
+  if (index < 10) return FindMarker(search);
+  const std::string previous =
+      DecodeMarker(kStoredArchiveMarker) + std::to_string(index - 1);
+  const int64_t previousPos = LocateSegment(index - 1, previous);
+  if (previousPos < 0) return -1;
+  ReadSegment(previousPos + static_cast<int64_t>(previous.size()));
+  const InstallState& s = State();
+  return FindMarkerFrom(search,
+                        static_cast<int64_t>(s.archiveStart) + s.archiveLength);
+}
+
+}  // namespace
+
+zlib_filefunc_def& ArchiveFileFunctions() { return g_functions; }
+
+void FillArchiveFileFunctions() {
+  g_functions.zopen_file = ArchiveOpen;
+  g_functions.zread_file = ArchiveRead;
+  g_functions.zwrite_file = ArchiveWrite;
+  g_functions.ztell_file = ArchiveTell;
+  g_functions.zseek_file = ArchiveSeek;
+  g_functions.zclose_file = ArchiveClose;
+  g_functions.zerror_file = ArchiveTestError;
+  g_functions.opaque = nullptr;
+}
+
+int OpenPackageArchive(int index) {
+  InstallState& s = State();
+  const std::string search =
+      DecodeMarker(kStoredArchiveMarker) + std::to_string(index);
+  const int64_t pos = LocateSegment(index, search);
+  if (pos < 0) {
+    ShowMessage("Could not find ZIP header in executable.");
+    std::exit(2);
+  }
+  ReadSegment(pos + static_cast<int64_t>(search.size()));
   std::fseek(s.exeFile, static_cast<long>(s.archiveStart), SEEK_SET);
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/install_state.h"
 #include "payload/testing_installer.h"
@@ -59,6 +60,27 @@ TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
             bytes.size());  // ends the file
   EXPECT_EQ(ListEntries(), (std::set<std::string>{
                                "USERDIR/a.txt", "USERDIR/b.txt", "os2/c.sys"}));
+}
+
+// Given twelve packages where package 1 has 131 entries (its marker and count
+// read
+// "...ZIP1131-"), package 11 should still be told apart from package 1.
+TEST(OpenPackageArchiveTest, TwoDigitIndexesAreNotTakenForEarlierPackages) {
+  std::vector<Package> packages;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".txt";
+    packages.push_back({MakeZip({{name, "x"}}), i == 1 ? 131 : 1});
+  }
+  packages[11].entryCount = 7;
+  InstallerMachine machine(packages);
+  ASSERT_EQ(OpenPackageArchive(11), 1);
+  EXPECT_EQ(State().archiveEntryCount, 7u);
+  EXPECT_EQ(ListEntries(), (std::set<std::string>{"p11.txt"}));
+  ASSERT_EQ(OpenPackageArchive(10), 1);
+  EXPECT_EQ(ListEntries(), (std::set<std::string>{"p10.txt"}));
+  ASSERT_EQ(OpenPackageArchive(1), 1);
+  EXPECT_EQ(State().archiveEntryCount, 131u);
+  EXPECT_EQ(ListEntries(), (std::set<std::string>{"p1.txt"}));
 }
 
 // Given the window of package 0, the library's positions should count from its
