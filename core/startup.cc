@@ -95,14 +95,16 @@ bool ReadLevelFile(const std::string& path, uint8_t* version,
   return true;
 }
 
-// Opens the installer's own file. On Linux argv[0] may be a bare name found
-// through PATH; when neither it nor its ".exe" form names a file, the kernel's
-// link to the running image is used instead. The file is a host file, outside
-// the emulated machine.
+// Opens the installer's own file. On Linux argv[0] may be a bare name that the
+// shell found through PATH (never in the working directory), or name nothing
+// at all; then the kernel's link to the running image is used. The file is a
+// host file, outside the emulated machine.
 FILE* OpenOwnExecutable(const char* argv0) {
   std::string path = argv0 ? argv0 : "";
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 && stat((path + ".exe").c_str(), &st) != 0) {
+  const bool bareName = path.find('/') == std::string::npos;
+  if (bareName || (stat(path.c_str(), &st) != 0 &&
+                   stat((path + ".exe").c_str(), &st) != 0)) {
     char link[4096];
     ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
     if (n > 0) path.assign(link, static_cast<size_t>(n));

@@ -334,19 +334,28 @@ TEST_F(StartupTest, WizardModeMessageBoxes) {
 }
 
 // Given the program path without its ".exe" ending, or as a bare name found
-// through PATH, we should still open the executable (the second attempt, or the
-// running image).
+// through PATH (even with an unrelated file of that name in the working
+// directory), we should still open the installer itself: through the second
+// attempt, or through the running image.
 TEST_F(StartupTest, ProgramPathForms) {
   const std::string exe = tmp_.path + "/bin/vorn-setup.exe";
   fs::create_directories(tmp_.path + "/bin");
   fs::copy_file(*installer_, exe);
-  for (const std::string& argv0 :
-       {tmp_.path + "/bin/vorn-setup", std::string("vorn-setup")}) {
-    SCOPED_TRACE(argv0);
+  WriteHostFile(tmp_.path + "/work/vorn-setup", "not the installer");
+  struct Case {
+    std::string argv0, cwd;
+  } cases[] = {
+      {tmp_.path + "/bin/vorn-setup", "/"},
+      {"vorn-setup", "/"},
+      {"vorn-setup", tmp_.path + "/work"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv0 + " in " + c.cwd);
     std::string m = Machine();
-    RunResult r = RunProgram(
-        {"/bin/bash", "-c", "cd / && exec -a \"$0\" \"$1\" /U", argv0, exe},
-        {{"QUARIX_MACHINE", m}, {"QUARIX_DISPLAY", "none"}});
+    RunResult r =
+        RunProgram({"/bin/bash", "-c", "cd \"$2\" && exec -a \"$0\" \"$1\" /U",
+                    c.argv0, exe, c.cwd},
+                   {{"QUARIX_MACHINE", m}, {"QUARIX_DISPLAY", "none"}});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(LastLine(r.out), kFinished);
   }
