@@ -144,8 +144,8 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   bool timedOut = false;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
+  int openPipes = 2;
+  while (openPipes > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -167,7 +167,7 @@ RunResult RunProgram(const std::vector<std::string>& argv,
       } else if (got == 0 || errno != EINTR) {
         close(fds[i].fd);
         fds[i].fd = -1;
-        --open;
+        --openPipes;
       }
     }
   }
