@@ -47,7 +47,9 @@ TEST_P(DriverTable, LooksUpVendorAndDevice) {
   const TableCase& c = GetParam();
   bool supported = !c.supported;
   EXPECT_EQ(FindInDriverTable(c.table, 0x3D3D, 0x0004, &supported), c.found);
-  if (c.found == 1) EXPECT_EQ(supported, c.supported);
+  if (c.found == 1) {
+    EXPECT_EQ(supported, c.supported);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DriverTable, ::testing::ValuesIn(kTableCases),
