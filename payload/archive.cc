@@ -8,6 +8,7 @@
 #include "core/install_state.h"
 #include "core/markers.h"
 #include "core/messages.h"
+#include "payload/archive_reader.h"
 
 namespace quarix {
 
@@ -22,47 +23,52 @@ long ParseDecimal(const std::string& field) {
   return std::strtol(field.c_str(), nullptr, 10);
 }
 
-// Every function works on exeFile; the stream the library passes back is always
-// exeFile.
+// The library's positions count from the archive's first byte; the reader maps
+// them onto the executable and reads ahead. The stream the library passes back
+// is always exeFile.
+ArchiveReader g_reader;
+
 voidpf ZCALLBACK ArchiveOpen(voidpf, const char*, int) {
   InstallState& s = State();
   std::fseek(s.exeFile, static_cast<long>(s.archiveStart), SEEK_SET);
+  g_reader.Open(s.exeFile, s.archiveStart);
   return s.exeFile;
 }
 
-uLong ZCALLBACK ArchiveRead(voidpf, voidpf stream, void* buffer, uLong size) {
-  return static_cast<uLong>(
-      std::fread(buffer, 1, size, static_cast<FILE*>(stream)));
+uLong ZCALLBACK ArchiveRead(voidpf, voidpf, void* buffer, uLong size) {
+  return static_cast<uLong>(g_reader.Read(buffer, size));
 }
 
+// The library never writes when it only reads an archive.
 uLong ZCALLBACK ArchiveWrite(voidpf, voidpf stream, const void* buffer,
                              uLong size) {
-  return static_cast<uLong>(
-      std::fwrite(buffer, 1, size, static_cast<FILE*>(stream)));
-}
-
-long ZCALLBACK ArchiveTell(voidpf, voidpf stream) {
-  return std::ftell(static_cast<FILE*>(stream)) -
-         static_cast<long>(State().archiveStart);
-}
-
-long ZCALLBACK ArchiveSeek(voidpf, voidpf stream, uLong offset, int origin) {
-  InstallState& s = State();
   FILE* file = static_cast<FILE*>(stream);
-  // The library's offsets count from the archive's first byte; the window maps
-  // them onto the executable. The result of the positioning itself is not
-  // reported.
+  std::fseek(file,
+             static_cast<long>(State().archiveStart + g_reader.position()),
+             SEEK_SET);
+  const size_t written = std::fwrite(buffer, 1, size, file);
+  g_reader.set_position(g_reader.position() + static_cast<int64_t>(written));
+  return static_cast<uLong>(written);
+}
+
+long ZCALLBACK ArchiveTell(voidpf, voidpf) {
+  return static_cast<long>(g_reader.position());
+}
+
+long ZCALLBACK ArchiveSeek(voidpf, voidpf, uLong offset, int origin) {
+  const InstallState& s = State();
+  // The outcome of the positioning itself is not reported (a read there fails
+  // instead).
   switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET:
-      std::fseek(file, static_cast<long>(s.archiveStart + offset), SEEK_SET);
+      g_reader.set_position(static_cast<int64_t>(offset));
       return 0;
     case ZLIB_FILEFUNC_SEEK_CUR:
-      std::fseek(file, static_cast<long>(offset), SEEK_CUR);
+      g_reader.set_position(g_reader.position() + static_cast<long>(offset));
       return 0;
     case ZLIB_FILEFUNC_SEEK_END:
-      std::fseek(file,
-                 static_cast<long>(s.archiveStart + s.archiveLength + offset),
-                 SEEK_SET);
+      g_reader.set_position(static_cast<int64_t>(s.archiveLength) +
+                            static_cast<long>(offset));
       return 0;
     default:
       return -1;
@@ -71,6 +77,7 @@ long ZCALLBACK ArchiveSeek(voidpf, voidpf stream, uLong offset, int origin) {
 
 int ZCALLBACK ArchiveClose(voidpf, voidpf stream) {
   // The executable stays open until the process ends.
+  g_reader.Close();
   std::fseek(static_cast<FILE*>(stream),
              static_cast<long>(State().archiveStart), SEEK_SET);
   return 0;

@@ -116,7 +116,10 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       result = -1;
     } else {
       LogFileInst(target);
-      std::unique_ptr<char[]> outputBuffer(
+      // One buffer per thread for the whole run: allocating it per file would
+      // hand the memory back to the system and fault it in again for every
+      // entry.
+      thread_local std::unique_ptr<char[]> outputBuffer(
           new (std::nothrow) char[kOutputBufferSize]);
       if (outputBuffer)
         std::setvbuf(out, outputBuffer.get(), _IOFBF, kOutputBufferSize);

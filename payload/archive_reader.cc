@@ -1,0 +1,75 @@
+#include "payload/archive_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace quarix {
+
+void ArchiveReader::Open(FILE* file, int64_t base) {
+  file_ = file;
+  base_ = base;
+  position_ = 0;
+  for (Window& w : windows_) {
+    w.start = -1;
+    w.size = 0;
+  }
+}
+
+void ArchiveReader::Close() {
+  for (Window& w : windows_) {
+    w.data.reset();
+    w.start = -1;
+    w.size = 0;
+  }
+  file_ = nullptr;
+  position_ = 0;  // the stream stands at the archive's start again
+}
+
+ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
+  for (Window& w : windows_) {
+    if (w.start >= 0 && at >= w.start &&
+        at < w.start + static_cast<int64_t>(w.size)) {
+      w.lastUse = ++clock_;
+      return &w;
+    }
+  }
+  // Reading on where a window ends continues that stream in the same window, so
+  // the data of a long entry never pushes the central directory out; anything
+  // else replaces the window used least recently.
+  Window* chosen =
+      windows_[0].lastUse <= windows_[1].lastUse ? &windows_[0] : &windows_[1];
+  for (Window& w : windows_) {
+    if (w.start >= 0 && at == w.start + static_cast<int64_t>(w.size))
+      chosen = &w;
+  }
+  Window& victim = *chosen;
+  if (!victim.data) victim.data.reset(new (std::nothrow) char[kReadAheadSize]);
+  if (!victim.data) return nullptr;
+  victim.start = -1;
+  if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0) return nullptr;
+  victim.size = std::fread(victim.data.get(), 1, kReadAheadSize, file_);
+  if (victim.size == 0) return nullptr;
+  victim.start = at;
+  victim.lastUse = ++clock_;
+  return &victim;
+}
+
+size_t ArchiveReader::Read(void* buffer, size_t size) {
+  if (file_ == nullptr) return 0;
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const int64_t at = base_ + position_;
+    Window* w = WindowAt(at);
+    if (w == nullptr) break;
+    const size_t offset = static_cast<size_t>(at - w->start);
+    const size_t n = std::min(size - done, w->size - offset);
+    std::memcpy(out + done, w->data.get() + offset, n);
+    done += n;
+    position_ += static_cast<int64_t>(n);
+  }
+  return done;
+}
+
+}  // namespace quarix
