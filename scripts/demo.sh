@@ -53,12 +53,20 @@ section "Files on drive C: after the installation"
 (cd "$machine/C" && find . -mindepth 1 | LC_ALL=C sort | sed -e 's|^\./||' -e 's|[^/]*/|  |g')
 
 section "Install log section (C:\\OS2\\INSTALL\\QUARIX.LOG)"
-tr -d '\r' < "$machine/C/OS2/INSTALL/QUARIX.LOG" |
-  awk '/^\[/ { section = "" } { section = section $0 "\n" } END { printf "%s", section }'
+if [ -f "$machine/C/OS2/INSTALL/QUARIX.LOG" ]; then
+  tr -d '\r' < "$machine/C/OS2/INSTALL/QUARIX.LOG" |
+    awk '/^\[/ { section = "" } { section = section $0 "\n" } END { printf "%s", section }'
+else
+  echo "(no install log)"
+fi
 
 section "CONFIG.SYS changes (CONFIG.QEB -> CONFIG.SYS)"
-diff -u --label CONFIG.QEB --label CONFIG.SYS \
-  <(tr -d '\r' < "$machine/C/CONFIG.QEB") <(tr -d '\r' < "$machine/C/CONFIG.SYS") || true
+if [ -f "$machine/C/CONFIG.QEB" ]; then
+  diff -u --label CONFIG.QEB --label CONFIG.SYS \
+    <(tr -d '\r' < "$machine/C/CONFIG.QEB") <(tr -d '\r' < "$machine/C/CONFIG.SYS") || true
+else
+  echo "(no backup CONFIG.QEB: the run did not get that far)"
+fi
 
 section "Desktop objects (quarix-machine desktop)"
 "$build/quarix-machine" desktop "$machine"
