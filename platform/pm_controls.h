@@ -254,8 +254,8 @@ using PFIELDINFO = FIELDINFO*;
 
 struct FIELDINFOINSERT {
   ULONG cb;
-  PFIELDINFO
-      pFieldInfoOrder;  // CMA_FIRST, CMA_END or the field to insert after
+  // CMA_FIRST, CMA_END or the field to insert after.
+  PFIELDINFO pFieldInfoOrder;
   ULONG fInvalidateFieldInfo;
   ULONG cFieldInfoInsert;
 };
@@ -272,8 +272,8 @@ struct RECORDINSERT {
 struct CNRINFO {
   ULONG cb;
   void* pSortRecord;
-  PFIELDINFO
-      pFieldInfoLast;  // last column of the left pane of a split details view
+  // The last column of the left pane of a split details view.
+  PFIELDINFO pFieldInfoLast;
   PFIELDINFO pFieldInfoObject;
   char* pszCnrTitle;
   ULONG flWindowAttr;  // CV_* | CA_*
