@@ -14,6 +14,10 @@
 namespace quarix_display {
 namespace {
 
+// The attached display and transcript; they live until the process ends.
+Transcript* gTranscript = nullptr;
+ScriptDisplay* gScript = nullptr;
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -36,9 +40,10 @@ bool AttachFromEnvironment(std::string* error) {
   Transcript* transcript = nullptr;
   std::string transcriptPath = Env("QUARIX_TRANSCRIPT");
   if (!transcriptPath.empty()) {
-    transcript = new Transcript;
+    transcript = gTranscript = new Transcript;
     if (!transcript->Open(transcriptPath, error)) {
       delete transcript;
+      gTranscript = nullptr;
       return false;
     }
     pm::AddObserver(transcript);
@@ -63,8 +68,8 @@ bool AttachFromEnvironment(std::string* error) {
     options.timeout = ScriptTimeout();
     options.name = path;
     options.transcript = transcript;
-    auto* script = new ScriptDisplay(std::move(lines), options);
-    script->Start();
+    gScript = new ScriptDisplay(std::move(lines), options);
+    gScript->Start();
     return true;
   }
   if (display == "none" || (display.empty() && Env("DISPLAY").empty())) {

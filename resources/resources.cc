@@ -21,4 +21,11 @@ void RegisterInstallerResources() {
   });
 }
 
+namespace {
+// A program that links this file has its resources registered before main, so
+// that the wizard's first WinDlgBox finds them; the explicit calls stay for
+// code that may run earlier and for tests.
+const bool kRegisteredAtStart = (RegisterInstallerResources(), true);
+}  // namespace
+
 }  // namespace quarix
