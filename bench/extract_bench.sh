@@ -99,6 +99,12 @@ TOML
   # several megabytes that every marker search would scan through.
   cp "$build/quarix-sfx" "$work/stub" && strip "$work/stub"
   "$build/quarix-pack" build "$dir/manifest.toml" -o "$dir/setup.exe" --stub "$work/stub" >/dev/null
+  # The same installation with a one-file package: the fixed cost of a run (start-up,
+  # marker searches, setup session, desktop objects, CONFIG.SYS) without the payload.
+  mkdir -p "$dir/one/USERDIR" && printf 'x\r\n' > "$dir/one/USERDIR/one.txt"
+  (cd "$dir/one" && zip -q -r -X ../one.zip .)
+  sed 's/payload.zip/one.zip/' "$dir/manifest.toml" > "$dir/one.toml"
+  "$build/quarix-pack" build "$dir/one.toml" -o "$dir/one.exe" --stub "$work/stub" >/dev/null
   "$build/quarix-machine" init "$dir/pristine" >/dev/null
   "$build/quarix-machine" set "$dir/pristine" oemhlp none >/dev/null
   local files bytes
@@ -117,10 +123,12 @@ zip_path = os.path.join(dir, 'payload.zip')
 machine = os.path.join(dir, 'machine')
 out = os.path.join(dir, 'out')
 
-def fresh_machine():
-    shutil.rmtree(machine, ignore_errors=True)
-    shutil.copytree(os.path.join(dir, 'pristine'), machine, symlinks=True)
-    return [os.path.join(dir, 'setup.exe'), '/U']
+def fresh_machine(exe):
+    def prepare():
+        shutil.rmtree(machine, ignore_errors=True)
+        shutil.copytree(os.path.join(dir, 'pristine'), machine, symlinks=True)
+        return [os.path.join(dir, exe), '/U']
+    return prepare
 
 def fresh_folder(argv):
     def prepare():
@@ -130,7 +138,8 @@ def fresh_folder(argv):
     return prepare
 
 programs = {
-    'installer': fresh_machine,
+    'installer': fresh_machine('setup.exe'),
+    'one-file': fresh_machine('one.exe'),
     'bsdtar': fresh_folder(['bsdtar', '-xf', zip_path, '-C', out]),
     'unzip': fresh_folder(['unzip', '-o', '-q', zip_path, '-d', out]),
 }
@@ -160,6 +169,10 @@ print('  ratio installer/bsdtar %.3f   installer/unzip %.3f   (wall, medians of 
     median['installer'] / median['bsdtar'], median['installer'] / median['unzip'], runs))
 print('  ratio installer/bsdtar %.3f   installer/unzip %.3f   (cpu)' % (
     cpu_median['installer'] / cpu_median['bsdtar'], cpu_median['installer'] / cpu_median['unzip']))
+# The payload's share: the installation less the fixed cost of a run.
+print('  extraction alone (installer - one-file) / bsdtar: wall %.3f, cpu %.3f' % (
+    (median['installer'] - median['one-file']) / median['bsdtar'],
+    (cpu_median['installer'] - cpu_median['one-file']) / cpu_median['bsdtar']))
 PY
   # Peak memory through /usr/bin/time -v (maximum resident set size of the process).
   if [ -x /usr/bin/time ]; then
