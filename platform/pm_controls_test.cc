@@ -432,6 +432,40 @@ TEST_F(ControlsTest, StandardWindowMaximizedAndClosed) {
   EXPECT_FALSE(WinIsWindow(queue_.hab(), client));
 }
 
+// Given controls moved to the object window, they should leave the page (not
+// found by id, not visible) and come back with WinSetParent; top-level windows
+// follow the z-order.
+TEST_F(ControlsTest, ObjectWindowAndZOrder) {
+  WinShowWindow(owner_, TRUE);
+  HWND radio = Make(WC_BUTTON, 362, BS_AUTORADIOBUTTON);
+  EXPECT_TRUE(WinIsWindowVisible(radio));
+  EXPECT_EQ(WinSetParent(radio, HWND_OBJECT, FALSE), owner_);
+  EXPECT_EQ(WinWindowFromID(owner_, 362), NULLHANDLE);
+  EXPECT_FALSE(WinIsWindowVisible(radio));
+  EXPECT_EQ(WinQueryWindow(radio, QW_PARENT), HWND_OBJECT);
+  WinSetParent(radio, owner_, FALSE);
+  EXPECT_EQ(WinWindowFromID(owner_, 362), radio);
+
+  HWND a = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "a", WS_VISIBLE, 0, 0, 10,
+                           10, 0, HWND_TOP, 0, nullptr, nullptr);
+  HWND b = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "b", WS_VISIBLE, 0, 0, 10,
+                           10, 0, HWND_TOP, 0, nullptr, nullptr);
+  auto order = [&] {
+    std::vector<HWND> out;
+    for (HWND h : VisibleTopLevelWindows()) {
+      if (h == a || h == b) out.push_back(h);
+    }
+    return out;
+  };
+  EXPECT_EQ(order(), (std::vector<HWND>{b, a}));  // the newest on top
+  WinSetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+  EXPECT_EQ(order(), (std::vector<HWND>{a, b}));
+  WinShowWindow(a, FALSE);
+  EXPECT_EQ(order(), std::vector<HWND>{b});
+  WinDestroyWindow(a);
+  WinDestroyWindow(b);
+}
+
 // Given the machine's screen setting, the system values should report it.
 TEST(SysValueTest, ScreenSizeFromTheMachine) {
   struct Case {
