@@ -11,10 +11,13 @@ namespace quarix {
 void RegisterInstallerResources() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // Every dialog of the executable; the wizard's pages join this list.
-    static const std::vector<pm::DialogTemplate> dialogs = {
-        OverwriteDialogTemplate(),
-    };
+    // Every dialog of the executable.
+    static const std::vector<pm::DialogTemplate> dialogs = [] {
+      std::vector<pm::DialogTemplate> all = {OverwriteDialogTemplate()};
+      for (const pm::DialogTemplate& page : WizardPageTemplates())
+        all.push_back(page);
+      return all;
+    }();
     static const pm::ResourceModule module{dialogs, InstallerBitmaps(),
                                            InstallerPointers()};
     pm::RegisterResources(0, &module);

@@ -8,6 +8,8 @@
 #ifndef QUARIX_RESOURCES_RESOURCES_H_
 #define QUARIX_RESOURCES_RESOURCES_H_
 
+#include <span>
+
 #include "platform/pm_resources.h"
 
 namespace quarix {
@@ -19,6 +21,8 @@ void RegisterInstallerResources();
 
 // The templates, for tests and for the module table.
 const pm::DialogTemplate& OverwriteDialogTemplate();
+// The wizard's pages, dialogs 330 to 341 (resources/wizard_pages.cc).
+std::span<const pm::DialogTemplate> WizardPageTemplates();
 
 }  // namespace quarix
 
