@@ -11,10 +11,9 @@ namespace quarix {
 
 namespace {
 
-// Line buffers of the log reader; a read takes at most one character less than
-// a buffer.
+// Line buffer of the log reader: a read takes at most 8,195 characters, line
+// end included, and the terminator.
 constexpr int kLineBufferSize = 8196;
-constexpr int kLineReadSize = kLineBufferSize - 1;
 
 // The product's option utility, installed into the user directory and so logged
 // with it.
@@ -30,7 +29,7 @@ const std::string& FindPreviousInstallDir() {
   std::vector<char> line(kLineBufferSize);
   std::string found;
   if (FILE* log = platform::Files().Open(s.logPath, "rb")) {
-    while (std::fgets(line.data(), kLineReadSize, log) != nullptr) {
+    while (std::fgets(line.data(), kLineBufferSize, log) != nullptr) {
       // A read that ended the file (a last line without its line end) is not
       // taken.
       if (std::feof(log)) break;
