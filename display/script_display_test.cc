@@ -221,5 +221,78 @@ TEST_F(ScriptDisplayTest, UnansweredMessageBoxAtTheEnd) {
             "waits for the user");
 }
 
+MRESULT ViewClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_SIZE) {
+    // The text control covers the client area, as the text viewer does it.
+    LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+    WinSetWindowPos(WinWindowFromID(frame, 999), HWND_TOP, b, b,
+                    SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_MOVE | SWP_SIZE);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+std::atomic<bool> gViewerClosed{false};
+
+MRESULT ViewTestMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_USER + 2) gViewerClosed = true;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Given a maximized standard window on a thread of its own, `close` should end
+// that thread's message loop, after which the thread reports to the main thread
+// by a send.
+TEST_F(ScriptDisplayTest, CloseEndsAViewerThread) {
+  constexpr ULONG kClosed = WM_USER + 2;
+  WinRegisterClass(0, "ViewTestMain", ViewTestMainProc, 0, 0);
+  HWND main = WinCreateWindow(HWND_OBJECT, "ViewTestMain", "", 0, 0, 0, 0, 0, 0,
+                              HWND_TOP, 1, nullptr, nullptr);
+  gViewerClosed = false;
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ParseScript("close", &lines, &error));
+  ScriptDisplay::Options options;
+  options.timeout = std::chrono::seconds(3);
+  options.fail = [this](const std::string& message) { failure_ = message; };
+  ScriptDisplay display(std::move(lines), options);
+  SWP mlePos{};
+  std::thread viewer([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "VIEW", ViewClientProc, CS_SIZEREDRAW, 32);
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                  FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "VIEW",
+                                    "readme.txt", 0, 0, 0, &client);
+    WinCreateWindow(frame, WC_MLE, "", WS_VISIBLE | MLS_READONLY | MLS_WORDWRAP,
+                    0, 0, 100, 100, frame, HWND_TOP, 999, nullptr, nullptr);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
+    WinQueryWindowPos(WinWindowFromID(frame, 999), &mlePos);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    WinSendMsg(main, kClosed, 0, 0);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+  display.Start();
+  // The main thread serves its queue until the viewer's report arrives.
+  QMSG qmsg;
+  while (!gViewerClosed) {
+    WinPostMsg(NULLHANDLE, WM_NULL, 0, 0);
+    WinGetMsg(0, &qmsg, 0, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  viewer.join();
+  EXPECT_TRUE(display.WaitUntilDone());
+  display.Stop();
+  EXPECT_EQ(failure_, "");
+  EXPECT_EQ(mlePos.x, WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER));
+  EXPECT_EQ(mlePos.cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+  EXPECT_EQ(mlePos.cy, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) -
+                           WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+  WinDestroyWindow(main);
+}
+
 }  // namespace
 }  // namespace quarix_display
