@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,10 +18,18 @@
 namespace pm::testing {
 
 // Makes the process use a fresh machine with this screen size (system values
-// read it).
+// read it). The machine folders are removed when the test program ends.
 inline std::string UseTestMachine(const std::string& screen = "1024x768") {
+  static std::vector<std::string>* made = [] {
+    auto* v = new std::vector<std::string>;
+    std::atexit([] {
+      for (const std::string& d : *made) std::filesystem::remove_all(d);
+    });
+    return v;
+  }();
   char dir[] = "/tmp/quarix-pm-XXXXXX";
   EXPECT_NE(mkdtemp(dir), nullptr);
+  made->push_back(dir);
   std::string machine = std::string(dir) + "/machine";
   std::string error;
   EXPECT_TRUE(
