@@ -8,7 +8,9 @@
 # Small payload: 131 files, about 11.5 MB, half text and half binary. --large adds a
 # payload of 10,000 files, about 1 GB (needs about 4 GB of disk and some minutes; 5 runs
 # unless --runs says otherwise).
-# Target: an installation at most 1.10 times bsdtar, peak memory under 16 MiB.
+# Target: an installation at most 1.10 times bsdtar, peak memory under 16 MiB. The row
+# "one-file" is the same installation with a one-file package: the fixed cost of a run,
+# which the line "extraction alone" takes out of the comparison.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -37,7 +39,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quarix-bench-XXXXXX")
 if [ "$keep" = 0 ]; then trap 'rm -rf "$work"' EXIT; fi
 
 # Generates a payload tree: COUNT files in folders of at most 100 (USERDIR/... and
-# os2/drivers/vorn), about TOTAL bytes, half of the bytes text, half random.
+# os2/drivers/vorn), about TOTAL bytes; every other file text, the others random bytes.
 generate() {
   python3 - "$1" "$2" "$3" <<'PY'
 import os, random, sys
