@@ -16,6 +16,8 @@ namespace platform {
 // transfer succeeded. Connect time-out 10 s; a transfer slower than 1 byte/s
 // for 30 s, or longer than 60 s, fails. Returns 0 on success, non-zero on any
 // failure. Blocks the calling thread; safe to call from several threads.
+// libcurl ("libcurl.so.4") is loaded on the first call, not linked: when it
+// cannot be loaded every call fails (non-zero), like a failed transfer.
 int FtpGet(const char* host, const char* userid, const char* password,
            const char* account, const char* localFile, const char* remoteFile,
            const char* mode, int transferType);
