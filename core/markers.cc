@@ -1,44 +1,47 @@
 #include "core/markers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/install_state.h"
 
 namespace quarix {
 
 namespace {
-constexpr size_t kWindow = 512;
-constexpr size_t kStep = 256;
+constexpr size_t kMaxText = 256;
+constexpr size_t kBlock = 64 * 1024;
 }  // namespace
 
-// A 512-byte window slides over the file in 256-byte steps, so successive
-// windows overlap by 256 bytes and every occurrence of a text of at most 256
-// bytes lies wholly inside one. Positions are tested in increasing file order,
-// so the first occurrence wins.
+// The file is read in blocks; the last length-1 bytes of one block stay in
+// front of the next, so an occurrence that straddles two blocks is seen whole
+// and every position is tested exactly once, in increasing file order: the
+// first occurrence wins. Only bytes that were read take part, so a text cut by
+// the end of the file (or by a read error) is not found.
 int64_t FindMarker(std::string_view text) {
   FILE* file = State().exeFile;
   const size_t length = text.size();
-  if (file == nullptr || length == 0 || length > kStep) return -1;
+  if (file == nullptr || length == 0 || length > kMaxText) return -1;
   if (fseeko(file, 0, SEEK_SET) != 0) return -1;
 
-  unsigned char window[kWindow];
-  size_t valid =
-      std::fread(window, 1, kWindow, file);  // bytes of the file in the window
-  int64_t base = 0;
+  std::vector<char> buffer(kMaxText - 1 + kBlock);
+  size_t kept = 0;   // bytes carried over from the previous block
+  int64_t base = 0;  // file position of buffer[0]
   for (;;) {
-    // Positions 0 .. 511 - L; the last one (512 - L) is tested as 256 - L in
-    // the next window. Only bytes that were read take part.
-    for (size_t pos = 0; pos + length < kWindow && pos + length <= valid;
-         ++pos) {
-      if (std::memcmp(window + pos, text.data(), length) == 0) {
-        return base + static_cast<int64_t>(pos);
+    const size_t got = std::fread(buffer.data() + kept, 1, kBlock, file);
+    const size_t valid = kept + got;
+    if (valid >= length) {
+      const void* hit = memmem(buffer.data(), valid, text.data(), length);
+      if (hit != nullptr) {
+        return base + (static_cast<const char*>(hit) - buffer.data());
       }
     }
-    if (std::feof(file) || std::ferror(file)) return -1;
-    std::memmove(window, window + kStep, kStep);
-    valid = valid > kStep ? valid - kStep : 0;
-    valid += std::fread(window + kStep, 1, kStep, file);
-    base += kStep;
+    if (got < kBlock) return -1;  // end of file or read error
+    // Positions before valid-length+1 have been tested; keep the rest.
+    const size_t keep = std::min(valid, length - 1);
+    std::memmove(buffer.data(), buffer.data() + valid - keep, keep);
+    base += static_cast<int64_t>(valid - keep);
+    kept = keep;
   }
 }
 

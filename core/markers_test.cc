@@ -100,6 +100,11 @@ TEST_F(FindMarkerTest, FindsTheFirstOccurrenceWherever) {
       {"file exactly the marker", 13, {0}, 0},
       {"first of two", 3000, {1200, 2500}, 1200},
       {"first of two in one window", 3000, {20, 40}, 20},
+      {"straddling the 64 KiB read block", 70000, {65530}, 65530},
+      {"ends in the last byte of the first block", 70000, {65523}, 65523},
+      {"ends in the last byte, file of 65536", 65536, {65523}, 65523},
+      {"ends in the last byte, file of 65537", 65537, {65524}, 65524},
+      {"first of two, in different blocks", 200000, {65530, 140000}, 65530},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,6 +126,10 @@ TEST_F(FindMarkerTest, AbsentOrCutMarkerIsNotFound) {
   EXPECT_EQ(FindMarker(m), -1);
   UseFile(5000, "QUARIX-ZIP2", {10, 3000});
   EXPECT_EQ(FindMarker(m), -1);
+  // A prefix that ends a read block, with the rest of the file not completing
+  // it.
+  UseFile(70000, "QUARIX-ZIP", {65526});
+  EXPECT_EQ(FindMarker(m), -1);
 }
 
 TEST_F(FindMarkerTest, MarkerOf256BytesIsFoundAcrossWindows) {
@@ -130,6 +139,12 @@ TEST_F(FindMarkerTest, MarkerOf256BytesIsFoundAcrossWindows) {
   for (size_t at : {0u, 100u, 256u, 300u, 744u}) {
     SCOPED_TRACE(at);
     UseFile(1000, m, {at});
+    EXPECT_EQ(FindMarker(m), static_cast<int64_t>(at));
+  }
+  // Across the 64 KiB read block, and ending in the last byte of the file.
+  for (size_t at : {65281u, 65400u, 65535u, 131072u - 256u}) {
+    SCOPED_TRACE(at);
+    UseFile(131072, m, {at});
     EXPECT_EQ(FindMarker(m), static_cast<int64_t>(at));
   }
 }
