@@ -235,6 +235,9 @@ int InstallerMain(int argc, char** argv) {
     ShowMessage("Could not open SFX archive for reading!");
     std::exit(1);
   }
+  // The marker searches read the whole image ahead of the payload in small
+  // steps.
+  std::setvbuf(state.exeFile, nullptr, _IOFBF, 64 * 1024);
 
   // 5. Header (exits by itself with 2 when its marker is missing).
   if (!LoadInstallerHeader()) {

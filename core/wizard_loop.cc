@@ -5,6 +5,8 @@
 #include "core/install_state.h"
 #include "display/display.h"
 #include "platform/pm.h"
+#include "platform/process.h"
+#include "resources/resources.h"
 
 namespace quarix {
 
@@ -14,6 +16,12 @@ bool StartWindowSystem() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
+  // The installer starts as a text-mode program; it marks itself as a
+  // window-system process before it creates its message queue.
+  platform::ProcessInfoBlock* process = nullptr;
+  platform::GetInfoBlocks(&process);
+  process->type = platform::PT_PM;
+  RegisterInstallerResources();
   InstallState& state = State();
   state.anchorBlock = pm::WinInitialize(0);
   state.messageQueue = pm::WinCreateMsgQueue(state.anchorBlock, 0);

@@ -209,6 +209,10 @@ RunResult RunInstaller(const std::string& exe, const std::string& machine,
                        std::map<std::string, std::string> env) {
   env["QUARIX_MACHINE"] = machine;
   if (env.find("QUARIX_DISPLAY") == env.end()) env["QUARIX_DISPLAY"] = "none";
+  // Installers built in temporary folders do not have the command processor
+  // beside them.
+  if (env.find("QUARIX_CMD") == env.end())
+    env["QUARIX_CMD"] = BuildDir() + "/quarix-cmd";
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, env);
