@@ -288,14 +288,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           if (r->flRecordAttr & CRA_CURSORED) cursored = r;
         }
         NOTIFYRECORDENTER n{hwnd, TRUE, cursored};
-        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-        if (owner > HWND_OBJECT) {
-          WinSendMsg(
-              owner, WM_CONTROL,
-              MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(hwnd)),
-                           CN_ENTER),
-              MPFROMP(&n));
-        }
+        NotifyOwner(hwnd, CN_ENTER, MPFROMP(&n));
         return TRUE;
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

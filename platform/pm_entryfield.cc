@@ -13,15 +13,6 @@ struct EntryState : ControlState {
   bool changed = false;
 };
 
-void NotifyOwner(HWND hwnd, USHORT code) {
-  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-  if (owner <= HWND_OBJECT) return;
-  WinSendMsg(
-      owner, WM_CONTROL,
-      MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(hwnd)), code),
-      MPFROMHWND(hwnd));
-}
-
 }  // namespace
 
 MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -155,6 +155,13 @@ T* Control(HWND hwnd) {
 }
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state);
 
+// Sends WM_CONTROL (the control's id and code; mp2 as given) to the control's
+// owner, when it has a real one.
+void NotifyOwner(HWND control, USHORT code, MPARAM mp2);
+inline void NotifyOwner(HWND control, USHORT code) {
+  NotifyOwner(control, code, MPFROMHWND(control));
+}
+
 // Stores the text and reports it (the default WM_SETWINDOWPARAMS processing).
 void StoreWindowText(HWND hwnd, const std::string& text);
 

@@ -45,6 +45,15 @@ std::string FontFromPresParams(const void* presParams) {
 
 }  // namespace
 
+void NotifyOwner(HWND control, USHORT code, MPARAM mp2) {
+  HWND owner = WinQueryWindow(control, QW_OWNER);
+  if (owner <= HWND_OBJECT) return;
+  WinSendMsg(
+      owner, WM_CONTROL,
+      MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(control)), code),
+      mp2);
+}
+
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state) {
   std::lock_guard<std::mutex> lock(L().mu);
   if (Window* w = FindLocked(hwnd)) w->control = std::move(state);
