@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -114,11 +115,25 @@ bool Inside(const std::string& path, const std::string& folder) {
                             path[folder.size()] == '/');
 }
 
+bool HasLetter(const std::string& name) {
+  for (char c : name) {
+    if (FoldCase(c) >= 'A' && FoldCase(c) <= 'Z') return true;
+  }
+  return false;
+}
+
 // The stored name in `folder` that equals `name` without regard to case: the
-// exact name first, else the first match in byte order. Empty when none.
-std::string FindStoredName(const std::string& folder, const std::string& name) {
+// exact name first, else the first match in byte order. Empty when none;
+// *isLink tells whether the stored entry is a symbolic link.
+std::string FindStoredName(const std::string& folder, const std::string& name,
+                           bool* isLink) {
   struct stat st;
-  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  if (lstat((folder + "/" + name).c_str(), &st) == 0) {
+    *isLink = S_ISLNK(st.st_mode);
+    return name;
+  }
+  // Without letters the name has no other spelling to look for.
+  if (errno == ENOENT && !HasLetter(name)) return "";
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return "";
   std::string best;
@@ -129,6 +144,10 @@ std::string FindStoredName(const std::string& folder, const std::string& name) {
       best = stored;
   }
   closedir(dir);
+  if (!best.empty()) {
+    *isLink =
+        lstat((folder + "/" + best).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
   return best;
 }
 
@@ -137,24 +156,29 @@ ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical,
   const std::string driveFolder = machine.DriveFolder(canonical.letter);
   if (driveFolder.empty()) return ERROR_INVALID_DRIVE;
   // A drive folder that is itself a link is part of the machine's set-up; links
-  // inside a drive must stay within the machine or the drive.
+  // inside a drive must stay within the machine or the drive. The drive's real
+  // path is needed only when a link is met, which few paths do.
   char buffer[PATH_MAX];
-  std::string realDrive =
-      realpath(driveFolder.c_str(), buffer) ? buffer : driveFolder;
+  std::string realDrive;
   std::string host = driveFolder;
   bool exists = true;
   for (const auto& part : canonical.parts) {
     if (exists) {
-      std::string stored = FindStoredName(host, part);
+      bool isLink = false;
+      std::string stored = FindStoredName(host, part, &isLink);
       if (!stored.empty()) {
         host += "/" + stored;
-        struct stat st;
-        if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (isLink) {
           // A dangling link is refused too: creating through it would write
           // wherever it points.
           if (realpath(host.c_str(), buffer) == nullptr)
             return ERROR_ACCESS_DENIED;
-          if (!Inside(buffer, machine.root) && !Inside(buffer, realDrive)) {
+          const std::string target = buffer;
+          if (realDrive.empty()) {
+            realDrive =
+                realpath(driveFolder.c_str(), buffer) ? buffer : driveFolder;
+          }
+          if (!Inside(target, machine.root) && !Inside(target, realDrive)) {
             return ERROR_ACCESS_DENIED;
           }
         }

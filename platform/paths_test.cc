@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,52 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolveTest, ::testing::ValuesIn(kResolveCases),
                          [](const auto& info) {
                            return std::string(info.param.name);
                          });
+
+// Among stored names that differ only in case the exact one wins, else the
+// first in byte order; a name without letters has only its own spelling.
+TEST_F(PathsTest, StoredNameChoice) {
+  m_.Write("C/Work/Name.txt", "a");
+  m_.Write("C/Work/NAME.TXT", "b");
+  m_.Write("C/Work/name.txt", "c");
+  m_.MakeFolder("C/Work/123");
+  struct {
+    const char* path;
+    const char* host;
+  } cases[] = {
+      {"C:\\work\\name.txt", "C/Work/name.txt"},
+      {"C:\\WORK\\Name.txt", "C/Work/Name.txt"},
+      {"C:\\work\\name.TXT", "C/Work/NAME.TXT"},
+      {"C:\\work\\123\\x.Y", "C/Work/123/x.Y"},
+      {"C:\\work\\456\\x.Y", "C/Work/456/x.Y"},
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    ASSERT_EQ(ResolvePath(c.path, &host), NO_ERROR) << c.path;
+    EXPECT_EQ(host, m_.Host(c.host)) << c.path;
+  }
+}
+
+// A drive folder that is a link to a folder outside the machine: links inside
+// that drive may point into the drive's real folder, not elsewhere; several
+// lookups in a row give the same answers.
+TEST_F(PathsTest, LinksInsideALinkedDrive) {
+  const std::string real = m_.host() + "/elsewhere/E";
+  std::filesystem::create_directories(real + "/Data");
+  ASSERT_EQ(symlink(real.c_str(), m_.Host("E").c_str()), 0);
+  ASSERT_EQ(symlink((real + "/Data").c_str(), (real + "/inner").c_str()), 0);
+  ASSERT_EQ(
+      symlink((m_.host() + "/elsewhere").c_str(), (real + "/outer").c_str()),
+      0);
+  for (int round = 0; round < 2; ++round) {
+    std::string host;
+    EXPECT_EQ(ResolvePath("E:\\INNER\\file", &host), NO_ERROR);
+    EXPECT_EQ(host, m_.Host("E/inner/file"));
+    EXPECT_EQ(ResolvePath("E:\\data\\file", &host), NO_ERROR);
+    EXPECT_EQ(host, m_.Host("E/Data/file"));
+    EXPECT_EQ(ResolvePath("E:\\outer\\E", &host), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ResolvePath("C:\\out", &host), ERROR_ACCESS_DENIED);
+  }
+}
 
 TEST_F(PathsTest, OverlongPathRefused) {
   std::string host;
