@@ -11,6 +11,27 @@ namespace quarix {
 namespace {
 constexpr size_t kMaxText = 256;
 constexpr size_t kBlock = 64 * 1024;
+// Candidates rejected in one block before the search switches to memmem.
+constexpr int kMaxMisses = 64;
+
+// First occurrence of text in [data, data + size), or nullptr. The texts
+// searched begin with a byte that is rare in a program image, so candidates
+// are found with memchr on that byte; a block where it turns out to be common
+// is finished with memmem, which does not degrade with repeated bytes.
+const char* Search(const char* data, size_t size, std::string_view text) {
+  if (size < text.size()) return nullptr;
+  const char* p = data;
+  const char* last = data + (size - text.size());  // last possible start
+  for (int misses = 0; misses < kMaxMisses; ++misses) {
+    p = static_cast<const char*>(std::memchr(p, text[0], last - p + 1));
+    if (p == nullptr) return nullptr;
+    if (std::memcmp(p, text.data(), text.size()) == 0) return p;
+    if (p == last) return nullptr;
+    ++p;
+  }
+  return static_cast<const char*>(
+      memmem(p, data + size - p, text.data(), text.size()));
+}
 }  // namespace
 
 // The file is read in blocks; the last length-1 bytes of one block stay in
@@ -30,11 +51,8 @@ int64_t FindMarker(std::string_view text) {
   for (;;) {
     const size_t got = std::fread(buffer.data() + kept, 1, kBlock, file);
     const size_t valid = kept + got;
-    if (valid >= length) {
-      const void* hit = memmem(buffer.data(), valid, text.data(), length);
-      if (hit != nullptr) {
-        return base + (static_cast<const char*>(hit) - buffer.data());
-      }
+    if (const char* hit = Search(buffer.data(), valid, text)) {
+      return base + (hit - buffer.data());
     }
     if (got < kBlock) return -1;  // end of file or read error
     // Positions before valid-length+1 have been tested; keep the rest.

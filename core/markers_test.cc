@@ -132,6 +132,38 @@ TEST_F(FindMarkerTest, AbsentOrCutMarkerIsNotFound) {
   EXPECT_EQ(FindMarker(m), -1);
 }
 
+// Filler made of the marker's first byte, or of a long prefix of it: every
+// position is a candidate that fails late.
+TEST_F(FindMarkerTest, FillerOfCandidatesDoesNotHideTheMarker) {
+  const std::string m = "QUARIX-HEADER";
+  struct Case {
+    std::string unit;  // filler, repeated
+    size_t size;
+    size_t at;
+  } cases[] = {
+      {"Q", 5000, 3000},
+      {"Q", 70000, 65530},
+      {"QUARIX-HEADE", 70000, 40001},
+      {"QUARIX-HEADE", 70000, 65529},
+      {"QUARIX-HEADE", 200000, 199987},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit + " " + std::to_string(c.at));
+    std::string bytes;
+    while (bytes.size() < c.size) bytes += c.unit;
+    bytes.resize(c.size);
+    bytes.replace(c.at, m.size(), m);
+    if (State().exeFile) std::fclose(State().exeFile);
+    State().exeFile = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+    EXPECT_EQ(FindMarker(m), static_cast<int64_t>(c.at));
+    bytes.replace(c.at, m.size(), std::string(m.size(), c.unit[0]));
+    std::rewind(State().exeFile);
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+    EXPECT_EQ(FindMarker(m), -1);
+  }
+}
+
 TEST_F(FindMarkerTest, MarkerOf256BytesIsFoundAcrossWindows) {
   std::string m(256, 'M');
   m[0] = 'A';
