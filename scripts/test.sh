@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once and runs every test through CTest.
 #   QUARIX_BUILD=DIR      build folder (default build/, or build-SANITIZER/ with the next)
-#   QUARIX_SANITIZE=NAME  a sanitizer build: address, undefined or thread
+#   QUARIX_SANITIZE=NAME  a sanitizer build: address, undefined, thread or a comma list
 # Exits non-zero when a build step or a test fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 args=()
 if [ -n "${QUARIX_SANITIZE:-}" ]; then
-  export QUARIX_BUILD=${QUARIX_BUILD:-$root/build-$QUARIX_SANITIZE}
+  export QUARIX_BUILD=${QUARIX_BUILD:-$root/build-${QUARIX_SANITIZE//,/-}}
   args+=("-DQUARIX_SANITIZE=$QUARIX_SANITIZE")
 fi
 "$root/scripts/build.sh" "${args[@]}"
