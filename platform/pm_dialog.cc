@@ -182,11 +182,8 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module,
 
 BOOL WinDismissDlg(HWND dialog, ULONG result) {
   std::lock_guard<std::mutex> lock(L().mu);
-  Window* w = FindLocked(dialog);
-  if (w == nullptr || !w->queue) {
-    SetError(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  Window* w = FindLiveLocked(dialog);
+  if (w == nullptr) return FALSE;
   w->dismissed = true;
   w->result = result;
   w->visible = false;

@@ -104,6 +104,9 @@ Layer& L();
 
 // Lock-held helpers.
 Window* FindLocked(HWND hwnd);
+// FindLocked for a window that still belongs to a queue; otherwise records
+// PMERR_INVALID_HWND for the calling thread and returns null.
+Window* FindLiveLocked(HWND hwnd);
 std::shared_ptr<Queue> CurrentQueueLocked();
 void SetError(ERRORID error);
 

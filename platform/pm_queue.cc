@@ -55,6 +55,13 @@ Window* FindLocked(HWND hwnd) {
   return it == L().windows.end() ? nullptr : it->second.get();
 }
 
+Window* FindLiveLocked(HWND hwnd) {
+  Window* w = FindLocked(hwnd);
+  if (w != nullptr && w->queue) return w;
+  SetError(PMERR_INVALID_HWND);
+  return nullptr;
+}
+
 MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PFNWP proc = nullptr;
   {

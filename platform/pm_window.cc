@@ -169,11 +169,8 @@ BOOL WinDestroyWindow(HWND hwnd) {
   bool otherThread;
   {
     std::lock_guard<std::mutex> lock(L().mu);
-    Window* w = FindLocked(hwnd);
-    if (w == nullptr || !w->queue) {
-      SetError(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = FindLiveLocked(hwnd);
+    if (w == nullptr) return FALSE;
     otherThread = w->queue->thread != std::this_thread::get_id();
     w->dismissed =
         !otherThread || w->dismissed;  // a modal loop of this window ends
@@ -338,11 +335,8 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
     return TRUE;
   }
   std::lock_guard<std::mutex> lock(L().mu);
-  Window* w = FindLocked(hwnd);
-  if (w == nullptr || !w->queue) {
-    SetError(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  Window* w = FindLiveLocked(hwnd);
+  if (w == nullptr) return FALSE;
   *swp = SWP{};
   swp->fl =
       (w->maximized ? SWP_MAXIMIZE : 0) | (w->visible ? SWP_SHOW : SWP_HIDE);
@@ -368,11 +362,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
   std::string text;
   {
     std::lock_guard<std::mutex> lock(L().mu);
-    Window* w = FindLocked(hwnd);
-    if (w == nullptr || !w->queue) {
-      SetError(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = FindLiveLocked(hwnd);
+    if (w == nullptr) return FALSE;
     oldCx = w->cx;
     oldCy = w->cy;
     if (fl & SWP_MAXIMIZE) {
@@ -521,11 +512,8 @@ BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
   ULONG id;
   {
     std::lock_guard<std::mutex> lock(L().mu);
-    Window* w = FindLocked(hwnd);
-    if (w == nullptr || !w->queue) {
-      SetError(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = FindLiveLocked(hwnd);
+    if (w == nullptr) return FALSE;
     w->enabled = enable != FALSE;
     id = w->id;
   }
