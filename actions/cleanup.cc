@@ -7,7 +7,7 @@
 #include "core/install_state.h"
 #include "payload/progress.h"
 #include "platform/files.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace quarix {
 

@@ -9,7 +9,7 @@
 #include "actions/testing_machine.h"
 #include "core/install_state.h"
 #include "payload/progress.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace quarix {
 namespace {

@@ -3,7 +3,7 @@
 #ifndef QUARIX_ACTIONS_INSTALL_RUN_H_
 #define QUARIX_ACTIONS_INSTALL_RUN_H_
 
-#include "platform/pm_types.h"
+#include "pm/types.h"
 
 namespace quarix {
 

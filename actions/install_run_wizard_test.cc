@@ -11,7 +11,7 @@
 #include "core/install_state.h"
 #include "payload/progress.h"
 #include "payload/testing_installer.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace quarix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "actions/install_run.h"
 #include "core/install_state.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace quarix {
 

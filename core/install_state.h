@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/modules.h"
-#include "platform/pm_types.h"
+#include "pm/types.h"
 
 namespace quarix {
 

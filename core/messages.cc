@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/install_state.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace quarix {
 

@@ -9,7 +9,7 @@
 #include "display/script.h"
 #include "display/script_display.h"
 #include "display/transcript.h"
-#include "platform/pm_display.h"
+#include "pm/display.h"
 
 namespace quarix_display {
 namespace {

@@ -1,4 +1,4 @@
-// Attaching a display to the window-system layer (platform/pm.h).
+// Attaching a display to the window-system layer (pm/pm.h).
 //
 // The program's start-up calls AttachFromEnvironment once, in wizard mode,
 // before WinInitialize; when it returns false the program prints *error on

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_display.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/display.h"
 
 namespace quarix_display {
 namespace {

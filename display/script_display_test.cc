@@ -8,10 +8,10 @@
 
 #include "display/script.h"
 #include "gtest/gtest.h"
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_resources.h"
-#include "platform/pm_testing.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/resources.h"
+#include "pm/testing.h"
 
 namespace quarix_display {
 namespace {

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/pm_display.h"
+#include "pm/display.h"
 
 namespace quarix_display {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/install_state.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 #include "resources/resources.h"
 
 namespace quarix {

@@ -15,9 +15,9 @@
 #include "display/script_display.h"
 #include "display/transcript.h"
 #include "gtest/gtest.h"
-#include "platform/pm.h"
-#include "platform/pm_display.h"
-#include "platform/pm_testing.h"
+#include "pm/pm.h"
+#include "pm/display.h"
+#include "pm/testing.h"
 
 namespace quarix {
 namespace {

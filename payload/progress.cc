@@ -1,7 +1,7 @@
 #include "payload/progress.h"
 
 #include "core/install_state.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace quarix {
 

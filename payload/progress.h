@@ -2,7 +2,7 @@
 #ifndef QUARIX_PAYLOAD_PROGRESS_H_
 #define QUARIX_PAYLOAD_PROGRESS_H_
 
-#include "platform/pm_types.h"
+#include "pm/types.h"
 
 namespace quarix {
 

@@ -1,5 +1,5 @@
 // Dialog 269: the overwrite prompt.
-#include "platform/pm_controls.h"
+#include "pm/controls.h"
 #include "resources/resources.h"
 
 namespace quarix {

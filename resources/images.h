@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/pm_resources.h"
+#include "pm/resources.h"
 
 namespace quarix {
 

@@ -4,13 +4,13 @@
 // Dialog 269 is the overwrite prompt; pointers 261 (installer icon), 380
 // (document) and 381 (folder); bitmaps 316 to 323 are the wizard's side
 // pictures (100 x 275 pixels). Dialogs are written in dialog units
-// (platform/pm_resources.h).
+// (pm/resources.h).
 #ifndef QUARIX_RESOURCES_RESOURCES_H_
 #define QUARIX_RESOURCES_RESOURCES_H_
 
 #include <span>
 
-#include "platform/pm_resources.h"
+#include "pm/resources.h"
 
 namespace quarix {
 

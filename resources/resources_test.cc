@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_testing.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/testing.h"
 
 namespace quarix {
 namespace {

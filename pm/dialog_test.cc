@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_resources.h"
-#include "platform/pm_testing.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/resources.h"
+#include "pm/testing.h"
 
 namespace pm {
 namespace {

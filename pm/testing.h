@@ -1,7 +1,7 @@
 // Helpers for the window-system layer's tests: a thread with a message queue
 // that plays the user, and waiting for a window to be up with its thread idle.
-#ifndef QUARIX_PLATFORM_PM_TESTING_H_
-#define QUARIX_PLATFORM_PM_TESTING_H_
+#ifndef QUARIX_PM_TESTING_H_
+#define QUARIX_PM_TESTING_H_
 
 #include <chrono>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 #include "gtest/gtest.h"
 #include "platform/machine.h"
-#include "platform/pm.h"
-#include "platform/pm_display.h"
+#include "pm/pm.h"
+#include "pm/display.h"
 
 namespace pm::testing {
 
@@ -107,4 +107,4 @@ inline void PressKey(HWND hwnd, USHORT vk) {
 
 }  // namespace pm::testing
 
-#endif  // QUARIX_PLATFORM_PM_TESTING_H_
+#endif  // QUARIX_PM_TESTING_H_

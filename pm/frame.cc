@@ -1,6 +1,6 @@
 // Standard frame windows: title bar, client window, sizing.
-#include "platform/pm.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/internal.h"
 
 namespace pm {
 namespace internal {

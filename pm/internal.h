@@ -5,8 +5,8 @@
 // procedures are always called without the lock held, on the thread that owns
 // the window. A window's control state is touched only by that thread, so
 // control procedures use it without the lock.
-#ifndef QUARIX_PLATFORM_PM_INTERNAL_H_
-#define QUARIX_PLATFORM_PM_INTERNAL_H_
+#ifndef QUARIX_PM_INTERNAL_H_
+#define QUARIX_PM_INTERNAL_H_
 
 #include <condition_variable>
 #include <deque>
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pm.h"
-#include "platform/pm_display.h"
+#include "pm/pm.h"
+#include "pm/display.h"
 
 namespace pm::internal {
 
@@ -184,4 +184,4 @@ void CreateFrameControls(HWND frame, ULONG frameFlags);
 
 }  // namespace pm::internal
 
-#endif  // QUARIX_PLATFORM_PM_INTERNAL_H_
+#endif  // QUARIX_PM_INTERNAL_H_

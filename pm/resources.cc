@@ -1,10 +1,10 @@
 // The resource registry and pointer handles.
-#include "platform/pm_resources.h"
+#include "pm/resources.h"
 
 #include <map>
 #include <mutex>
 
-#include "platform/pm_internal.h"
+#include "pm/internal.h"
 
 namespace pm {
 namespace {

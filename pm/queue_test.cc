@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/pm.h"
-#include "platform/pm_testing.h"
+#include "pm/pm.h"
+#include "pm/testing.h"
 
 namespace pm {
 namespace {

@@ -1,14 +1,14 @@
 // What a display needs from the window-system layer: events to draw or record,
 // a read-only view of the window tree, whether a window's thread waits for
 // input, and the font metrics through which dialog units become pixels.
-// Displays act on windows only through messages (platform/pm.h), like a user.
-#ifndef QUARIX_PLATFORM_PM_DISPLAY_H_
-#define QUARIX_PLATFORM_PM_DISPLAY_H_
+// Displays act on windows only through messages (pm/pm.h), like a user.
+#ifndef QUARIX_PM_DISPLAY_H_
+#define QUARIX_PM_DISPLAY_H_
 
 #include <string>
 #include <vector>
 
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace pm {
 
@@ -85,4 +85,4 @@ LONG DialogUnitsToPixelsY(LONG units);
 
 }  // namespace pm
 
-#endif  // QUARIX_PLATFORM_PM_DISPLAY_H_
+#endif  // QUARIX_PM_DISPLAY_H_

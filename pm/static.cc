@@ -1,10 +1,10 @@
 // Static controls: text, group boxes, bitmaps and icons.
 #include <cstdlib>
 
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
-#include "platform/pm_resources.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
+#include "pm/resources.h"
 
 namespace pm::internal {
 namespace {

@@ -1,9 +1,9 @@
 // Multi-line edit controls: text imported piecewise through a caller's buffer.
 #include <cstring>
 
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
 
 namespace pm::internal {
 namespace {

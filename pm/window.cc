@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
 
 namespace pm {
 namespace internal {

@@ -1,8 +1,8 @@
 // Anchor blocks, message queues, send, post, get and dispatch.
 #include <algorithm>
 
-#include "platform/pm.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/internal.h"
 
 namespace pm {
 namespace internal {

@@ -2,13 +2,13 @@
 // addressed by id. The resources/ library fills a ResourceModule and registers
 // it; WinDlgBox, WinLoadPointer and bitmap statics find them here. Registered
 // data must live as long as the process.
-#ifndef QUARIX_PLATFORM_PM_RESOURCES_H_
-#define QUARIX_PLATFORM_PM_RESOURCES_H_
+#ifndef QUARIX_PM_RESOURCES_H_
+#define QUARIX_PM_RESOURCES_H_
 
 #include <cstdint>
 #include <span>
 
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace pm {
 
@@ -71,4 +71,4 @@ const PointerResource* PointerFromHandle(HPOINTER pointer);
 
 }  // namespace pm
 
-#endif  // QUARIX_PLATFORM_PM_RESOURCES_H_
+#endif  // QUARIX_PM_RESOURCES_H_

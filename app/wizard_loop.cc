@@ -1,10 +1,10 @@
-#include "core/wizard_loop.h"
+#include "app/wizard_loop.h"
 
 #include <cstdio>
 
 #include "core/install_state.h"
 #include "display/display.h"
-#include "platform/pm.h"
+#include "pm/pm.h"
 #include "platform/process.h"
 #include "resources/resources.h"
 

@@ -1,7 +1,7 @@
 // Push buttons, check boxes and radio buttons.
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
 
 namespace pm::internal {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
-#include "platform/pm_resources.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
+#include "pm/resources.h"
 
 namespace pm {
 namespace internal {

@@ -1,7 +1,7 @@
 // Basic types of the window-system layer, shared by the installer's state and
 // the layer.
-#ifndef QUARIX_PLATFORM_PM_TYPES_H_
-#define QUARIX_PLATFORM_PM_TYPES_H_
+#ifndef QUARIX_PM_TYPES_H_
+#define QUARIX_PM_TYPES_H_
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ inline constexpr HWND HWND_OBJECT = 2;
 
 }  // namespace pm
 
-#endif  // QUARIX_PLATFORM_PM_TYPES_H_
+#endif  // QUARIX_PM_TYPES_H_

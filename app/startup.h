@@ -1,7 +1,7 @@
 // The program entry: run mode, system checks, own executable, header, boot drive, free space,
 // FTP probe, then the unattended sequence or the wizard loop.
-#ifndef QUARIX_CORE_STARTUP_H_
-#define QUARIX_CORE_STARTUP_H_
+#ifndef QUARIX_APP_STARTUP_H_
+#define QUARIX_APP_STARTUP_H_
 
 #include <cstdint>
 
@@ -26,4 +26,4 @@ void ProbeFtpLibrary();
 
 }  // namespace quarix
 
-#endif  // QUARIX_CORE_STARTUP_H_
+#endif  // QUARIX_APP_STARTUP_H_

@@ -1,8 +1,8 @@
 // The wizard mode's use of the window system at start-up: attaching a display
 // and creating the main thread's anchor block and queue, and the loop that
 // shows the page dialogs.
-#ifndef QUARIX_CORE_WIZARD_LOOP_H_
-#define QUARIX_CORE_WIZARD_LOOP_H_
+#ifndef QUARIX_APP_WIZARD_LOOP_H_
+#define QUARIX_APP_WIZARD_LOOP_H_
 
 namespace quarix {
 
@@ -19,4 +19,4 @@ void RunWizardLoop();
 
 }  // namespace quarix
 
-#endif  // QUARIX_CORE_WIZARD_LOOP_H_
+#endif  // QUARIX_APP_WIZARD_LOOP_H_

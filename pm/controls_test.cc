@@ -1,14 +1,14 @@
 // Controls: radio groups and check boxes, entry field limit and focus, MLE
 // import, slider, combo box and container notifications.
-#include "platform/pm_controls.h"
+#include "pm/controls.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/pm.h"
-#include "platform/pm_testing.h"
+#include "pm/pm.h"
+#include "pm/testing.h"
 
 namespace pm {
 namespace {

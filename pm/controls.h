@@ -6,12 +6,12 @@
 // Controls tell their owner (the dialog) about the user's actions: push buttons
 // post WM_COMMAND (id, CMDSRC_PUSHBUTTON); the other controls send WM_CONTROL
 // with their id in the low and the notification code in the high word of mp1.
-#ifndef QUARIX_PLATFORM_PM_CONTROLS_H_
-#define QUARIX_PLATFORM_PM_CONTROLS_H_
+#ifndef QUARIX_PM_CONTROLS_H_
+#define QUARIX_PM_CONTROLS_H_
 
 #include <cstdint>
 
-#include "platform/pm.h"
+#include "pm/pm.h"
 
 namespace pm {
 
@@ -331,4 +331,4 @@ inline constexpr USHORT CN_ENTER = 106;  // mp2: NOTIFYRECORDENTER*
 
 }  // namespace pm
 
-#endif  // QUARIX_PLATFORM_PM_CONTROLS_H_
+#endif  // QUARIX_PM_CONTROLS_H_

@@ -1,9 +1,9 @@
 // The window-system layer: anchor blocks, message queues, windows, dialogs and
 // message boxes, modelled on Presentation Manager so that the installer's
 // wizard code reads like a PM program. Control messages, styles and structures
-// are in platform/pm_controls.h; the dialog-template and resource format in
-// platform/pm_resources.h; what displays use to watch and drive the windows in
-// platform/pm_display.h.
+// are in pm/controls.h; the dialog-template and resource format in
+// pm/resources.h; what displays use to watch and drive the windows in
+// pm/display.h.
 //
 // Threads. A thread that wants to own windows or wait in a send first calls
 // WinInitialize and WinCreateMsgQueue. Every window belongs to the thread that
@@ -16,12 +16,12 @@
 //
 // Failure: functions return 0 / false / NULLHANDLE and record an error for the
 // calling thread that WinGetLastError returns.
-#ifndef QUARIX_PLATFORM_PM_H_
-#define QUARIX_PLATFORM_PM_H_
+#ifndef QUARIX_PM_PM_H_
+#define QUARIX_PM_PM_H_
 
 #include <cstdint>
 
-#include "platform/pm_types.h"
+#include "pm/types.h"
 
 namespace pm {
 
@@ -363,7 +363,7 @@ BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle,
 // thread. parent HWND_DESKTOP makes a top-level window, HWND_OBJECT an object
 // window that is never shown. Sends WM_CREATE (mp1 the control data, mp2 0)
 // before returning; a WM_CREATE result of TRUE refuses the creation.
-// presParams: PRESPARAMS* (pm_controls.h) or null.
+// presParams: PRESPARAMS* (pm/controls.h) or null.
 HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style,
                      LONG x, LONG y, LONG cx, LONG cy, HWND owner,
                      HWND insertBehind, ULONG id, void* controlData,
@@ -456,4 +456,4 @@ BOOL WinDestroyPointer(HPOINTER pointer);
 
 }  // namespace pm
 
-#endif  // QUARIX_PLATFORM_PM_H_
+#endif  // QUARIX_PM_PM_H_

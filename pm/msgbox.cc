@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
 
 namespace pm {
 namespace internal {

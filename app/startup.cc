@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include "core/header.h"
 #include "core/install_state.h"
 #include "core/messages.h"
-#include "core/wizard_loop.h"
+#include "app/wizard_loop.h"
 #include "hardware/pci_check.h"
 #include "platform/files.h"
 #include "platform/modules.h"

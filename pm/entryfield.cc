@@ -1,8 +1,8 @@
 // Entry fields: one line of text with a length limit; they report gaining the
 // focus.
-#include "platform/pm.h"
-#include "platform/pm_controls.h"
-#include "platform/pm_internal.h"
+#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/internal.h"
 
 namespace pm::internal {
 namespace {
