@@ -5,9 +5,8 @@
 #include <string>
 
 #include "core/install_state.h"
-#include "payload/progress.h"
-#include "platform/files.h"
-#include "pm/pm.h"
+#include "core/install_ui.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -44,9 +43,7 @@ void StepBack() {
   uint32_t done = state.filesDone.load();
   while (done > 0 && !state.filesDone.compare_exchange_weak(done, done - 1)) {
   }
-  if (const pm::HWND window = state.wizardWindow.load(); window != 0) {
-    pm::WinSendMsg(window, UM_PROGRESS, 0, 0);
-  }
+  Ui().ProgressChanged();
 }
 
 }  // namespace
@@ -54,16 +51,14 @@ void StepBack() {
 void RemoveInstalledFiles() {
   InstallState& state = State();
   state.cleanupDone = true;
-  FILE* log = platform::Files().Open(state.logPath, "rb");
-  if (log == nullptr) return;
+  platform::File file;
+  if (platform::Os().OpenFile(state.logPath, "rb", &file) != platform::NO_ERROR) return;
+  FILE* log = file.get();
   std::string buffer(kLineBuffer, '\0');
   char* line = buffer.data();
 
   const long mark = FindSectionMark(log, state.header, line);
-  if (mark == 0) {
-    std::fclose(log);
-    return;
-  }
+  if (mark == 0) return;
   std::rewind(log);
   for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr;
        ++i) {
@@ -78,14 +73,12 @@ void RemoveInstalledFiles() {
           if (!path.empty() && (path.back() == '\r' || path.back() == '\n'))
             path.pop_back();
         }
-        platform::Files().Delete(
-            path);  // a file already gone or in use is passed over
+        platform::Os().DeleteFile(path);  // a file already gone or in use is passed over
         StepBack();
       }
     }
     if (std::strstr(line, "<End>") != nullptr) break;
   }
-  std::fclose(log);
 }
 
 }  // namespace quarix

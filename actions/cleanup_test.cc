@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "actions/testing_machine.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
+#include "testing/recording_ui.h"
 #include "core/install_state.h"
-#include "payload/progress.h"
-#include "pm/pm.h"
 
 namespace quarix {
 namespace {
 
-using testing_machine::ThrowAwayMachine;
-using testing_machine::WriteHost;
+using quarix::testing::LoggedMachine;
+using quarix::testing::WriteHostFile;
 
 struct CleanupCase {
   const char* name;
@@ -81,17 +81,6 @@ const CleanupCase kCases[] = {
      2},
 };
 
-// Counts UM_PROGRESS and notes filesDone at each, as the progress page would.
-std::vector<uint32_t>* g_progress = nullptr;
-pm::MRESULT ProbeProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1,
-                      pm::MPARAM mp2) {
-  if (msg == UM_PROGRESS && g_progress != nullptr) {
-    g_progress->push_back(State().filesDone.load());
-    return 0;
-  }
-  return pm::WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {
 };
 
@@ -100,30 +89,19 @@ class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {
 // progress back once per record.
 TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
   const CleanupCase& c = GetParam();
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   State().header.productName = "Marowin VORN Graphics";
   State().header.version = "3.0";
-  WriteHost(machine.DriveC("OS2/INSTALL/QUARIX.LOG"), c.log);
-  for (const auto& f : c.deleted) WriteHost(machine.DriveC(f), "x");
-  for (const auto& f : c.kept) WriteHost(machine.DriveC(f), "x");
+  WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"), c.log);
+  for (const auto& f : c.deleted) WriteHostFile(machine.DriveC(f), "x");
+  for (const auto& f : c.kept) WriteHostFile(machine.DriveC(f), "x");
   std::filesystem::create_directories(machine.DriveC("VORN/sub"));
   State().filesDone = 3;
 
-  const pm::HAB hab = pm::WinInitialize(0);
-  const pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-  ASSERT_TRUE(pm::WinRegisterClass(hab, "CleanupProbe", ProbeProc, 0, 0));
-  const pm::HWND probe =
-      pm::WinCreateWindow(pm::HWND_OBJECT, "CleanupProbe", "", 0, 0, 0, 0, 0, 0,
-                          0, 1, nullptr, nullptr);
-  ASSERT_NE(probe, 0u);
-  std::vector<uint32_t> progress;
-  g_progress = &progress;
-  State().wizardWindow = probe;
+  // The user side notes filesDone at each report, as the progress page would.
+  quarix::testing::RecordingUi ui;
+  quarix::testing::ScopedUi scope(&ui);
   RemoveInstalledFiles();
-  g_progress = nullptr;
-  pm::WinDestroyWindow(probe);
-  pm::WinDestroyMsgQueue(hmq);
-  pm::WinTerminate(hab);
 
   EXPECT_TRUE(State().cleanupDone);
   for (const auto& f : c.deleted)
@@ -135,7 +113,7 @@ TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
   EXPECT_EQ(State().filesDone.load(), c.filesDoneAfter);
   std::vector<uint32_t> steps;
   for (uint32_t n = 2; n >= c.filesDoneAfter && n < 3; --n) steps.push_back(n);
-  EXPECT_EQ(progress, steps);
+  EXPECT_EQ(ui.progress(), steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoveInstalledFilesTable,
@@ -144,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveInstalledFilesTable,
                          });
 
 TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   State().header.productName = "Marowin VORN Graphics";
   State().header.version = "3.0";
   RemoveInstalledFiles();
@@ -154,10 +132,10 @@ TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
 // The progress count never goes below zero, even when the log records more
 // files than were counted.
 TEST(RemoveInstalledFiles, ProgressStopsAtZero) {
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   State().header.productName = "P";
   State().header.version = "1";
-  WriteHost(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
+  WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
             "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a\r\n<FileInst>,C:\\b\r\n");
   State().filesDone = 1;
   RemoveInstalledFiles();

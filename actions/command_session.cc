@@ -1,7 +1,7 @@
 #include "actions/command_session.h"
 
 #include "core/messages.h"
-#include "platform/sessions.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -13,7 +13,7 @@ constexpr uint32_t kObjectBufferSize = 256;
 }  // namespace
 
 int RunCommandSession(const char* parameters) {
-  platform::Sessions& sessions = platform::Sess();
+  platform::Env& sessions = platform::Os();
   char failingObject[kObjectBufferSize] = {};
 
   platform::StartData start;
@@ -64,8 +64,7 @@ int RunCommandSession(const char* parameters) {
 
   if (failed != platform::NO_ERROR) {
     ShowMessage(
-        "Error %d while attempting to run SETUP.CMD! Please run \"setup qeb\" "
-        "from the disk "
+        "Error %d while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
         "directory manually.",
         static_cast<int>(failed));
     return 1;

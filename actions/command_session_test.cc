@@ -10,22 +10,22 @@
 
 #include "core/install_state.h"
 #include "payload/extract.h"
-#include "payload/testing_installer.h"
-#include "platform/sessions.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
+#include "platform/env.h"
 
 namespace quarix {
 namespace {
 
-using testing_installer::InstallerMachine;
+using quarix::testing::InstallerMachine;
 
 constexpr char kMessage332[] =
-    "Error 332 while attempting to run SETUP.CMD! Please run \"setup qeb\" "
-    "from the disk "
+    "Error 332 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
     "directory manually.\n";
 
 // A session service whose calls fail as a test says, recording what it was
 // given.
-class FakeSessions : public platform::Sessions {
+class FakeSessions : public platform::EnvWrapper {
  public:
   platform::ApiRet createRc = 0, startRc = 0, readRc = 0;
   platform::StartData started;
@@ -64,12 +64,6 @@ class FakeSessions : public platform::Sessions {
   }
 };
 
-class SessionsScope {
- public:
-  explicit SessionsScope(platform::Sessions* s) { platform::SetSessions(s); }
-  ~SessionsScope() { platform::SetSessions(nullptr); }
-};
-
 int RunCaptured(const char* parameters, std::string* printed) {
   ::testing::internal::CaptureStdout();
   const int result = RunCommandSession(parameters);
@@ -91,13 +85,11 @@ TEST(RunCommandSessionTest, ReportsTheFirstFailingCall) {
       {0, 0, 0, 0, "", true, true, true},
       {332, 0, 0, 1, kMessage332, false, false, false},
       {0, 2, 0, 1,
-       "Error 2 while attempting to run SETUP.CMD! Please run \"setup qeb\" "
-       "from the disk "
+       "Error 2 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
        "directory manually.\n",
        true, true, false},
       {0, 0, 337, 1,
-       "Error 337 while attempting to run SETUP.CMD! Please run \"setup qeb\" "
-       "from the disk "
+       "Error 337 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
        "directory manually.\n",
        true, true, false},
   };
@@ -106,7 +98,7 @@ TEST(RunCommandSessionTest, ReportsTheFirstFailingCall) {
     fake.createRc = c.create;
     fake.startRc = c.start;
     fake.readRc = c.read;
-    SessionsScope scope(&fake);
+    platform::ScopedEnv scope(&fake);
     std::string printed;
     EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed),
               c.result);
@@ -136,8 +128,8 @@ class RealSessionTest : public ::testing::Test {
   void SetUp() override {
     setenv("QUARIX_CMD",
            (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
-    std::filesystem::create_directories(machine_.Host("C:\\VORN\\disk"));
-    testing_installer::WriteHost(machine_.Host("C:\\VORN\\disk") + "/setup.cmd",
+    std::filesystem::create_directories(machine_.HostOf("C:\\VORN\\disk"));
+    quarix::testing::WriteHostFile(machine_.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                  "@echo off\r\n"
                                  "echo setup %1 %2> ..\\done.txt\r\n"
                                  "echo ran setup\r\n"
@@ -155,9 +147,9 @@ TEST_F(RealSessionTest, RunsTheBatchFileAndWaitsForItsEnd) {
   EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), 0);
   EXPECT_EQ(printed, "");
   // The child had ended when the call returned: its file is complete.
-  EXPECT_EQ(testing_installer::ReadHost(machine_.Host("C:\\VORN\\done.txt")),
+  EXPECT_EQ(quarix::testing::ReadHostFile(machine_.HostOf("C:\\VORN\\done.txt")),
             "setup qeb /u\r\n");
-  EXPECT_EQ(testing_installer::ReadHost(machine_.root() + "/sessions.log"),
+  EXPECT_EQ(quarix::testing::ReadHostFile(machine_.root() + "/sessions.log"),
             "ran setup\n");
   EXPECT_FALSE(std::filesystem::exists(LockFile()));  // the name is free again
 }
@@ -167,23 +159,23 @@ TEST_F(RealSessionTest, RunsTheBatchFileAndWaitsForItsEnd) {
 // ended is taken over.
 TEST_F(RealSessionTest, QueueNameHeldByAnotherProcess) {
   std::filesystem::create_directories(machine_.root() + "/queues");
-  testing_installer::WriteHost(LockFile(), std::to_string(getppid()) + "\n");
+  quarix::testing::WriteHostFile(LockFile(), std::to_string(getppid()) + "\n");
   std::string printed;
   EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), 1);
   EXPECT_EQ(printed, kMessage332);
-  EXPECT_FALSE(std::filesystem::exists(machine_.Host("C:\\VORN\\done.txt")));
+  EXPECT_FALSE(std::filesystem::exists(machine_.HostOf("C:\\VORN\\done.txt")));
 
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  testing_installer::WriteHost(LockFile(), std::to_string(ended) + "\n");
+  quarix::testing::WriteHostFile(LockFile(), std::to_string(ended) + "\n");
   EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), 0);
-  EXPECT_TRUE(std::filesystem::exists(machine_.Host("C:\\VORN\\done.txt")));
+  EXPECT_TRUE(std::filesystem::exists(machine_.HostOf("C:\\VORN\\done.txt")));
 }
 
 // Given a machine without CMD.EXE on its boot drive, the session cannot start.
 TEST_F(RealSessionTest, MissingCommandProcessor) {
-  std::filesystem::remove(machine_.Host("C:\\OS2\\CMD.EXE"));
+  std::filesystem::remove(machine_.HostOf("C:\\OS2\\CMD.EXE"));
   std::string printed;
   EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), 1);
   EXPECT_EQ(printed,

@@ -6,39 +6,14 @@
 #include <vector>
 
 #include "actions/config_sys_table.h"
+#include "core/install_log.h"
 #include "core/install_state.h"
+#include "core/lists.h"
 #include "core/variables.h"
 
 namespace quarix {
 
 namespace {
-
-// Each list is split in a working copy of 5,000 bytes.
-constexpr size_t kListCopyChars = 4999;
-
-// Splits a list into entries of fieldCount fields: an entry ends at the comma
-// after its last field. *rest receives the fields of the text after the last
-// complete entry (empty when that text is empty).
-std::vector<std::vector<std::string>> SplitEntries(
-    std::string_view list, size_t fieldCount, std::vector<std::string>* rest) {
-  std::vector<std::vector<std::string>> entries;
-  std::vector<std::string> fields(1);
-  for (char c : list) {
-    if (c != ',') {
-      fields.back().push_back(c);
-      continue;
-    }
-    if (fields.size() == fieldCount) {
-      entries.push_back(std::move(fields));
-      fields.assign(1, std::string());
-    } else {
-      fields.emplace_back();
-    }
-  }
-  rest->clear();
-  if (!(fields.size() == 1 && fields[0].empty())) *rest = std::move(fields);
-  return entries;
-}
 
 // The mode field counts by its first character, read as a digit; an absent or
 // empty field counts as 0 (leave an existing setting alone).
@@ -48,7 +23,7 @@ int ModeDigit(const std::string& field) {
 
 void ApplyConfigLines(ConfigTable* table, std::string_view list) {
   std::vector<std::string> rest;
-  auto entries = SplitEntries(list.substr(0, kListCopyChars), 1, &rest);
+  auto entries = SplitListRecords(list.substr(0, kListCopyChars), 1, &rest);
   if (!rest.empty()) entries.push_back(rest);
   for (const auto& entry : entries) {
     std::string text = ExpandVariables(entry[0]);
@@ -59,7 +34,7 @@ void ApplyConfigLines(ConfigTable* table, std::string_view list) {
 
 void ApplySetVariables(ConfigTable* table, std::string_view list) {
   std::vector<std::string> rest;
-  auto entries = SplitEntries(list, 3, &rest);
+  auto entries = SplitListRecords(list, 3, &rest);
   // A remainder with a value field is applied like a complete entry; without
   // one (nothing, or a name alone) it is ignored.
   if (rest.size() >= 2) {
@@ -73,7 +48,7 @@ void ApplySetVariables(ConfigTable* table, std::string_view list) {
 
 void ApplyListAdditions(ConfigTable* table, std::string_view list) {
   std::vector<std::string> rest;
-  auto entries = SplitEntries(list, 2, &rest);
+  auto entries = SplitListRecords(list, 2, &rest);
   if (rest.size() >= 2) entries.push_back(rest);
   for (const auto& entry : entries)
     AddToListStatement(table, entry[0], entry[1]);
@@ -106,8 +81,9 @@ int EditConfigSys() {
   if (WriteConfigSys(state.configSysPath, &table) != 0) return 1;
   // The records describe the file now in place; the uninstaller undoes them
   // line by line.
-  if (state.logFile != nullptr && !table.records.empty()) {
-    std::fwrite(table.records.data(), 1, table.records.size(), state.logFile);
+  if (!table.records.empty() && !state.logFile.WriteText(table.records)) {
+    ReportLogWriteFailure();
+    return 1;
   }
   return 0;
 }

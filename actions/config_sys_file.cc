@@ -3,8 +3,7 @@
 #include <string>
 
 #include "actions/config_sys_table.h"
-#include "platform/files.h"
-#include "platform/move.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -31,12 +30,11 @@ std::string ConfigSideFilePath(const std::string& path) {
 int ReadConfigSys(const std::string& path, ConfigTable* table) {
   table->path = path;
   table->lines.clear();
-  FILE* file = platform::Files().Open(path, "rb");
-  if (file == nullptr) return 1;
+  platform::File file;
+  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return 1;
   std::string text;
-  const bool read = ReadAll(file, &text);
-  std::fclose(file);
-  if (!read) return 1;
+  if (!ReadAll(file.get(), &text)) return 1;
+  file.Close();
 
   std::vector<std::string> lines;
   size_t start = 0;
@@ -56,27 +54,26 @@ int ReadConfigSys(const std::string& path, ConfigTable* table) {
 }
 
 int WriteConfigSys(const std::string& path, ConfigTable* table) {
-  platform::FileSystem& files = platform::Files();
-  // A read-only CONFIG.SYS stays as it is, as it would if it were deleted and
-  // recreated.
+  platform::Env& os = platform::Os();
+  // A read-only CONFIG.SYS stays as it is, as it would if it were deleted and recreated.
   platform::FileStatus status;
-  if (files.Stat(path, &status) && status.readOnly) return 1;
+  if (os.QueryPathInfo(path, &status) == platform::NO_ERROR && status.readOnly) return 1;
 
   const std::string side = ConfigSideFilePath(path);
-  FILE* file = files.Open(side, "wb");
-  if (file == nullptr) return 1;
+  platform::File file;
+  if (os.OpenFile(side, "wb", &file) != platform::NO_ERROR) return 1;
   bool written = true;
   for (const std::string& line : table->lines) {
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() ||
-        std::fwrite("\r\n", 1, 2, file) != 2) {
+    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
+        std::fwrite("\r\n", 1, 2, file.get()) != 2) {
       written = false;
       break;
     }
   }
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) written = false;
-  if (std::fclose(file) != 0) written = false;
-  if (!written || platform::MoveReplace(side, path) != platform::NO_ERROR) {
-    files.Delete(side);
+  if (std::ferror(file.get()) != 0) written = false;
+  if (file.Close() != platform::NO_ERROR) written = false;
+  if (!written || os.MoveReplace(side, path) != platform::NO_ERROR) {
+    os.DeleteFile(side);
     return 1;
   }
   table->lines.clear();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actions/install_log.h"
+#include "core/install_log.h"
 #include "core/variables.h"
 
 namespace quarix {

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 
 #include "actions/config_sys_table.h"
-#include "actions/testing_machine.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 #include "core/install_state.h"
-#include "platform/files.h"
+#include "platform/env.h"
 
 namespace quarix {
 namespace {
 
-using testing_machine::ReadHost;
-using testing_machine::ThrowAwayMachine;
-using testing_machine::WriteHost;
+using quarix::testing::ReadHostFile;
+using quarix::testing::LoggedMachine;
+using quarix::testing::WriteHostFile;
 
 struct EditCase {
   const char* name;
@@ -96,13 +99,13 @@ class EditConfigSysTable : public ::testing::TestWithParam<EditCase> {};
 // file and record every line it takes out or adds.
 TEST_P(EditConfigSysTable, WritesFileAndRecords) {
   const EditCase& c = GetParam();
-  ThrowAwayMachine machine;
-  WriteHost(machine.DriveC("CONFIG.SYS"), c.before);
+  LoggedMachine machine;
+  WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
   State().header.configLineList = c.lines;
   State().header.setVariableList = c.sets;
   State().header.pathAdditionList = c.paths;
   EXPECT_EQ(EditConfigSys(), 0);
-  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), c.after);
+  EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.after);
   EXPECT_EQ(machine.LogText(), c.records);
   EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
 }
@@ -115,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable,
 // Given a second installation with the same lists, the editor should find its
 // own lines and replace or keep them instead of doubling them.
 TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
-  ThrowAwayMachine machine;
-  WriteHost(machine.DriveC("CONFIG.SYS"), "LIBPATH=.;\r\n");
+  LoggedMachine machine;
+  WriteHostFile(machine.DriveC("CONFIG.SYS"), "LIBPATH=.;\r\n");
   State().header.configLineList = "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q";
   State().header.setVariableList = "VORN,%USERPATH%,1";
   State().header.pathAdditionList = "LIBPATH,%USERPATH%\\DLL";
   ASSERT_EQ(EditConfigSys(), 0);
-  const std::string first = ReadHost(machine.DriveC("CONFIG.SYS"));
+  const std::string first = ReadHostFile(machine.DriveC("CONFIG.SYS"));
   const std::string firstRecords = machine.LogText();
   ASSERT_EQ(EditConfigSys(), 0);
   EXPECT_EQ(first,
@@ -129,7 +132,7 @@ TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
             "VORN=C:\\VORN\r\n");
   // The whole line moves to the end again; the SET line is replaced where it
   // stands.
-  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")),
+  EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")),
             "LIBPATH=.;C:\\VORN\\DLL;\r\nSET "
             "VORN=C:\\VORN\r\nDEVICE=C:\\OS2\\QEBHELP.SYS "
             "/Q\r\n");
@@ -168,11 +171,11 @@ class EditConfigSysRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
   const RefusedCase& c = GetParam();
-  ThrowAwayMachine machine;
-  WriteHost(machine.DriveC("CONFIG.SYS"), c.before);
+  LoggedMachine machine;
+  WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
   State().header.configLineList = c.lines;
   EXPECT_EQ(EditConfigSys(), 1);
-  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), c.before);
+  EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.before);
   EXPECT_EQ(machine.LogText(), "");
 }
 
@@ -184,16 +187,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysRefused,
 
 // The largest line one read takes whole still edits normally.
 TEST(EditConfigSys, LineThatFillsOneReadIsKept) {
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   const std::string longLine(8193, 'x');  // with CR LF exactly 8,195 characters
-  WriteHost(machine.DriveC("CONFIG.SYS"), longLine + "\r\n");
+  WriteHostFile(machine.DriveC("CONFIG.SYS"), longLine + "\r\n");
   State().header.configLineList = "N=1";
   EXPECT_EQ(EditConfigSys(), 0);
-  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), longLine + "\r\nN=1\r\n");
+  EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), longLine + "\r\nN=1\r\n");
 }
 
 TEST(EditConfigSys, MissingFileIsNotCreated) {
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   std::filesystem::remove(machine.DriveC("CONFIG.SYS"));
   State().header.configLineList = "N=1";
   EXPECT_EQ(EditConfigSys(), 1);
@@ -202,28 +205,26 @@ TEST(EditConfigSys, MissingFileIsNotCreated) {
 }
 
 TEST(EditConfigSys, ReadOnlyFileIsLeftAlone) {
-  ThrowAwayMachine machine;
-  WriteHost(machine.DriveC("CONFIG.SYS"), "A\r\n");
-  ASSERT_EQ(platform::Files().SetReadOnly("C:\\CONFIG.SYS", true), 0);
+  LoggedMachine machine;
+  WriteHostFile(machine.DriveC("CONFIG.SYS"), "A\r\n");
+  ASSERT_EQ(platform::Os().SetReadOnly("C:\\CONFIG.SYS", true), 0);
   State().header.configLineList = "N=1";
   EXPECT_EQ(EditConfigSys(), 1);
-  EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), "A\r\n");
+  EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), "A\r\n");
   EXPECT_EQ(machine.LogText(), "");
 }
 
 // Breaks the writing of the side file: either its open fails, or it opens on a
 // device that is always full, so a write fails midway.
-class BrokenSideFile : public platform::FileSystemWrapper {
+class BrokenSideFile : public platform::EnvWrapper {
  public:
-  explicit BrokenSideFile(bool failOpen)
-      : FileSystemWrapper(platform::RealFileSystem()), failOpen_(failOpen) {}
-  FILE* Open(const std::string& path, const char* mode) override {
-    if (path.find(".$$$") == std::string::npos) return target_.Open(path, mode);
-    if (failOpen_) {
-      errno = EACCES;
-      return nullptr;
-    }
-    return std::fopen("/dev/full", "wb");
+  explicit BrokenSideFile(bool failOpen) : failOpen_(failOpen) {}
+  platform::ApiRet OpenFile(const std::string& path, const char* mode,
+                            platform::File* file) override {
+    if (path.find(".$$$") == std::string::npos) return target().OpenFile(path, mode, file);
+    if (failOpen_) return platform::ERROR_ACCESS_DENIED;
+    *file = platform::File(std::fopen("/dev/full", "wb"));
+    return platform::NO_ERROR;
   }
 
  private:
@@ -235,16 +236,18 @@ class BrokenSideFile : public platform::FileSystemWrapper {
 TEST(EditConfigSys, FailedWriteKeepsOldFileWhole) {
   for (bool failOpen : {true, false}) {
     SCOPED_TRACE(failOpen ? "open fails" : "write fails");
-    ThrowAwayMachine machine;
+    LoggedMachine machine;
     const std::string before = ManyLines(2000);  // more than one stream buffer
-    WriteHost(machine.DriveC("CONFIG.SYS"), before);
+    WriteHostFile(machine.DriveC("CONFIG.SYS"), before);
     State().header.configLineList = "DEVICE=X";
     BrokenSideFile broken(failOpen);
-    platform::SetFileSystem(&broken);
-    const int result = EditConfigSys();
-    platform::SetFileSystem(nullptr);
+    int result;
+    {
+      platform::ScopedEnv scope(&broken);
+      result = EditConfigSys();
+    }
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(ReadHost(machine.DriveC("CONFIG.SYS")), before);
+    EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), before);
     EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
     EXPECT_EQ(machine.LogText(), "");
   }

@@ -5,16 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/install_log.h"
+#include "core/install_log.h"
 #include "core/install_state.h"
+#include "core/lists.h"
 #include "core/variables.h"
 
 namespace quarix {
 
 namespace {
-
-// Each expanded list is split in a working copy of 5,000 bytes.
-constexpr size_t kListCopyChars = 4999;
 
 platform::ObjectHandle Create(const char* className, const std::string& title,
                               const std::string& setup,
@@ -22,60 +20,48 @@ platform::ObjectHandle Create(const char* className, const std::string& title,
   // A setup string that does not fit its buffer is refused whole: a cut one
   // could end in half a path or half an object ID.
   if (setup.size() > limit) return 0;
-  return platform::Shell().CreateObject(className, title, setup, location,
+  return platform::Os().CreateObject(className, title, setup, location,
                                         platform::CO_UPDATEIFEXISTS);
 }
 
 using Fields = std::vector<std::string>;
 
-// Walks a list: each entry ends at the comma that follows its last field. The
-// text after the last complete entry is one more entry (also when it is empty),
-// with empty fields for the ones it lacks. handle is called once per entry with
-// exactly fieldCount fields.
+// Applies `handle` to every record of a header list, expanded first (so a variable whose
+// value holds a comma shifts the fields after it). The text after the last complete record
+// is one more record (also when it is empty), with empty fields for the ones it lacks. An
+// expanded list longer than the working copy is not applied at all rather than cut inside a
+// record; no object is made and nothing is recorded for it. False when a record could not
+// be written to the log; the list stops there.
 template <typename Handle>
-void WalkEntries(std::string_view list, size_t fieldCount, Handle handle) {
-  Fields fields(1);
-  for (char c : list) {
-    if (c != ',') {
-      fields.back().push_back(c);
-    } else if (fields.size() == fieldCount) {
-      handle(fields);
-      fields.assign(1, std::string());
-    } else {
-      fields.emplace_back();
-    }
+bool ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
+  if (list.empty()) return true;
+  const std::string text = ExpandVariables(list);
+  if (text.size() > kListCopyChars) return true;
+  Fields rest;
+  std::vector<Fields> records = SplitListRecords(text, fieldCount, &rest);
+  rest.resize(fieldCount);
+  records.push_back(std::move(rest));
+  for (const Fields& f : records) {
+    if (!handle(f)) return false;
   }
-  fields.resize(fieldCount);
-  handle(fields);
+  return true;
 }
 
-void Log(const char* format, const Fields& f) {
-  FILE* log = State().logFile;
-  if (log == nullptr) return;
+// Appends one record with the entry's fields; true when written (or no log is open).
+bool Log(const char* format, const Fields& f) {
+  InstallLog& log = State().logFile;
+  if (!log.is_open()) return true;
   switch (f.size()) {
     case 4:
-      std::fprintf(log, format, f[0].c_str(), f[1].c_str(), f[2].c_str(),
-                   f[3].c_str());
-      break;
+      return log.Write(format, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str());
     case 5:
-      std::fprintf(log, format, f[0].c_str(), f[1].c_str(), f[2].c_str(),
-                   f[3].c_str(), f[4].c_str());
-      break;
+      return log.Write(format, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(),
+                       f[4].c_str());
     case 6:
-      std::fprintf(log, format, f[0].c_str(), f[1].c_str(), f[2].c_str(),
-                   f[3].c_str(), f[4].c_str(), f[5].c_str());
-      break;
+      return log.Write(format, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(),
+                       f[4].c_str(), f[5].c_str());
   }
-}
-
-template <typename Handle>
-void ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
-  if (list.empty()) return;
-  const std::string text = ExpandVariables(list);
-  // An expanded list longer than the working copy is not applied at all rather
-  // than cut inside an entry; no object is made and nothing is recorded for it.
-  if (text.size() > kListCopyChars) return;
-  WalkEntries(text, fieldCount, handle);
+  return false;
 }
 
 }  // namespace
@@ -130,26 +116,35 @@ platform::ObjectHandle CreateClassObject(const std::string& title,
   return Create(className.c_str(), title, s, location, kMaxSetupChars);
 }
 
-void CreateDesktopObjects() {
+int CreateDesktopObjects() {
   const InstallerHeader& header = State().header;
-  // Folders first, so that the entries after them can name them as their
-  // location.
-  ApplyList(header.folderList, 5, [](const Fields& f) {
-    CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
-    Log(kLogFolderAdd, f);
-  });
-  ApplyList(header.programList, 6, [](const Fields& f) {
-    CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
-    Log(kLogProgramAdd, f);
-  });
-  ApplyList(header.shadowList, 4, [](const Fields& f) {
-    CreateShadowObject(f[0], f[1], f[2], f[3]);
-    Log(kLogShadowAdd, f);
-  });
-  ApplyList(header.objectList, 5, [](const Fields& f) {
-    CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
-    Log(kLogObjectAdd, f);
-  });
+  // Folders first, so that the entries after them can name them as their location. A record
+  // that cannot be written ends the work: further objects would not be in the log.
+  const bool logged =
+      ApplyList(header.folderList, 5,
+                [](const Fields& f) {
+                  CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
+                  return Log(kLogFolderAdd, f);
+                }) &&
+      ApplyList(header.programList, 6,
+                [](const Fields& f) {
+                  CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
+                  return Log(kLogProgramAdd, f);
+                }) &&
+      ApplyList(header.shadowList, 4,
+                [](const Fields& f) {
+                  CreateShadowObject(f[0], f[1], f[2], f[3]);
+                  return Log(kLogShadowAdd, f);
+                }) &&
+      ApplyList(header.objectList, 5, [](const Fields& f) {
+        CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
+        return Log(kLogObjectAdd, f);
+      });
+  if (!logged) {
+    ReportLogWriteFailure();
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace quarix

@@ -5,15 +5,17 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/workplace.h"
+#include "platform/env.h"
 
 namespace quarix {
 
 // Creates the folders, programs, shadows and other objects of the header and
 // records each. Runs on the wizard thread (or the main thread when unattended)
-// after the install run; shows no message. Every entry gets its record after
-// its creation attempt, whether or not the object could be created.
-void CreateDesktopObjects();
+// after the install run. Every entry gets its record after its creation
+// attempt, whether or not the object could be created; shows no message of its
+// own. 0; 1 when a record could not be written to the install log (reported
+// with ReportLogWriteFailure; no further object is created).
+int CreateDesktopObjects();
 
 // Setup strings are built in buffers of 200 bytes (400 for shadows). An entry
 // whose setup string does not fit is not created (the operation returns 0

@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "actions/testing_machine.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 #include "core/install_state.h"
-#include "platform/workplace.h"
+#include "platform/env.h"
 
 namespace quarix {
 namespace {
 
-using testing_machine::ThrowAwayMachine;
-using testing_machine::WriteHost;
+using quarix::testing::LoggedMachine;
+using quarix::testing::WriteHostFile;
 
 // Records every WinCreateObject request and answers with a new handle.
-class RecordingShell : public platform::Workplace {
+class RecordingShell : public platform::EnvWrapper {
  public:
   platform::ObjectHandle CreateObject(const std::string& className,
                                       const std::string& title,
@@ -143,15 +144,16 @@ class CreateDesktopObjectsTable : public ::testing::TestWithParam<ObjectCase> {
 // setup string built from its fields and record every entry after its attempt.
 TEST_P(CreateDesktopObjectsTable, RequestsAndRecords) {
   const ObjectCase& c = GetParam();
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   std::string* lists[] = {
       &State().header.folderList, &State().header.programList,
       &State().header.shadowList, &State().header.objectList};
   *lists[c.kind] = c.list;
   RecordingShell shell;
-  platform::SetWorkplace(&shell);
-  CreateDesktopObjects();
-  platform::SetWorkplace(nullptr);
+  {
+    platform::ScopedEnv scope(&shell);
+    CreateDesktopObjects();
+  }
   EXPECT_EQ(shell.calls, c.calls);
   EXPECT_EQ(machine.LogText(), c.records);
 }
@@ -165,14 +167,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CreateDesktopObjectsTable,
 // Given a value with a comma, expanding before splitting shifts the fields of
 // that entry and of every later one.
 TEST(CreateDesktopObjects, CommaInVariableShiftsFields) {
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   State().userPath = "C:\\A,B";
   State().header.shadowList =
       "S,%USERPATH%\\r.txt,<F>,<S>,T,<WP_SYSTEM>,<F>,<T>";
   RecordingShell shell;
-  platform::SetWorkplace(&shell);
-  CreateDesktopObjects();
-  platform::SetWorkplace(nullptr);
+  {
+    platform::ScopedEnv scope(&shell);
+    CreateDesktopObjects();
+  }
   const std::vector<std::string> expected = {
       "WPShadow|S|SHADOWID=C:\\A;OBJECTID=<F>;|B\\r.txt|2",
       "WPShadow|<S>|SHADOWID=T;OBJECTID=<F>;|<WP_SYSTEM>|2",
@@ -182,15 +185,16 @@ TEST(CreateDesktopObjects, CommaInVariableShiftsFields) {
 
 // Lists are handled folders first, then programs, shadows and other objects.
 TEST(CreateDesktopObjects, ListsInOrder) {
-  ThrowAwayMachine machine;
+  LoggedMachine machine;
   State().header.objectList = "O,WPUrl,<F>,,";
   State().header.shadowList = "S,<WP_SYSTEM>,<F>,";
   State().header.programList = "P,p.exe,,<F>,,";
   State().header.folderList = "F,,<WP_DESKTOP>,<F>,";
   RecordingShell shell;
-  platform::SetWorkplace(&shell);
-  CreateDesktopObjects();
-  platform::SetWorkplace(nullptr);
+  {
+    platform::ScopedEnv scope(&shell);
+    CreateDesktopObjects();
+  }
   ASSERT_EQ(shell.calls.size(), 4u);
   EXPECT_EQ(shell.calls[0].substr(0, 9), "WPFolder|");
   EXPECT_EQ(shell.calls[1].substr(0, 10), "WPProgram|");
@@ -208,8 +212,8 @@ std::string Summary(const platform::DesktopObject& o) {
 // an object in a folder that does not exist is not made, and its record is
 // still written.
 TEST(CreateDesktopObjects, SecondInstallationUpdatesObjectsWithIds) {
-  ThrowAwayMachine machine;
-  WriteHost(machine.DriveC("VORN/readme.txt"), "read me\r\n");
+  LoggedMachine machine;
+  WriteHostFile(machine.DriveC("VORN/readme.txt"), "read me\r\n");
   State().header.folderList =
       "Marowin "
       "VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ALWAYSSORT=YES;";

@@ -1,21 +1,19 @@
 #include "actions/install_run.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "actions/command_session.h"
-#include "actions/install_log.h"
-#include "actions/run_window.h"
+#include "core/exit_codes.h"
+#include "core/install_log.h"
 #include "core/install_state.h"
+#include "core/install_ui.h"
 #include "core/messages.h"
+#include "core/product.h"
 #include "core/variables.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
-#include "platform/files.h"
-#include "platform/modules.h"
-#include "platform/paths.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -24,17 +22,18 @@ namespace {
 // Working copy of installPath while its components are created.
 constexpr size_t kWorkingPathSize = 1024;
 
-void OpenLogSection() {
+// Opens the log and writes the section header. False after the message when either fails:
+// an installation that cannot be recorded must not begin.
+bool OpenLogSection() {
   InstallState& s = State();
-  s.logFile = platform::Files().Open(s.logPath, "ab");
-  if (s.logFile == nullptr) {
-    ReportError("Log file \"%s\" open failed! Installation aborted!",
-                s.logPath.c_str());
-    std::exit(1);
+  const bool opened = s.logFile.Open(s.logPath) == platform::NO_ERROR &&
+                      s.logFile.Write(kLogSectionHeader, s.header.productName.c_str(),
+                                      s.header.version.c_str()) &&
+                      (!s.unattended || s.logFile.Write(kLogUnattended));
+  if (!opened) {
+    ReportError("Log file \"%s\" open failed! Installation aborted!", s.logPath.c_str());
   }
-  std::fprintf(s.logFile, kLogSectionHeader, s.header.productName.c_str(),
-               s.header.version.c_str());
-  if (s.unattended) std::fputs(kLogUnattended, s.logFile);
+  return opened;
 }
 
 // Creates installPath component by component; records only what is created now.
@@ -43,17 +42,14 @@ void CreateBaseDirectory() {
   InstallState& s = State();
   std::string work = s.installPath.substr(0, kWorkingPathSize - 1);
   if (work.size() <= 3) return;
-  platform::FileSystem& files = platform::Files();
+  platform::Env& os = platform::Os();
+  // A record that fails leaves the log failed; the run reports it at its end.
   for (size_t i = 3; i < work.size(); ++i) {
     if (work[i] != '\\') continue;
     const std::string prefix = work.substr(0, i);
-    if (files.CreateDir(prefix) == platform::NO_ERROR) {
-      std::fprintf(s.logFile, kLogNewDir, prefix.c_str());
-    }
+    if (os.CreateDir(prefix) == platform::NO_ERROR) s.logFile.Write(kLogNewDir, prefix.c_str());
   }
-  if (files.CreateDir(work) == platform::NO_ERROR) {
-    std::fprintf(s.logFile, kLogNewDir, work.c_str());
-  }
+  if (os.CreateDir(work) == platform::NO_ERROR) s.logFile.Write(kLogNewDir, work.c_str());
 }
 
 // Upper-cases the drive letter and makes installPath the current drive and
@@ -64,13 +60,13 @@ void EnterBaseDirectory() {
   if (!path.empty() && path[0] >= 'a' && path[0] <= 'z')
     path[0] = static_cast<char>(path[0] - 32);
   if (path.size() > 2 && path[1] == ':' && path[2] == '\\') {
-    platform::SetDefaultDisk(
-        static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
+    platform::Os().SetDefaultDisk(static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
   }
-  platform::SetCurrentDir(path);
+  platform::Os().SetCurrentDir(path);
 }
 
-void ExtractSelectedPackages() {
+// 0, or kExitNoMarker when a selected package's marker is missing.
+int ExtractSelectedPackages() {
   InstallState& s = State();
   const int count = std::min<int>(s.header.packageCount, kMaxPackages);
   int selected = 0;
@@ -78,20 +74,20 @@ void ExtractSelectedPackages() {
   if (selected == 0) ShowMessage("No packages selected for installation!");
   for (int i = 0; i < count; ++i) {
     if (!s.packageSelected[i]) continue;
-    OpenPackageArchive(i);
-    if (s.unattended) {
-      ShowMessage("Installing files...");
-    } else {
-      ShowRunStatus();
-    }
+    if (OpenPackageArchive(i) == 0) return kExitNoMarker;
+    Ui().PackageStarted();
     // The outcome shows in installPhase and errorFlag; later packages are still
     // extracted.
     ExtractPackage();
   }
+  return 0;
 }
 
 void ReportOutcome() {
   InstallState& s = State();
+  // A record that could not be written and that no failed entry has reported yet: the log
+  // does not match the disk, so the run cannot count as finished.
+  if (s.logFile.failed() && s.installPhase != kPhaseAborted) ReportLogWriteFailure();
   if (s.installPhase == kPhaseAborted) {
     ReportError("User aborted installation!");
   } else if (s.errorFlag == kErrorReported) {
@@ -102,37 +98,36 @@ void ReportOutcome() {
 
 void RunSetupCommand() {
   InstallState& s = State();
-  const std::string parameters =
-      ExpandVariables(s.unattended ? "/c %USERPATH%\\disk\\setup.cmd qeb /u"
-                                   : "/c %USERPATH%\\disk\\setup.cmd qeb ");
+  const std::string parameters = ExpandVariables(
+      s.unattended ? product::kSetupParametersUnattended : product::kSetupParametersWizard);
   RunCommandSession(parameters.c_str());
 }
 
 }  // namespace
 
-void RunInstall() {
+int RunInstall() {
   InstallState& s = State();
-  if (!s.unattended) BeginRunThread();
+  Ui().RunStarted();
   s.installPhase = kPhaseInstalling;
-  OpenLogSection();
+  if (!OpenLogSection()) return kExitSystem;
   CreateBaseDirectory();
   EnterBaseDirectory();
-  ExtractSelectedPackages();
+  if (const int exitCode = ExtractSelectedPackages(); exitCode != 0) return exitCode;
   ReportOutcome();
 
-  ChangeDriveAndDirectory(ExpandVariables("%USERPATH%\\disk"));
+  ChangeDriveAndDirectory(ExpandVariables(product::kSetupDirectory));
   // After every run, finished or aborted, and before CONFIG.SYS is edited.
-  platform::Files().Copy(s.configSysPath, s.configBackupPath,
+  platform::Os().CopyFile(s.configSysPath, s.configBackupPath,
                          platform::DCPY_EXISTING);
   if (s.runSetup && s.installPhase == kPhaseFinished) RunSetupCommand();
 
-  if (!s.unattended) EndRunThread();
+  Ui().RunDone();
+  return 0;
 }
 
 bool IsProductRuntimeLoaded() {
   platform::ModuleHandle handle = 0;
-  return platform::Mods().QueryModuleHandle("QEBPMI.DLL", &handle) ==
-         platform::NO_ERROR;
+  return platform::Os().QueryModuleHandle(product::kRuntimeModule, &handle) == platform::NO_ERROR;
 }
 
 }  // namespace quarix

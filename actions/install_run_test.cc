@@ -6,16 +6,19 @@
 #include <filesystem>
 #include <string>
 
+#include "core/exit_codes.h"
 #include "core/install_state.h"
-#include "payload/testing_installer.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
+#include "platform/env.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 
 namespace quarix {
 namespace {
 
-using testing_installer::InstallerMachine;
-using testing_installer::ReadHost;
+using quarix::testing::InstallerMachine;
+using quarix::testing::ReadHostFile;
 
 // A run with the test's header and no package to install; the log goes to the
 // machine's own install log, which the run opens.
@@ -26,7 +29,7 @@ struct RunOutcome {
 
 RunOutcome RunWithoutPackages(InstallerMachine& machine) {
   InstallState& s = State();
-  s.logFile = nullptr;
+  s.logFile.Close();  // the run opens the machine's own log
   s.header.productName = "Test Product";
   s.header.version = "1.0";
   s.header.packageCount = 0;
@@ -34,9 +37,8 @@ RunOutcome RunWithoutPackages(InstallerMachine& machine) {
   RunInstall();
   RunOutcome outcome;
   outcome.printed = ::testing::internal::GetCapturedStdout();
-  std::fclose(s.logFile);
-  s.logFile = nullptr;
-  outcome.log = ReadHost(machine.Host("C:\\OS2\\INSTALL\\QUARIX.LOG"));
+  EXPECT_EQ(s.logFile.Close(), platform::NO_ERROR);
+  outcome.log = ReadHostFile(machine.HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG"));
   return outcome;
 }
 
@@ -70,7 +72,7 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
     State().userPath = c.userPath;
     State().runSetup = false;
     if (*c.existing)
-      std::filesystem::create_directories(machine.Host(c.existing));
+      std::filesystem::create_directories(machine.HostOf(c.existing));
     const RunOutcome outcome = RunWithoutPackages(machine);
     EXPECT_EQ(outcome.log, std::string(kSectionHeader) + c.records)
         << c.installPath;
@@ -78,9 +80,9 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
     // The run ends by changing to the user directory's disk folder, which does
     // not exist here: its drive becomes current, and that drive's directory
     // stays as the run set it.
-    EXPECT_EQ(platform::QueryCurrentDisk(), c.drive) << c.installPath;
+    EXPECT_EQ(platform::Os().QueryCurrentDisk(), c.drive) << c.installPath;
     std::string dir;
-    platform::QueryCurrentDir(0, &dir);
+    platform::Os().QueryCurrentDir(0, &dir);
     EXPECT_EQ(dir, c.currentDir) << c.installPath;
     EXPECT_EQ(outcome.printed, "No packages selected for installation!\n");
     EXPECT_EQ(State().installPhase, kPhaseFinished);
@@ -93,19 +95,19 @@ TEST(RunInstallTest, NoPackageStillBacksUpAndRunsSetup) {
   setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(),
          1);
   InstallerMachine machine;
-  testing_installer::WriteHost(machine.Host("C:\\CONFIG.SYS"),
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\CONFIG.SYS"),
                                "DEVICE=X.SYS\r\n");
-  testing_installer::WriteHost(machine.Host("C:\\") + "/CONFIG.QEB",
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/CONFIG.QEB",
                                "old backup");
-  testing_installer::WriteHost(machine.Host("C:\\VORN\\disk") + "/setup.cmd",
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                "@echo off\r\necho %1 %2>> C:\\setup.txt\r\n");
   const RunOutcome outcome = RunWithoutPackages(machine);
   EXPECT_EQ(outcome.printed, "No packages selected for installation!\n");
-  EXPECT_EQ(ReadHost(machine.Host("C:\\CONFIG.QEB")), "DEVICE=X.SYS\r\n");
-  EXPECT_EQ(ReadHost(machine.Host("C:\\setup.txt")), "qeb /u\r\n");
-  EXPECT_EQ(platform::QueryCurrentDisk(), 3u);
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\CONFIG.QEB")), "DEVICE=X.SYS\r\n");
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\setup.txt")), "qeb /u\r\n");
+  EXPECT_EQ(platform::Os().QueryCurrentDisk(), 3u);
   std::string dir;
-  platform::QueryCurrentDir(0, &dir);
+  platform::Os().QueryCurrentDir(0, &dir);
   EXPECT_EQ(dir, "VORN\\disk");
 }
 
@@ -116,26 +118,30 @@ TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
          1);
   InstallerMachine machine;
   State().errorFlag = kErrorReported;
-  testing_installer::WriteHost(machine.Host("C:\\VORN\\disk") + "/setup.cmd",
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                "@echo off\r\necho ran> C:\\setup.txt\r\n");
   const RunOutcome outcome = RunWithoutPackages(machine);
   EXPECT_EQ(outcome.printed,
             "No packages selected for installation!\n"
             "Error unpacking files, Installer may be corrupt!\n");
   EXPECT_EQ(State().installPhase, kPhaseAborted);
-  EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\CONFIG.QEB")));
-  EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\setup.txt")));
+  EXPECT_TRUE(std::filesystem::exists(machine.HostOf("C:\\CONFIG.QEB")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\setup.txt")));
 }
 
-// Given an install log that cannot be opened, the process should end with exit
-// code 1.
-TEST(RunInstallDeathTest, LogThatCannotBeOpenedEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Given an install log that cannot be opened, the run should say so, do nothing
+// else, and tell the caller to end the installer with exit code 1.
+TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {
   InstallerMachine machine;
-  std::filesystem::remove_all(machine.Host("C:\\OS2\\INSTALL"));
-  State().logFile = nullptr;
-  EXPECT_EXIT(RunInstall(), ::testing::ExitedWithCode(1),
-              "");  // the message goes to standard output
+  std::filesystem::remove_all(machine.HostOf("C:\\OS2\\INSTALL"));
+  State().logFile.Close();
+  State().installPath = "C:\\BASE";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunInstall(), kExitSystem);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" open failed! Installation aborted!\n");
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\BASE")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\CONFIG.QEB")));
 }
 
 // Given modules.loaded with and without the runtime module, we should answer

@@ -11,14 +11,17 @@
 #include "actions/config_sys.h"
 #include "actions/desktop_objects.h"
 #include "actions/install_run.h"
+#include "app/wizard_loop.h"
+#include "core/exit_codes.h"
 #include "core/header.h"
 #include "core/install_state.h"
 #include "core/messages.h"
-#include "app/wizard_loop.h"
+#include "core/product.h"
 #include "hardware/pci_check.h"
-#include "platform/files.h"
-#include "platform/modules.h"
-#include "platform/sysinfo.h"
+#include "platform/env.h"
+#include "platform/machine.h"
+#include "platform/syslevel.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -38,60 +41,27 @@ constexpr uint32_t kNoLevelFile = 0x45;
 constexpr uint32_t kNewInstallMegabytes = 15;
 constexpr uint32_t kUpdateMegabytes = 4;
 
-bool EqualsIgnoringCase(const char* a, const char* b) {
-  auto fold = [](unsigned char c) {
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-  };
-  for (; *a && *b; ++a, ++b) {
-    if (fold(static_cast<unsigned char>(*a)) !=
-        fold(static_cast<unsigned char>(*b))) {
-      return false;
-    }
-  }
-  return *a == *b;
-}
-
 char BootLetter() {
   uint32_t drive = 0;
-  platform::System().QuerySysInfo(platform::QSV_BOOT_DRIVE,
+  platform::Os().QuerySysInfo(platform::QSV_BOOT_DRIVE,
                                   platform::QSV_BOOT_DRIVE, &drive, 1);
   return static_cast<char>(0x40 + drive);
 }
 
 // Version byte and FixPak number of one level file; false when it cannot be
-// opened.
-bool ReadLevelFile(const std::string& path, uint8_t* version,
-                   uint32_t* fixpak) {
-  FILE* file = platform::Files().Open(path, "rb");
-  if (file == nullptr) return false;
-  unsigned char head[37] = {};
-  unsigned char record[128] = {};
-  if (std::fread(head, 1, sizeof head, file) == sizeof head) {
-    uint32_t at = head[33] | (head[34] << 8) | (head[35] << 16) |
-                  (uint32_t{head[36]} << 24);
-    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0) {
-      std::fread(record, 1, sizeof record, file);
-    }
+// opened. A file too short for its header or record reads as zeros.
+bool ReadLevelFile(const std::string& path, uint8_t* version, uint32_t* fixpak) {
+  platform::File file;
+  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return false;
+  unsigned char head[platform::kLevelHeaderSize] = {};
+  unsigned char record[platform::kLevelRecordSize] = {};
+  if (std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
+      fseeko(file.get(), static_cast<off_t>(platform::LevelRecordPosition(head)), SEEK_SET) == 0) {
+    std::fread(record, 1, sizeof record, file.get());
   }
-  std::fclose(file);
-  *version = record[3];
-  // The CSD level is 8 characters at 7; its number starts at index 4 and has at
-  // most the 4 characters up to the field's end, stopping at a terminating
-  // zero.
-  char csd[9] = {};
-  for (size_t i = 0; i < 8 && record[7 + i] != 0; ++i) {
-    csd[i] = static_cast<char>(record[7 + i]);
-  }
-  const char* p = csd + 4;
-  const char* end = csd + 8;
-  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  uint32_t number = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p)
-    number = number * 10 + (*p - '0');
-  *fixpak =
-      negative ? static_cast<uint32_t>(-static_cast<int32_t>(number)) : number;
+  const platform::SysLevel level = platform::ParseLevelRecord(record);
+  *version = level.versionByte;
+  *fixpak = level.fixpak;
   return true;
 }
 
@@ -99,7 +69,7 @@ bool ReadLevelFile(const std::string& path, uint8_t* version,
 // shell found through PATH (never in the working directory), or name nothing
 // at all; then the kernel's link to the running image is used. The file is a
 // host file, outside the emulated machine.
-FILE* OpenOwnExecutable(const char* argv0) {
+platform::File OpenOwnExecutable(const char* argv0) {
   std::string path = argv0 ? argv0 : "";
   struct stat st;
   const bool bareName = path.find('/') == std::string::npos;
@@ -111,25 +81,27 @@ FILE* OpenOwnExecutable(const char* argv0) {
   }
   // A path that does not fit the buffer is not openable: it is never cut to
   // another name.
-  if (path.size() > kMaxProgramPath) return nullptr;
+  if (path.size() > kMaxProgramPath) return platform::File();
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) file = std::fopen((path + ".exe").c_str(), "rb");
-  return file;
+  return platform::File(file);
 }
 
-void RunUnattended() {
+// The unattended sequence; the exit code.
+int RunUnattended() {
   InstallState& state = State();
   // Package 0 holds auxiliary files taken one at a time; the product is
   // package 1.
   state.packageSelected[1] = true;
-  CheckDisplayAdapter();
-  state.userPath = "C:\\VORN";
+  if (const int exitCode = CheckDisplayAdapter(); exitCode != kExitNormal) return exitCode;
+  state.userPath = product::kDefaultUserPath;
   state.userPath[0] = state.bootDrive[0];
   state.runSetup = true;
-  RunInstall();
+  if (const int exitCode = RunInstall(); exitCode != kExitNormal) return exitCode;
   CreateDesktopObjects();
   EditConfigSys();
   ShowMessage("Installation finished. Please reboot to activate new driver.");
+  return kExitNormal;
 }
 
 }  // namespace
@@ -156,7 +128,7 @@ uint32_t QueryOsLevel() {
 
 uint32_t QueryBootDrive() {
   uint32_t values[platform::QSV_MAX] = {};
-  uint32_t rc = platform::System().QuerySysInfo(platform::QSV_MAX_PATH_LENGTH,
+  uint32_t rc = platform::Os().QuerySysInfo(platform::QSV_MAX_PATH_LENGTH,
                                                 platform::QSV_MAX, values,
                                                 platform::QSV_MAX);
   const char letter =
@@ -173,10 +145,10 @@ uint32_t QueryBootDrive() {
 
 uint32_t QueryFreeMegabytes(uint32_t drive) {
   platform::FsAllocation allocation;
-  platform::System().SetHardErrors(platform::FERR_DISABLEHARDERR);
+  platform::Os().SetHardErrors(platform::FERR_DISABLEHARDERR);
   uint32_t rc =
-      platform::System().QueryFsInfo(drive, platform::FSIL_ALLOC, &allocation);
-  platform::System().SetHardErrors(platform::FERR_ENABLEHARDERR);
+      platform::Os().QueryFsInfo(drive, platform::FSIL_ALLOC, &allocation);
+  platform::Os().SetHardErrors(platform::FERR_ENABLEHARDERR);
   if (rc != platform::NO_ERROR) return 0;
   // Floating point, so that large drives do not overflow 32-bit arithmetic.
   double bytes = static_cast<double>(allocation.availableUnits) *
@@ -189,27 +161,33 @@ uint32_t QueryFreeMegabytes(uint32_t drive) {
 void ProbeFtpLibrary() {
   InstallState& state = State();
   platform::ModuleHandle ftp = 0;
-  if (platform::Mods().LoadModule("FTPAPI", &ftp) != platform::NO_ERROR) return;
+  if (platform::Os().LoadModule("FTPAPI", &ftp) != platform::NO_ERROR) return;
   void* entry = nullptr;
-  if (platform::Mods().QueryProcAddr(ftp, "ftpget", &entry) ==
+  if (platform::Os().QueryProcAddr(ftp, "ftpget", &entry) ==
           platform::NO_ERROR &&
       entry != nullptr) {
     state.ftpGetEntry = reinterpret_cast<platform::FtpGetFunction>(entry);
     state.ftpAvailable = true;
   } else {
-    platform::Mods().FreeModule(ftp);
+    platform::Os().FreeModule(ftp);
   }
 }
 
 int InstallerMain(int argc, char** argv) {
   InstallState& state = State();
 
-  // 1. Run mode: only the first argument counts.
-  if (argc >= 2 && EqualsIgnoringCase(argv[1], "/U")) state.unattended = true;
+  // The machine the installer runs on; without it nothing can be done.
+  if (std::string error; !platform::LoadCurrentMachine(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitSystem;
+  }
 
-  // 2. The window system, for the wizard.
+  // 1. Run mode: only the first argument counts.
+  if (argc >= 2 && platform::EqualsIgnoringCase(argv[1], "/U")) state.unattended = true;
+
+  // 2. The window system, for the wizard; from here on every message is a message box.
   if (!state.unattended) {
-    if (!StartWindowSystem()) std::exit(1);
+    if (!StartWindowSystem()) return kExitSystem;
   }
 
   // 3. System level.
@@ -218,58 +196,52 @@ int InstallerMain(int argc, char** argv) {
   const uint32_t fixpak = level >> 16;
   if (version < kWarp3) {
     ShowMessage("OS/2 2.x is not supported!");
-    std::exit(1);
+    return kExitSystem;
   }
   if (version == kWarp3 && fixpak < 32) {
     ShowMessage("FixPak 32 or later for OS/2 Warp is required!");
-    std::exit(1);
+    return kExitSystem;
   }
   if (version == kWarp4 && fixpak < 5) {
     ShowMessage("FixPak 5 or later for OS/2 Warp 4 is required!");
-    std::exit(1);
+    return kExitSystem;
   }
 
   // 4. Own executable; it stays open until the process ends.
   state.exeFile = OpenOwnExecutable(argc >= 1 ? argv[0] : nullptr);
-  if (state.exeFile == nullptr) {
+  if (!state.exeFile) {
     ShowMessage("Could not open SFX archive for reading!");
-    std::exit(1);
+    return kExitSystem;
   }
-  // The marker searches read the whole image ahead of the payload in small
-  // steps.
-  std::setvbuf(state.exeFile, nullptr, _IOFBF, 64 * 1024);
+  // The marker searches read the whole image ahead of the payload in small steps.
+  std::setvbuf(state.exeFile.get(), nullptr, _IOFBF, 64 * 1024);
 
-  // 5. Header (exits by itself with 2 when its marker is missing).
-  if (!LoadInstallerHeader()) {
-    ShowMessage("Could not load all required installer variables!");
-    std::exit(3);
+  // 5. Header.
+  switch (LoadInstallerHeader()) {
+    case kHeaderMarkerMissing:
+      return kExitNoMarker;  // after its message
+    case 0:
+      ShowMessage("Could not load all required installer variables!");
+      return kExitBadHeader;
   }
 
-  // 6 and 7. Install path from the header, then its drive letter from the boot
-  // drive.
+  // 6 and 7. Install path from the header, then its drive letter from the boot drive.
   state.installPath = state.header.installRoot;
   QueryBootDrive();
 
-  // 8. Free space: a new installation needs 15 MiB, an update over an existing
-  // one 4 MiB.
+  // 8. Free space: a new installation needs 15 MiB, an update over an existing one 4 MiB.
   const uint32_t bootNumber = static_cast<uint32_t>(state.bootDrive[0] - 0x40);
   if (QueryFreeMegabytes(bootNumber) < kNewInstallMegabytes) {
-    FILE* marker = platform::Files().Open(state.driverMarkerPath, "rb");
-    if (marker != nullptr) {
-      std::fclose(marker);
-      if (QueryFreeMegabytes(bootNumber) < kUpdateMegabytes) {
-        ShowMessage(
-            "At least %d megabytes of free disk space must be available on the "
-            "boot drive!",
-            static_cast<int>(kUpdateMegabytes));
-        std::exit(4);
-      }
-    } else {
-      ShowMessage(
-          "At least %d megabytes of free disk space must be available on the "
-          "boot drive!",
-          static_cast<int>(kNewInstallMegabytes));
-      std::exit(4);
+    platform::File marker;
+    uint32_t needed = kNewInstallMegabytes;
+    if (platform::Os().OpenFile(state.driverMarkerPath, "rb", &marker) == platform::NO_ERROR) {
+      marker.Close();
+      needed = QueryFreeMegabytes(bootNumber) < kUpdateMegabytes ? kUpdateMegabytes : 0;
+    }
+    if (needed != 0) {
+      ShowMessage("At least %d megabytes of free disk space must be available on the boot drive!",
+                  static_cast<int>(needed));
+      return kExitNoSpace;
     }
   }
 
@@ -277,12 +249,8 @@ int InstallerMain(int argc, char** argv) {
   ProbeFtpLibrary();
 
   // 10. Unattended sequence or wizard loop.
-  if (state.unattended) {
-    RunUnattended();
-  } else {
-    RunWizardLoop();
-  }
-  return 0;
+  if (state.unattended) return RunUnattended();
+  return RunWizardLoop();
 }
 
 }  // namespace quarix

@@ -7,8 +7,8 @@
 
 namespace quarix {
 
-// Runs the installer; returns the exit code of a normal end (0). Error exits end the process
-// from where they occur with codes 1 to 4.
+// Runs the installer and returns the exit code the process ends with (core/exit_codes.h):
+// 0 at the normal end of either mode, 1 to 4 when it cannot go on, each after its message.
 int InstallerMain(int argc, char** argv);
 
 // Bits 0-7 the version byte of SYSLEVEL.OS2 (0x45 when it cannot be opened), bits 16-31 the

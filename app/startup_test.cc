@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/install_state.h"
-#include "platform/files.h"
-#include "platform/modules.h"
-#include "platform/sysinfo.h"
+#include "platform/env.h"
 
 namespace quarix {
 namespace {
 
-// System values of a made-up machine; records the hard-error switches.
-class FakeSystem : public platform::SystemInfo {
+// System values and files of a made-up machine: the boot drive and allocation the test
+// sets, the hard-error switches recorded, and files as OS/2 path -> contents (every other
+// path does not exist).
+class FakeMachine : public platform::EnvWrapper {
  public:
   uint32_t bootDrive = 3;
   platform::ApiRet fsResult = platform::NO_ERROR;
@@ -42,24 +42,17 @@ class FakeSystem : public platform::SystemInfo {
     hardErrorModes.push_back(mode);
     return platform::NO_ERROR;
   }
-};
 
-// Files of a made-up machine: OS/2 path -> contents; every other path does not
-// exist.
-class FakeFiles : public platform::FileSystemWrapper {
- public:
-  FakeFiles() : FileSystemWrapper(*this) {}
   std::map<std::string, std::string> files;
-  FILE* Open(const std::string& path, const char*) override {
+  platform::ApiRet OpenFile(const std::string& path, const char*,
+                            platform::File* file) override {
     auto it = files.find(path);
-    if (it == files.end()) {
-      errno = ENOENT;
-      return nullptr;
-    }
+    if (it == files.end()) return platform::ERROR_FILE_NOT_FOUND;
     FILE* f = std::tmpfile();
     std::fwrite(it->second.data(), 1, it->second.size(), f);
     std::rewind(f);
-    return f;
+    *file = platform::File(f);
+    return platform::NO_ERROR;
   }
 };
 
@@ -77,17 +70,10 @@ std::string LevelFile(uint8_t version, const std::string& csd,
 
 class StartupCallsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetSystemInfo(&system_);
-    platform::SetFileSystem(&files_);
-  }
-  void TearDown() override {
-    platform::SetSystemInfo(nullptr);
-    platform::SetFileSystem(nullptr);
-    ResetState();
-  }
-  FakeSystem system_;
-  FakeFiles files_;
+  void TearDown() override { ResetState(); }
+  FakeMachine system_;
+  FakeMachine& files_ = system_;
+  platform::ScopedEnv scope_{&system_};
 };
 
 TEST_F(StartupCallsTest, QueryOsLevelReadsTheLevelFiles) {
@@ -201,7 +187,7 @@ int FakeFtpGet(const char*, const char*, const char*, const char*, const char*,
 }
 
 // A module service whose FTP library loads or not, with or without its entry.
-class FakeModules : public platform::Modules {
+class FakeModules : public platform::EnvWrapper {
  public:
   bool loads = true;
   bool hasEntry = true;
@@ -244,13 +230,12 @@ TEST(ProbeFtpLibrary, KeepsTheEntryOnlyWhenBothStepsSucceed) {
     FakeModules modules;
     modules.loads = c.loads;
     modules.hasEntry = c.hasEntry;
-    platform::SetModules(&modules);
+    platform::ScopedEnv scope(&modules);
     ResetState();
     ProbeFtpLibrary();
     EXPECT_EQ(State().ftpAvailable, c.available);
     EXPECT_EQ(State().ftpGetEntry, c.available ? &FakeFtpGet : nullptr);
     EXPECT_EQ(modules.freed, c.freed);
-    platform::SetModules(nullptr);
   }
   ResetState();
 }

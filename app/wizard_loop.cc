@@ -1,47 +1,53 @@
 #include "app/wizard_loop.h"
 
 #include <cstdio>
+#include <string>
 
+#include "app/display_choice.h"
+#include "core/exit_codes.h"
 #include "core/install_state.h"
-#include "display/display.h"
+#include "core/install_ui.h"
+#include "platform/env.h"
 #include "pm/pm.h"
-#include "platform/process.h"
 #include "resources/resources.h"
+#include "wizard/wizard_ui.h"
 
 namespace quarix {
 
 bool StartWindowSystem() {
   std::string error;
-  if (!quarix_display::AttachFromEnvironment(&error)) {
+  if (!AttachDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  // The installer starts as a text-mode program; it marks itself as a
-  // window-system process before it creates its message queue.
+  // The installer starts as a text-mode program; it marks itself as a window-system process
+  // before it creates its message queue.
   platform::ProcessInfoBlock* process = nullptr;
-  platform::GetInfoBlocks(&process);
+  platform::Os().GetInfoBlocks(&process);
   process->type = platform::PT_PM;
   RegisterInstallerResources();
   InstallState& state = State();
   state.anchorBlock = pm::WinInitialize(0);
   state.messageQueue = pm::WinCreateMsgQueue(state.anchorBlock, 0);
+  static WizardUi wizard;  // lives until the process ends: every thread reports through it
+  SetInstallUi(&wizard);
   return true;
 }
 
-void RunWizardLoop() {
+int RunWizardLoop() {
   InstallState& state = State();
   constexpr pm::ULONG kFirstPage = 330;
-  // Each page is a new run of the same dialog procedure over dialog 330 +
-  // pageIndex; a page ends the wizard with 1. Until the wizard's own page
-  // procedure is built, the pages run with the default dialog procedure.
+  // Each page is a new run of the same dialog procedure over dialog 330 + pageIndex; a page
+  // ends the wizard with 1. Until the wizard's own page procedure is built, the pages run
+  // with the default dialog procedure.
   for (;;) {
-    pm::ULONG result =
-        pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0,
-                      kFirstPage + state.pageIndex, nullptr);
+    pm::ULONG result = pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0,
+                                     kFirstPage + state.pageIndex, nullptr);
     if (result == 1 || result == pm::DID_ERROR) break;
   }
   pm::WinDestroyMsgQueue(state.messageQueue);
   pm::WinTerminate(state.anchorBlock);
+  return kExitNormal;
 }
 
 }  // namespace quarix

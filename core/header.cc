@@ -1,34 +1,20 @@
 #include "core/header.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "core/layout.h"
 #include "core/markers.h"
 #include "core/messages.h"
+#include "platform/text.h"
 
 namespace quarix {
 
 int32_t ParseHeaderNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() &&
-         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
-      value = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    }
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max())
-    value = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(value);
+  const int64_t value = platform::ParseDecimal(text);
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
@@ -78,23 +64,25 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
   return 1;
 }
 
-int LoadInstallerHeader() {
-  InstallState& state = State();
+int ReadInstallerHeader(FILE* file, InstallerHeader* header) {
   const std::string marker = HeaderMarker();
-  const int64_t pos = FindMarker(marker);
-  if (pos < 0) {
-    ShowMessage("Could not find SFX-Installer header in executable.");
-    std::exit(2);
-  }
+  const int64_t pos = FindMarkerIn(file, marker);
+  if (pos < 0) return kHeaderMarkerMissing;
   std::vector<char> buffer(kMaxHeaderBytes);
   size_t got = 0;
-  if (fseeko(state.exeFile,
-             static_cast<off_t>(pos) + static_cast<off_t>(marker.size()),
-             SEEK_SET) == 0) {
-    got = std::fread(buffer.data(), 1, buffer.size(), state.exeFile);
+  if (fseeko(file, static_cast<off_t>(pos) + static_cast<off_t>(marker.size()), SEEK_SET) == 0) {
+    got = std::fread(buffer.data(), 1, buffer.size(), file);
   }
-  return ParseInstallerHeader(std::string_view(buffer.data(), got),
-                              &state.header);
+  return ParseInstallerHeader(std::string_view(buffer.data(), got), header);
+}
+
+int LoadInstallerHeader() {
+  InstallState& state = State();
+  const int result = ReadInstallerHeader(state.exeFile.get(), &state.header);
+  if (result == kHeaderMarkerMissing) {
+    ShowMessage("Could not find SFX-Installer header in executable.");
+  }
+  return result;
 }
 
 }  // namespace quarix

@@ -3,6 +3,7 @@
 #define QUARIX_CORE_HEADER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "core/install_state.h"
@@ -12,11 +13,19 @@ namespace quarix {
 // The header text from the end of the marker through its "~" is at most this long.
 inline constexpr size_t kMaxHeaderBytes = 32384;
 
+// LoadInstallerHeader's result when the header marker is not in the executable.
+inline constexpr int kHeaderMarkerMissing = -1;
+
 // Loads State().header from exeFile. Returns 1 when the header was stored, 0 when it is not
 // acceptable (no "~" within kMaxHeaderBytes, or a header the installer cannot use; see
-// ParseInstallerHeader). When the header marker is absent it shows its message and ends the
-// process with exit code 2.
+// ParseInstallerHeader). When the header marker is absent it shows "Could not find
+// SFX-Installer header in executable." and returns kHeaderMarkerMissing: the installer must
+// then end with exit code 2.
 int LoadInstallerHeader();
+
+// Reads the header of the installer file `file` into *header without showing anything (the
+// packer's reading of an installer). 1 stored, 0 not acceptable, kHeaderMarkerMissing.
+int ReadInstallerHeader(FILE* file, InstallerHeader* header);
 
 // Parses header text (the bytes after the marker). Returns 1 and fills *header when the
 // text has a "~", reaches field 13, declares 0..20 packages, names all of them and has an
@@ -24,7 +33,8 @@ int LoadInstallerHeader();
 int ParseInstallerHeader(std::string_view text, InstallerHeader* header);
 
 // A numeric header field: leading white space, an optional "+" or "-", then decimal digits up
-// to the first non-digit; no digits give 0. Values beyond 32 bits saturate.
+// to the first non-digit; no digits give 0 (platform::ParseDecimal). Values beyond 32 bits
+// saturate.
 int32_t ParseHeaderNumber(std::string_view text);
 
 }  // namespace quarix

@@ -142,13 +142,13 @@ TEST(ParseHeaderNumber, DecimalWithBlanksAndSign) {
 class LoadInstallerHeaderTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (State().exeFile) std::fclose(State().exeFile);
+    State().exeFile.Close();
     ResetState();
   }
   void UseFile(const std::string& bytes) {
-    State().exeFile = std::tmpfile();
-    ASSERT_NE(State().exeFile, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+    State().exeFile = platform::File(std::tmpfile());
+    ASSERT_TRUE(State().exeFile);
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
   }
 };
 
@@ -168,7 +168,7 @@ TEST_F(LoadInstallerHeaderTest, TerminatorAtTheLimit) {
     SCOPED_TRACE(length);
     std::string text = base + std::string(length - base.size() - 1, 'n') + "~";
     ASSERT_EQ(text.size(), length);
-    if (State().exeFile) std::fclose(State().exeFile);
+    State().exeFile.Close();
     UseFile("stub" + std::string("QUARIX-HEADER") + text + "QUARIX-ZIP0");
     EXPECT_EQ(LoadInstallerHeader(), length == kMaxHeaderBytes ? 1 : 0);
   }
@@ -179,9 +179,14 @@ TEST_F(LoadInstallerHeaderTest, FileEndsBeforeTheTerminator) {
   EXPECT_EQ(LoadInstallerHeader(), 0);
 }
 
-TEST_F(LoadInstallerHeaderTest, MissingMarkerEndsWithCode2) {
+// Without the marker the loader says so and tells the caller to end with exit code 2.
+TEST_F(LoadInstallerHeaderTest, MissingMarkerIsReported) {
   UseFile(std::string(5000, 'q') + "QUARIX-HEADE" + Fields() + "0~");
-  EXPECT_EXIT(LoadInstallerHeader(), ::testing::ExitedWithCode(2), "");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadInstallerHeader(), kHeaderMarkerMissing);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Could not find SFX-Installer header in executable.\n");
+  EXPECT_FALSE(State().header.loaded);
 }
 
 }  // namespace

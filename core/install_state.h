@@ -11,12 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/install_log.h"
+#include "core/product.h"
+#include "platform/file.h"
 #include "platform/modules.h"
-#include "pm/types.h"
 
 namespace quarix {
 
@@ -52,13 +53,14 @@ enum ErrorFlag : int { kNoError = 0, kErrorReported = 1, kOverwriteCancelled = 2
 struct InstallState {
   // Run mode.
   bool unattended = false;
-  pm::HAB anchorBlock = 0;
-  pm::HMQ messageQueue = 0;
+  // The main thread's window-system handles (wizard mode; the window system's HAB and HMQ).
+  uint32_t anchorBlock = 0;
+  uint32_t messageQueue = 0;
 
   InstallerHeader header;
 
   // The installer's own executable, open for reading until the process ends.
-  FILE* exeFile = nullptr;
+  platform::File exeFile;
 
   // The current package's archive window inside exeFile.
   uint32_t archiveStart = 0;
@@ -69,14 +71,14 @@ struct InstallState {
   bool packageSelected[kMaxPackages] = {};
 
   // Paths; the fixed ones change only in their first character (the boot drive).
-  std::string configSysPath = "C:\\CONFIG.SYS";
-  std::string configBackupPath = "C:\\CONFIG.QEB";
-  std::string logPath = "C:\\OS2\\INSTALL\\QUARIX.LOG";
-  std::string driverMarkerPath = "C:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD";
+  std::string configSysPath = product::kConfigSysPath;
+  std::string configBackupPath = product::kConfigBackupPath;
+  std::string logPath = product::kLogPath;
+  std::string driverMarkerPath = product::kDriverMarkerPath;
   std::string installPath = "C:\\";  // at most kMaxPath characters
   std::string bootDrive = "C";       // one letter
-  std::string userPath = "C:\\VORN"; // at most kMaxPath characters
-  std::string previousDir = "C:\\VORN";
+  std::string userPath = product::kDefaultUserPath;  // at most kMaxPath characters
+  std::string previousDir = product::kDefaultUserPath;
 
   // Progress.
   std::atomic<int> installPhase{kPhaseNotStarted};
@@ -88,7 +90,8 @@ struct InstallState {
 
   // Wizard.
   std::atomic<int32_t> pageIndex{0};
-  std::atomic<pm::HWND> wizardWindow{0};
+  // The page shown (the window system's HWND; 0 when none).
+  std::atomic<uint32_t> wizardWindow{0};
   bool licenseAccepted = false;
   bool checkForUpdates = true;
   std::atomic<bool> updateCheckRunning{false};
@@ -108,7 +111,7 @@ struct InstallState {
   std::string webLocation1, webLocation2, webLocation3, webLocation4;
 
   // Install log: opened by the install run, closed by the wizard (or the process end).
-  FILE* logFile = nullptr;
+  InstallLog logFile;
   std::atomic<bool> cleanupDone{false};
 
   // The overwrite prompt's message, filled by AskOverwrite (at most 1023 characters).
@@ -119,7 +122,7 @@ struct InstallState {
 InstallState& State();
 
 // Resets the record to its initial values (tests that run several installer steps in one
-// process). Does not close streams.
+// process). The streams the old record held are closed.
 void ResetState();
 
 }  // namespace quarix

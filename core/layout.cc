@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/markers.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -45,6 +46,27 @@ std::string FormatSegmentHead(int index, uint32_t entryCount,
                               uint32_t archiveLength) {
   return ArchiveMarker(index) + std::to_string(entryCount) + kFieldSeparator +
          std::to_string(archiveLength) + kHeaderEnd;
+}
+
+SegmentHead ParseSegmentHead(std::string_view bytes) {
+  SegmentHead head;
+  size_t fieldStart = 0;
+  int field = 0;
+  for (size_t i = 0; i < bytes.size() && i < kSegmentHeadBytes; ++i) {
+    if (bytes[i] != kFieldSeparator && bytes[i] != kHeaderEnd) continue;
+    const int64_t value = platform::ParseDecimal(bytes.substr(fieldStart, i - fieldStart));
+    // A count or length outside 32 bits is no archive this installer can hold; it is kept
+    // as its low bits, as a 32-bit reader of the text would.
+    if (field == 0) head.entryCount = static_cast<uint32_t>(value);
+    if (field == 1) head.archiveLength = static_cast<uint32_t>(value);
+    ++field;
+    fieldStart = i + 1;
+    if (bytes[i] == kHeaderEnd) {
+      head.length = i + 1;
+      break;
+    }
+  }
+  return head;
 }
 
 }  // namespace quarix

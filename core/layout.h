@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/install_state.h"
 
@@ -40,6 +41,21 @@ std::string FormatInstallerHeader(const InstallerHeader& header);
 // count, "-", length, "~".
 std::string FormatSegmentHead(int index, uint32_t entryCount,
                               uint32_t archiveLength);
+
+// What follows a package's marker text: entry count "-" archive length "~".
+struct SegmentHead {
+  uint32_t entryCount = 0;
+  uint32_t archiveLength = 0;
+  // Bytes from the end of the marker text through the "~"; 0 when no "~" was among the
+  // bytes read, so that the archive is taken to start right after the marker.
+  size_t length = 0;
+};
+
+// Reads a segment head from the (at most kSegmentHeadBytes) bytes after a marker text.
+// Fields end at "-" or "~"; the first is the entry count, the second the archive length,
+// later ones are ignored; decimals as the header writes them (core/header.h). A field that
+// no separator ends is not read.
+SegmentHead ParseSegmentHead(std::string_view bytes);
 
 }  // namespace quarix
 

@@ -39,15 +39,14 @@ const char* Search(const char* data, size_t size, std::string_view text) {
 // and every position is tested exactly once, in increasing file order: the
 // first occurrence wins. Only bytes that were read take part, so a text cut by
 // the end of the file (or by a read error) is not found.
-int64_t FindMarker(std::string_view text) {
-  FILE* file = State().exeFile;
+int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from) {
   const size_t length = text.size();
-  if (file == nullptr || length == 0 || length > kMaxText) return -1;
-  if (fseeko(file, 0, SEEK_SET) != 0) return -1;
+  if (file == nullptr || length == 0 || length > kMaxText || from < 0) return -1;
+  if (fseeko(file, static_cast<off_t>(from), SEEK_SET) != 0) return -1;
 
   std::vector<char> buffer(kMaxText - 1 + kBlock);
-  size_t kept = 0;   // bytes carried over from the previous block
-  int64_t base = 0;  // file position of buffer[0]
+  size_t kept = 0;      // bytes carried over from the previous block
+  int64_t base = from;  // file position of buffer[0]
   for (;;) {
     const size_t got = std::fread(buffer.data() + kept, 1, kBlock, file);
     const size_t valid = kept + got;
@@ -62,5 +61,7 @@ int64_t FindMarker(std::string_view text) {
     kept = keep;
   }
 }
+
+int64_t FindMarker(std::string_view text) { return FindMarkerIn(State().exeFile.get(), text); }
 
 }  // namespace quarix

@@ -61,7 +61,7 @@ TEST(MarkerCodec, BuiltStubContainsNoPlainMarker) {
 class FindMarkerTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (State().exeFile) std::fclose(State().exeFile);
+    State().exeFile.Close();
     ResetState();
   }
   // Makes exeFile a file of `size` filler bytes with `text` written at each
@@ -70,11 +70,11 @@ class FindMarkerTest : public ::testing::Test {
                std::initializer_list<size_t> at) {
     std::string bytes(size, 'x');
     for (size_t pos : at) bytes.replace(pos, text.size(), text);
-    if (State().exeFile) std::fclose(State().exeFile);
+    State().exeFile.Close();
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    State().exeFile = f;
+    State().exeFile = platform::File(f);
   }
 };
 
@@ -110,9 +110,9 @@ TEST_F(FindMarkerTest, FindsTheFirstOccurrenceWherever) {
     SCOPED_TRACE(c.what);
     std::string bytes(c.size, 'x');
     for (size_t pos : c.at) bytes.replace(pos, m.size(), m);
-    if (State().exeFile) std::fclose(State().exeFile);
-    State().exeFile = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+    State().exeFile.Close();
+    State().exeFile = platform::File(std::tmpfile());
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
     EXPECT_EQ(FindMarker(m), c.expected);
   }
 }
@@ -153,13 +153,13 @@ TEST_F(FindMarkerTest, FillerOfCandidatesDoesNotHideTheMarker) {
     while (bytes.size() < c.size) bytes += c.unit;
     bytes.resize(c.size);
     bytes.replace(c.at, m.size(), m);
-    if (State().exeFile) std::fclose(State().exeFile);
-    State().exeFile = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+    State().exeFile.Close();
+    State().exeFile = platform::File(std::tmpfile());
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
     EXPECT_EQ(FindMarker(m), static_cast<int64_t>(c.at));
     bytes.replace(c.at, m.size(), std::string(m.size(), c.unit[0]));
-    std::rewind(State().exeFile);
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile);
+    std::rewind(State().exeFile.get());
+    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
     EXPECT_EQ(FindMarker(m), -1);
   }
 }

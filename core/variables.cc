@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/install_state.h"
+#include "core/product.h"
 
 namespace quarix {
 
@@ -21,23 +22,23 @@ struct Variable {
 // pass, one that names an earlier variable keeps the name as text.
 const std::array<Variable, 17>& VariableTable() {
   static const std::array<Variable, 17> table = {{
-      {"%PRODUCT%", [] { return std::string("Marowin VORN Graphics"); }},
+      {"%PRODUCT%", [] { return std::string(product::kName); }},
       {"%INSTALLPATH%", [] { return State().installPath; }},
       {"%BOOTDRIVE%", [] { return State().bootDrive; }},
       {"%ANYSTRING%", [] { return std::string(); }},
-      {"%WINPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINOS2"); }},
-      {"%WINJPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINJOS2"); }},
-      {"%WINTPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINTOS2"); }},
-      {"%WINHPATH%", [] { return std::string("C:\\OS2\\MDOS\\WINHOS2"); }},
+      {"%WINPATH%", [] { return std::string(product::kWinPath); }},
+      {"%WINJPATH%", [] { return std::string(product::kWinJPath); }},
+      {"%WINTPATH%", [] { return std::string(product::kWinTPath); }},
+      {"%WINHPATH%", [] { return std::string(product::kWinHPath); }},
       {"%USERPATH%", [] { return State().userPath; }},
-      {"%VERSION%", [] { return std::string("7.1.0"); }},
+      {"%VERSION%", [] { return std::string(product::kVersion); }},
       {"%WEB_VER%", [] { return State().webVersion; }},
       {"%WEB_DATE%", [] { return State().webDate; }},
       {"%WEB_LOCATION1%", [] { return State().webLocation1; }},
       {"%WEB_LOCATION2%", [] { return State().webLocation2; }},
       {"%WEB_LOCATION3%", [] { return State().webLocation3; }},
       {"%WEB_LOCATION4%", [] { return State().webLocation4; }},
-      {"%PRI%", [] { return std::string("SVGA"); }},
+      {"%PRI%", [] { return std::string(product::kDriverKind); }},
   }};
   return table;
 }

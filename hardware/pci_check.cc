@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/exit_codes.h"
 #include "core/messages.h"
 #include "core/variables.h"
 #include "hardware/driver_table.h"
 #include "hardware/pci_devices.h"
 #include "payload/extract.h"
-#include "platform/files.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -62,11 +63,11 @@ int DeterminePciCheckResult(const std::string& tablePath) {
   const PciDeviceRecord* adapter = SelectDisplayDevice(list.data(), stored);
   if (adapter == nullptr) return kPciNoAdapter;
 
-  FILE* table = platform::Files().Open(tablePath, "rb");
-  if (table == nullptr) return kPciNoTable;
+  platform::File table;
+  if (platform::Os().OpenFile(tablePath, "rb", &table) != platform::NO_ERROR) return kPciNoTable;
   bool supported = false;
-  const int found = LookUpDriverTable(*adapter, table, &supported);
-  std::fclose(table);
+  const int found = LookUpDriverTable(*adapter, table.get(), &supported);
+  table.Close();
   // A table that cannot be held in memory tells nothing about the adapter; it
   // is treated like a missing one rather than reported as "unsupported".
   if (found < 0) return kPciNoTable;
@@ -74,18 +75,18 @@ int DeterminePciCheckResult(const std::string& tablePath) {
   return supported ? kPciSupported : kPciListedUnsupported;
 }
 
-void CheckDisplayAdapter() {
+int CheckDisplayAdapter() {
   ChangeToBootRoot();
-  platform::Files().Delete(
-      kTableName);  // an older copy must not stand in for the new one
-  ExtractSingleFile(kTableName);
+  platform::Os().DeleteFile(kTableName);  // an older copy must not stand in for the new one
+  if (ExtractSingleFile(kTableName) == kExtractNoArchive) return kExitNoMarker;
   const int result = DeterminePciCheckResult(kTableName);
   if (const char* message = PciCheckMessage(result)) {
     // The expanded text is shown as it stands: a "%" in a variable's value is
     // no format.
     ShowMessage("%s", ExpandVariables(message).c_str());
   }
-  platform::Files().Delete(kTableName);
+  platform::Os().DeleteFile(kTableName);
+  return 0;
 }
 
 }  // namespace quarix

@@ -9,8 +9,10 @@ namespace quarix {
 // Determines the PciCheckResult and shows its message; the result only informs.
 // Extracts "driver.tab" from package 0 into the boot drive's root (which
 // becomes the current drive and directory) and deletes it again afterwards.
-// Main thread.
-void CheckDisplayAdapter();
+// Main thread. 0, or kExitNoMarker when package 0's marker is missing (after
+// "Could not find ZIP header in executable."): the installer must then end with
+// that exit code.
+int CheckDisplayAdapter();
 
 // PciCheckResult.
 inline constexpr int kPciSupported = 0;  // listed with status "0": no message

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "actions/testing_machine.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 #include "hardware/pci_devices.h"
 
 namespace quarix {
 namespace {
 
-using testing_machine::ThrowAwayMachine;
-using testing_machine::WriteHost;
+using quarix::testing::LoggedMachine;
+using quarix::testing::WriteHostFile;
 
 // One fixture line: bus:device.function, IDs, command register, class and
 // subclass.
@@ -98,10 +99,10 @@ class PciCheck : public ::testing::TestWithParam<PciCase> {};
 // result.
 TEST_P(PciCheck, DeterminesResult) {
   const PciCase& c = GetParam();
-  ThrowAwayMachine machine(c.fixture == "none" ? "oemhlp = none\n"
-                                               : "oemhlp = pci.txt\n");
-  if (c.fixture != "none") WriteHost(machine.root() + "/pci.txt", c.fixture);
-  if (!c.table.empty()) WriteHost(machine.DriveC("driver.tab"), c.table);
+  LoggedMachine machine(
+      {.ini = c.fixture == "none" ? "oemhlp = none\n" : "oemhlp = pci.txt\n", .bare = true});
+  if (c.fixture != "none") WriteHostFile(machine.root() + "/pci.txt", c.fixture);
+  if (!c.table.empty()) WriteHostFile(machine.DriveC("driver.tab"), c.table);
   EXPECT_EQ(DeterminePciCheckResult("C:\\driver.tab"), c.result);
 }
 
@@ -120,8 +121,8 @@ TEST(EnumeratePciDevices, RepeatedFunctionsCountOnce) {
   }
   fixture += Fn("00:06.0", 0x8086, 0x7000, 7, 0x06, 0x01);
   fixture += Fn("00:06.1", 0x8086, 0x7010, 5, 0x01, 0x01);
-  ThrowAwayMachine machine("oemhlp = pci.txt\n");
-  WriteHost(machine.root() + "/pci.txt", fixture);
+  LoggedMachine machine({.ini = "oemhlp = pci.txt\n", .bare = true});
+  WriteHostFile(machine.root() + "/pci.txt", fixture);
   ASSERT_EQ(EnumeratePciDevices(nullptr, 0), 3u);
   std::vector<PciDeviceRecord> list(3);
   for (auto& r : list) r.size = kPciRecordSize;
@@ -160,8 +161,8 @@ TEST(PciCheck, HostBus) {
   }
   std::printf("host: %s\n", enabledDisplay ? "an enabled display adapter"
                                            : "no enabled display adapter");
-  ThrowAwayMachine machine("oemhlp = host\n");
-  WriteHost(machine.DriveC("driver.tab"), "; empty table\r\n");
+  LoggedMachine machine({.ini = "oemhlp = host\n", .bare = true});
+  WriteHostFile(machine.DriveC("driver.tab"), "; empty table\r\n");
   EXPECT_EQ(DeterminePciCheckResult("C:\\driver.tab"),
             enabledDisplay ? -2 : -3);
 }

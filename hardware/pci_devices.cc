@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/devices.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -17,7 +17,7 @@ constexpr uint32_t kPciServices = 0x0B;
 bool QueryPciBios(platform::DeviceHandle device, uint8_t* lastBus) {
   const uint8_t parameters[1] = {0};
   uint8_t data[5] = {};
-  if (platform::Devs().IoCtl(device, kOemhlpCategory, kPciServices, parameters,
+  if (platform::Os().DevIoCtl(device, kOemhlpCategory, kPciServices, parameters,
                              sizeof parameters, data,
                              sizeof data) != platform::NO_ERROR) {
     return false;
@@ -36,7 +36,7 @@ uint32_t ReadConfig(platform::DeviceHandle device, uint32_t bus,
       static_cast<uint8_t>(deviceNumber * 8 + function),
       static_cast<uint8_t>(offset), 4};
   uint8_t data[5] = {};
-  if (platform::Devs().IoCtl(device, kOemhlpCategory, kPciServices, parameters,
+  if (platform::Os().DevIoCtl(device, kOemhlpCategory, kPciServices, parameters,
                              sizeof parameters, data,
                              sizeof data) != platform::NO_ERROR) {
     return 0;
@@ -50,10 +50,10 @@ uint32_t ReadConfig(platform::DeviceHandle device, uint32_t bus,
 
 uint32_t EnumeratePciDevices(PciDeviceRecord* list, uint32_t capacity) {
   platform::DeviceHandle device = 0;
-  if (platform::Devs().Open("OEMHLP$", &device) != platform::NO_ERROR) return 0;
+  if (platform::Os().OpenDevice("OEMHLP$", &device) != platform::NO_ERROR) return 0;
   uint8_t lastBus = 0;
   if (!QueryPciBios(device, &lastBus)) {
-    platform::Devs().Close(device);
+    platform::Os().CloseDevice(device);
     return 0;
   }
   uint32_t count = 0;
@@ -83,7 +83,7 @@ uint32_t EnumeratePciDevices(PciDeviceRecord* list, uint32_t capacity) {
         if (!skip) {
           if (list != nullptr) {
             if (count >= capacity) {
-              platform::Devs().Close(device);
+              platform::Os().CloseDevice(device);
               return count;
             }
             PciDeviceRecord& slot = list[count];
@@ -96,7 +96,7 @@ uint32_t EnumeratePciDevices(PciDeviceRecord* list, uint32_t capacity) {
       }
     }
   }
-  platform::Devs().Close(device);
+  platform::Os().CloseDevice(device);
   return count;
 }
 

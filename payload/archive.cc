@@ -1,8 +1,7 @@
 #include "payload/archive.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/install_state.h"
@@ -14,179 +13,149 @@ namespace quarix {
 
 namespace {
 
-// Bytes after the marker that may hold the entry count, the length and the "~".
-constexpr size_t kSegmentInfoBytes = 100;
+// One open archive: the installer file, its window, and the reader that reads it ahead.
+struct Window {
+  FILE* file = nullptr;
+  uint32_t start = 0;
+  uint32_t length = 0;
+  ArchiveReader reader;
+};
 
-// Decimal as the header grammar reads it: leading blanks, an optional sign,
-// digits up to the first non-digit; no digits give 0.
-long ParseDecimal(const std::string& field) {
-  return std::strtol(field.c_str(), nullptr, 10);
+// The stream minizip passes back to every function is the Window.
+voidpf ZCALLBACK ArchiveOpen(voidpf opaque, const char*, int) {
+  auto* w = static_cast<Window*>(opaque);
+  fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
+  w->reader.Open(w->file, w->start);
+  return w;
 }
 
-// The library's positions count from the archive's first byte; the reader maps
-// them onto the executable and reads ahead. The stream the library passes back
-// is always exeFile.
-ArchiveReader g_reader;
-
-voidpf ZCALLBACK ArchiveOpen(voidpf, const char*, int) {
-  InstallState& s = State();
-  std::fseek(s.exeFile, static_cast<long>(s.archiveStart), SEEK_SET);
-  g_reader.Open(s.exeFile, s.archiveStart);
-  return s.exeFile;
-}
-
-uLong ZCALLBACK ArchiveRead(voidpf, voidpf, void* buffer, uLong size) {
-  return static_cast<uLong>(g_reader.Read(buffer, size));
+uLong ZCALLBACK ArchiveRead(voidpf, voidpf stream, void* buffer, uLong size) {
+  return static_cast<uLong>(static_cast<Window*>(stream)->reader.Read(buffer, size));
 }
 
 // The library never writes when it only reads an archive.
-uLong ZCALLBACK ArchiveWrite(voidpf, voidpf stream, const void* buffer,
-                             uLong size) {
-  FILE* file = static_cast<FILE*>(stream);
-  std::fseek(file,
-             static_cast<long>(State().archiveStart + g_reader.position()),
-             SEEK_SET);
-  const size_t written = std::fwrite(buffer, 1, size, file);
-  g_reader.set_position(g_reader.position() + static_cast<int64_t>(written));
+uLong ZCALLBACK ArchiveWrite(voidpf, voidpf stream, const void* buffer, uLong size) {
+  auto* w = static_cast<Window*>(stream);
+  fseeko(w->file, static_cast<off_t>(w->start) + w->reader.position(), SEEK_SET);
+  const size_t written = std::fwrite(buffer, 1, size, w->file);
+  w->reader.set_position(w->reader.position() + static_cast<int64_t>(written));
   return static_cast<uLong>(written);
 }
 
-long ZCALLBACK ArchiveTell(voidpf, voidpf) {
-  return static_cast<long>(g_reader.position());
+long ZCALLBACK ArchiveTell(voidpf, voidpf stream) {
+  return static_cast<long>(static_cast<Window*>(stream)->reader.position());
 }
 
-long ZCALLBACK ArchiveSeek(voidpf, voidpf, uLong offset, int origin) {
-  const InstallState& s = State();
-  // The outcome of the positioning itself is not reported (a read there fails
-  // instead).
+long ZCALLBACK ArchiveSeek(voidpf, voidpf stream, uLong offset, int origin) {
+  auto* w = static_cast<Window*>(stream);
+  // The outcome of the positioning itself is not reported (a read there fails instead).
   switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET:
-      g_reader.set_position(static_cast<int64_t>(offset));
+      w->reader.set_position(static_cast<int64_t>(offset));
       return 0;
     case ZLIB_FILEFUNC_SEEK_CUR:
-      g_reader.set_position(g_reader.position() + static_cast<long>(offset));
+      w->reader.set_position(w->reader.position() + static_cast<long>(offset));
       return 0;
     case ZLIB_FILEFUNC_SEEK_END:
-      g_reader.set_position(static_cast<int64_t>(s.archiveLength) +
-                            static_cast<long>(offset));
+      w->reader.set_position(static_cast<int64_t>(w->length) + static_cast<long>(offset));
       return 0;
     default:
       return -1;
   }
 }
 
+// The installer file stays open; the window's state goes with the archive.
 int ZCALLBACK ArchiveClose(voidpf, voidpf stream) {
-  // The executable stays open until the process ends.
-  g_reader.Close();
-  std::fseek(static_cast<FILE*>(stream),
-             static_cast<long>(State().archiveStart), SEEK_SET);
+  auto* w = static_cast<Window*>(stream);
+  w->reader.Close();
+  fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
+  delete w;
   return 0;
 }
 
 int ZCALLBACK ArchiveTestError(voidpf, voidpf stream) {
-  return std::ferror(static_cast<FILE*>(stream));
+  return std::ferror(static_cast<Window*>(stream)->file);
 }
 
-zlib_filefunc_def g_functions{};
-
-// Reads the segment information that follows the marker text ending at
-// infoStart and sets the archive window.
-void ReadSegment(int64_t infoStart) {
-  InstallState& s = State();
-  std::fseek(s.exeFile, static_cast<long>(infoStart), SEEK_SET);
-  char info[kSegmentInfoBytes];
-  const size_t got = std::fread(info, 1, sizeof info, s.exeFile);
-
-  // Entry count "-" length "~"; only the bytes actually read take part.
-  size_t afterTerminator = 0;
-  size_t fieldStart = 0;
-  int field = 0;
-  for (size_t i = 0; i < got; ++i) {
-    if (info[i] != '-' && info[i] != '~') continue;
-    const std::string text(info + fieldStart, i - fieldStart);
-    if (field == 0) {
-      s.archiveEntryCount = static_cast<uint32_t>(ParseDecimal(text));
-      s.filesDone = 0;
-    } else if (field == 1) {
-      s.archiveLength = static_cast<uint32_t>(ParseDecimal(text));
-    }
-    ++field;
-    fieldStart = i + 1;
-    if (info[i] == '~') {
-      afterTerminator = i + 1;
-      break;
-    }
+// The segment head after the marker text that ends at headStart.
+SegmentHead ReadSegmentHead(FILE* file, int64_t headStart) {
+  char bytes[kSegmentHeadBytes];
+  size_t got = 0;
+  if (fseeko(file, static_cast<off_t>(headStart), SEEK_SET) == 0) {
+    got = std::fread(bytes, 1, sizeof bytes, file);
   }
-  s.archiveStart =
-      static_cast<uint32_t>(infoStart + static_cast<int64_t>(afterTerminator));
-}
-
-// First occurrence of text in exeFile at or after `from`, or -1.
-int64_t FindMarkerFrom(const std::string& text, int64_t from) {
-  FILE* file = State().exeFile;
-  constexpr size_t kChunk = 65536;
-  std::string window;
-  int64_t base = from;
-  std::fseek(file, static_cast<long>(from), SEEK_SET);
-  char chunk[kChunk];
-  for (;;) {
-    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    if (got == 0) return -1;
-    window.append(chunk, got);
-    const size_t at = window.find(text);
-    if (at != std::string::npos) return base + static_cast<int64_t>(at);
-    // Keep the tail that may begin an occurrence continued in the next chunk.
-    const size_t keep = std::min(window.size(), text.size() - 1);
-    base += static_cast<int64_t>(window.size() - keep);
-    window.erase(0, window.size() - keep);
-  }
-}
-
-// Position of package `index`'s marker text, or -1. Indexes of one digit take
-// the first occurrence in the file. A two-digit index can also match an earlier
-// package whose one digit and entry count begin with the same characters
-// (package 1 with 131 entries reads
-// "...ZIP1131-"), so packages 10 to 19 are searched from the end of the package
-// before them: the packages follow each other in index order.
-int64_t LocateSegment(int index, const std::string& search) {
-  if (index < 10) return FindMarker(search);
-  const std::string previous =
-      DecodeMarker(kStoredArchiveMarker) + std::to_string(index - 1);
-  const int64_t previousPos = LocateSegment(index - 1, previous);
-  if (previousPos < 0) return -1;
-  ReadSegment(previousPos + static_cast<int64_t>(previous.size()));
-  const InstallState& s = State();
-  return FindMarkerFrom(search,
-                        static_cast<int64_t>(s.archiveStart) + s.archiveLength);
+  return ParseSegmentHead(std::string_view(bytes, got));
 }
 
 }  // namespace
 
-zlib_filefunc_def& ArchiveFileFunctions() { return g_functions; }
-
-void FillArchiveFileFunctions() {
-  g_functions.zopen_file = ArchiveOpen;
-  g_functions.zread_file = ArchiveRead;
-  g_functions.zwrite_file = ArchiveWrite;
-  g_functions.ztell_file = ArchiveTell;
-  g_functions.zseek_file = ArchiveSeek;
-  g_functions.zclose_file = ArchiveClose;
-  g_functions.zerror_file = ArchiveTestError;
-  g_functions.opaque = nullptr;
+bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentHead* head) {
+  const std::string search = ArchiveMarker(index);
+  int64_t from = 0;
+  if (index >= 10) {
+    int64_t previousStart = 0;
+    SegmentHead previous;
+    if (!LocatePackageSegment(file, index - 1, &previousStart, &previous)) return false;
+    from = previousStart + previous.archiveLength;
+  }
+  const int64_t pos = FindMarkerIn(file, search, from);
+  if (pos < 0) return false;
+  const int64_t headStart = pos + static_cast<int64_t>(search.size());
+  *head = ReadSegmentHead(file, headStart);
+  *archiveStart = headStart + static_cast<int64_t>(head->length);
+  return true;
 }
 
 int OpenPackageArchive(int index) {
   InstallState& s = State();
-  const std::string search =
-      DecodeMarker(kStoredArchiveMarker) + std::to_string(index);
-  const int64_t pos = LocateSegment(index, search);
-  if (pos < 0) {
+  int64_t start = 0;
+  SegmentHead head;
+  if (!LocatePackageSegment(s.exeFile.get(), index, &start, &head)) {
     ShowMessage("Could not find ZIP header in executable.");
-    std::exit(2);
+    return 0;
   }
-  ReadSegment(pos + static_cast<int64_t>(search.size()));
-  std::fseek(s.exeFile, static_cast<long>(s.archiveStart), SEEK_SET);
+  s.archiveEntryCount = head.entryCount;
+  s.filesDone = 0;
+  s.archiveLength = head.archiveLength;
+  s.archiveStart = static_cast<uint32_t>(start);
+  fseeko(s.exeFile.get(), static_cast<off_t>(s.archiveStart), SEEK_SET);
   return 1;
+}
+
+void FillArchiveFileFunctions(zlib_filefunc_def* functions, FILE* file, uint32_t start,
+                              uint32_t length) {
+  auto* window = new (std::nothrow) Window;
+  if (window != nullptr) {
+    window->file = file;
+    window->start = start;
+    window->length = length;
+  }
+  functions->zopen_file = ArchiveOpen;
+  functions->zread_file = ArchiveRead;
+  functions->zwrite_file = ArchiveWrite;
+  functions->ztell_file = ArchiveTell;
+  functions->zseek_file = ArchiveSeek;
+  functions->zclose_file = ArchiveClose;
+  functions->zerror_file = ArchiveTestError;
+  functions->opaque = window;
+}
+
+unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length) {
+  zlib_filefunc_def functions;
+  FillArchiveFileFunctions(&functions, file, start, length);
+  std::unique_ptr<Window> window(static_cast<Window*>(functions.opaque));
+  if (!window) return nullptr;
+  // The file name is ignored by the open function.
+  unzFile zip = unzOpen2("installer", &functions);
+  // From here the archive's close function releases the window: minizip calls it on its
+  // own failures too, once the open function has run (which always succeeds).
+  window.release();
+  return zip;
+}
+
+unzFile OpenPackageZip() {
+  const InstallState& s = State();
+  return OpenArchiveWindow(s.exeFile.get(), s.archiveStart, s.archiveLength);
 }
 
 }  // namespace quarix

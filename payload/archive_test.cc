@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "core/install_state.h"
-#include "payload/testing_installer.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 #include "unzip.h"
 
 namespace quarix {
 namespace {
 
-using testing_installer::InstallerMachine;
-using testing_installer::MakeZip;
-using testing_installer::Package;
+using quarix::testing::InstallerMachine;
+using quarix::testing::MakeZip;
+using quarix::testing::Package;
 
 std::set<std::string> ListEntries() {
-  FillArchiveFileFunctions();
-  unzFile zip = unzOpen2("installer", &ArchiveFileFunctions());
+  unzFile zip = OpenPackageZip();
   std::set<std::string> names;
   if (zip == nullptr) return names;
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK;
@@ -42,7 +42,7 @@ TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
   const std::string zip1 = MakeZip(
       {{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}, {"os2/c.sys", "c"}});
   InstallerMachine machine({{zip0, 2}, {zip1, 3}});
-  const std::string bytes = testing_installer::ReadHost(machine.exePath());
+  const std::string bytes = quarix::testing::ReadHostFile(machine.exePath());
 
   ASSERT_EQ(OpenPackageArchive(0), 1);
   EXPECT_EQ(State().archiveEntryCount, 2u);
@@ -89,10 +89,11 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   const std::string zip0 = MakeZip({{"x.txt", "0123456789"}});
   InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(0), 1);
-  FillArchiveFileFunctions();
-  zlib_filefunc_def& f = ArchiveFileFunctions();
+  zlib_filefunc_def f;
+  FillArchiveFileFunctions(&f, State().exeFile.get(), State().archiveStart,
+                           State().archiveLength);
   voidpf stream = f.zopen_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
-  ASSERT_EQ(stream, static_cast<voidpf>(State().exeFile));
+  ASSERT_NE(stream, nullptr);
   EXPECT_EQ(f.ztell_file(f.opaque, stream), 0);
 
   char first[4];
@@ -107,10 +108,10 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   EXPECT_EQ(f.ztell_file(f.opaque, stream), 15);
   EXPECT_EQ(f.zseek_file(f.opaque, stream, 0, 7), -1);
 
-  EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
-  EXPECT_EQ(f.ztell_file(f.opaque, State().exeFile),
-            0);  // back at the archive's start
   EXPECT_EQ(f.zerror_file(f.opaque, stream), 0);
+  EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
+  // The executable stays open, back at the archive's start.
+  EXPECT_EQ(ftello(State().exeFile.get()), static_cast<off_t>(State().archiveStart));
 }
 
 // Given a segment without "~" in its first 100 bytes, the archive should be
@@ -125,12 +126,17 @@ TEST(OpenPackageArchiveTest, SegmentWithoutTerminatorStartsAfterTheMarker) {
   EXPECT_TRUE(ListEntries().empty());
 }
 
-// Given an installer without the requested package, the process should end with
-// code 2.
-TEST(OpenPackageArchiveDeathTest, MissingPackageEndsWithExitCode2) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Given an installer without the requested package, the locator should say so and tell the
+// caller to end the installer (exit code 2), leaving the window as it was.
+TEST(OpenPackageArchiveTest, MissingPackageIsReported) {
   InstallerMachine machine({{MakeZip({{"x.txt", "x"}}), 1}});
-  EXPECT_EXIT(OpenPackageArchive(1), ::testing::ExitedWithCode(2), "");
+  ASSERT_EQ(OpenPackageArchive(0), 1);
+  const uint32_t start = State().archiveStart;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(OpenPackageArchive(1), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Could not find ZIP header in executable.\n");
+  EXPECT_EQ(State().archiveStart, start);
 }
 
 }  // namespace

@@ -1,20 +1,18 @@
 #include "payload/directories.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include "actions/install_log.h"
+#include "core/install_log.h"
 #include "core/install_state.h"
-#include "platform/files.h"
+#include "platform/env.h"
 
 namespace quarix {
 
 namespace {
 
+// A failed record leaves the log failed; the file that needed this folder then fails to be
+// recorded and the entry fails (payload/extract_entry.cc).
 void LogNewDir(const std::string& path) {
   InstallState& s = State();
-  if (s.logFile != nullptr && !s.singleFileMode)
-    std::fprintf(s.logFile, kLogNewDir, path.c_str());
+  if (s.logFile.is_open() && !s.singleFileMode) s.logFile.Write(kLogNewDir, path.c_str());
 }
 
 }  // namespace
@@ -23,8 +21,8 @@ int MakeDirectoryPath(const std::string& path) {
   if (path.empty()) return 0;
   std::string copy = path;
   if (copy.back() == '/' || copy.back() == '\\') copy.pop_back();
-  platform::FileSystem& files = platform::Files();
-  if (files.MakeDir(copy) == 0) {
+  platform::Env& os = platform::Os();
+  if (os.CreateDir(copy) == platform::NO_ERROR) {
     LogNewDir(copy);
     return 1;
   }
@@ -33,7 +31,11 @@ int MakeDirectoryPath(const std::string& path) {
     const std::string prefix = copy.substr(0, i);
     if (prefix.back() == ':')
       continue;  // a drive designator is neither created nor logged
-    if (files.MakeDir(prefix) != 0 && errno == ENOENT) return 0;
+    const platform::ApiRet rc = os.CreateDir(prefix);
+    if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND ||
+        rc == platform::ERROR_INVALID_DRIVE) {
+      return 0;  // the path above it is missing (or its drive)
+    }
     // Recorded whether it was created now or existed already (any failure other
     // than a missing parent): the log names every directory the target's path
     // runs through.

@@ -1,6 +1,6 @@
 #include "payload/entry_time.h"
 
-#include "platform/files.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -19,13 +19,13 @@ time_t EntryCalendarTime(const tm_unz& date) {
 
 bool IsExistingFileNewer(const std::string& path, const tm_unz& date) {
   platform::FileStatus status;
-  if (!platform::Files().Stat(path, &status)) return false;
+  if (platform::Os().QueryPathInfo(path, &status) != platform::NO_ERROR) return false;
   return status.modificationTime > EntryCalendarTime(date);
 }
 
 int SetFileTimeFromEntry(const std::string& path, const tm_unz& date) {
   const time_t when = EntryCalendarTime(date);
-  return platform::Files().SetTimes(path, when, when);
+  return platform::Os().SetFileTimes(path, when, when);
 }
 
 }  // namespace quarix

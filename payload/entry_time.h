@@ -17,7 +17,8 @@ time_t EntryCalendarTime(const tm_unz& date);
 // later than the entry's date.
 bool IsExistingFileNewer(const std::string& path, const tm_unz& date);
 
-// Sets the file's access and modification times to the entry's date; 0 or -1.
+// Sets the file's access and modification times to the entry's date; 0, or the OS/2
+// code of the failure.
 int SetFileTimeFromEntry(const std::string& path, const tm_unz& date);
 
 }  // namespace quarix

@@ -1,16 +1,15 @@
 #include "payload/extract.h"
 
-#include <cctype>
 #include <string>
 
 #include "core/install_state.h"
+#include "core/install_ui.h"
 #include "core/messages.h"
 #include "core/variables.h"
 #include "payload/archive.h"
 #include "payload/extract_entry.h"
-#include "payload/progress.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/env.h"
+#include "platform/text.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -19,11 +18,6 @@ namespace {
 
 // minizip's name comparison without regard to case (A-Z and a-z folded).
 constexpr int kCaseInsensitive = 2;
-
-unzFile OpenArchive() {
-  FillArchiveFileFunctions();
-  return unzOpen2("installer", &ArchiveFileFunctions());
-}
 
 int ExtractAllEntries(unzFile zip, bool* overwriteAll) {
   unz_global_info global;
@@ -40,7 +34,8 @@ int ExtractAllEntries(unzFile zip, bool* overwriteAll) {
         ReportError("Failed to extract archive!");
       return 1;
     }
-    ReportEntryProgress();
+    ++State().filesDone;
+    Ui().ProgressChanged();
     // An entry the directory lists but that cannot be reached means a damaged
     // archive: the rest of the package would be missing without a word.
     if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
@@ -64,7 +59,7 @@ int ExtractNamedEntry(unzFile zip, const char* name) {
 }  // namespace
 
 int ExtractPackage() {
-  unzFile zip = OpenArchive();
+  unzFile zip = OpenPackageZip();
   if (zip == nullptr) {
     // A truncated or damaged installer: the package cannot be installed.
     ReportError("Failed to extract archive!");
@@ -83,10 +78,13 @@ int ExtractSingleFile(const char* name) {
   InstallState& s = State();
   s.singleFileMode = true;
   ChangeToBootRoot();
-  platform::Files().Remove(name);
-  OpenPackageArchive(0);
+  platform::Os().DeleteFile(name);
+  if (OpenPackageArchive(0) == 0) {
+    s.singleFileMode = false;
+    return kExtractNoArchive;
+  }
   int result = 1;
-  if (unzFile zip = OpenArchive()) {
+  if (unzFile zip = OpenPackageZip()) {
     result = ExtractNamedEntry(zip, name);
     unzClose(zip);
   }
@@ -97,16 +95,13 @@ int ExtractSingleFile(const char* name) {
 void ChangeToBootRoot() {
   std::string root = ExpandVariables("%BOOTDRIVE%:\\");
   if (root.size() > 3 && root.back() == '\\') root.pop_back();
-  for (char& c : root)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ChangeDriveAndDirectory(root);
+  ChangeDriveAndDirectory(platform::UpperAscii(root));
 }
 
 void ChangeDriveAndDirectory(const std::string& path) {
   if (path.empty()) return;
-  platform::SetDefaultDisk(
-      static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
-  platform::SetCurrentDir(path);
+  platform::Os().SetDefaultDisk(static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
+  platform::Os().SetCurrentDir(path);
 }
 
 }  // namespace quarix

@@ -17,8 +17,13 @@ inline constexpr int EXTRACT_NAME_REFUSED = -121;
 // damaged installer never passes for a finished run.
 int ExtractPackage();
 
+// ExtractSingleFile's result when package 0's marker is missing (after "Could not find ZIP
+// header in executable."): the installer must end with exit code 2.
+inline constexpr int kExtractNoArchive = 3;
+
 // Extracts one entry of package 0 into the boot drive's root, always overwriting, without
-// log records. 0 extracted; 1 failed (after "Failed to extract file %s"); 2 no such entry.
+// log records. 0 extracted; 1 failed (after "Failed to extract file %s"); 2 no such entry;
+// kExtractNoArchive.
 int ExtractSingleFile(const char* name);
 
 // Makes the boot drive's root the current drive and directory.

@@ -5,14 +5,14 @@
 #include <new>
 #include <string>
 
-#include "actions/install_log.h"
+#include "core/install_log.h"
 #include "core/install_state.h"
 #include "payload/directories.h"
 #include "payload/entry_name.h"
 #include "payload/entry_time.h"
 #include "payload/extract.h"
 #include "payload/overwrite_prompt.h"
-#include "platform/files.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -24,29 +24,30 @@ constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
 
 // Opens the target for writing: directly; then after creating its directories;
 // then after releasing a module in use and clearing the read-only attribute.
-FILE* OpenTarget(const std::string& target) {
-  platform::FileSystem& files = platform::Files();
-  if (FILE* out = files.Open(target, "wb")) return out;
+platform::File OpenTarget(const std::string& target) {
+  platform::Env& os = platform::Os();
+  platform::File out;
+  if (os.OpenFile(target, "wb", &out) == platform::NO_ERROR) return out;
   if (HasDirectoryPart(target)) {
     MakeDirectoryPath(std::string(DirectoryPart(target)));
-    if (FILE* out = files.Open(target, "wb")) return out;
+    if (os.OpenFile(target, "wb", &out) == platform::NO_ERROR) return out;
   }
-  files.ReplaceModule(target);
-  files.SetReadOnly(target, false);
-  return files.Open(target, "wb");
+  os.ReplaceModule(target);
+  os.SetReadOnly(target, false);
+  os.OpenFile(target, "wb", &out);
+  return out;
 }
 
-void LogFileInst(const std::string& target) {
+// Records the file about to be written. False when the record could not be written (or an
+// earlier one failed): the log would not name this file, so it must not be written either.
+bool LogFileInst(const std::string& target) {
   InstallState& s = State();
-  if (s.logFile == nullptr || s.singleFileMode) return;
+  if (!s.logFile.is_open() || s.singleFileMode) return true;
   if (target.size() > 1 && target[1] == ':') {
-    std::fprintf(s.logFile, kLogFileInst, target.c_str());
-  } else {
-    // installPath ends with "\" (the header's base directory does), so nothing
-    // is inserted.
-    std::fprintf(s.logFile, kLogFileInstRelative, s.installPath.c_str(),
-                 target.c_str());
+    return s.logFile.Write(kLogFileInst, target.c_str());
   }
+  // installPath ends with "\" (the header's base directory does), so nothing is inserted.
+  return s.logFile.Write(kLogFileInstRelative, s.installPath.c_str(), target.c_str());
 }
 
 // Copies the open entry's data into out; 0, a negative minizip code, or -1 on a
@@ -84,7 +85,7 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   if (FilePart(target).empty()) {
     // A directory entry: one level, made if its parent exists; files below it
     // create what is still missing when they are opened.
-    platform::Files().MakeDir(target);
+    platform::Os().CreateDir(target);
     return 0;
   }
 
@@ -111,22 +112,23 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   }
 
   if (!skip && result == UNZ_OK) {
-    FILE* out = OpenTarget(target);
-    if (out == nullptr) {
+    platform::File out = OpenTarget(target);
+    if (!out) {
+      result = -1;
+    } else if (!LogFileInst(target)) {
+      // A directory record before it may have failed too: the log is failed from there on.
       result = -1;
     } else {
-      LogFileInst(target);
       // One buffer per thread for the whole run: allocating it per file would
       // hand the memory back to the system and fault it in again for every
       // entry.
       thread_local std::unique_ptr<char[]> outputBuffer(
           new (std::nothrow) char[kOutputBufferSize]);
-      if (outputBuffer)
-        std::setvbuf(out, outputBuffer.get(), _IOFBF, kOutputBufferSize);
-      result = CopyEntryData(zip, out, buffer.get());
-      // With a stream buffer the last blocks reach the disk only here; a
-      // failure then is a failed write too.
-      if (std::fclose(out) != 0 && result == 0) result = -1;
+      if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
+      result = CopyEntryData(zip, out.get(), buffer.get());
+      // With a stream buffer the last blocks reach the disk only here; a failure then is a
+      // failed write too.
+      if (out.Close() != platform::NO_ERROR && result == 0) result = -1;
       if (result == 0) SetFileTimeFromEntry(target, info.tmu_date);
     }
   }

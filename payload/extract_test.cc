@@ -10,15 +10,16 @@
 
 #include "core/install_state.h"
 #include "payload/archive.h"
-#include "payload/testing_installer.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 
 namespace quarix {
 namespace {
 
-using testing_installer::InstallerMachine;
-using testing_installer::MakeZip;
-using testing_installer::ReadHost;
-using testing_installer::ZipEntry;
+using quarix::testing::InstallerMachine;
+using quarix::testing::MakeZip;
+using quarix::testing::ReadHostFile;
+using quarix::testing::ZipEntry;
 
 // Extracts package 0 of the machine's installer, capturing what is printed.
 int ExtractFirstPackage(std::string* printed) {
@@ -61,7 +62,7 @@ TEST(ExtractPackageTest, DirectoryEntriesThenFilesRelativeToTheBase) {
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 0);
   EXPECT_EQ(printed, "");
-  EXPECT_EQ(ReadHost(machine.Host("C:\\os2\\drivers\\vorn\\graphics.bpd")),
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\os2\\drivers\\vorn\\graphics.bpd")),
             "driver");
   EXPECT_EQ(machine.LogText(),
             "<FileInst>,C:\\os2\\drivers\\vorn\\graphics.bpd\r\n");
@@ -79,8 +80,8 @@ TEST(ExtractPackageTest, CreatesAndRecordsTheUserDirectory) {
   InstallerMachine machine({{MakeZip({{"USERDIR/bitmaps/", ""}, file}), 2}});
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 0);
-  const std::string host = machine.Host("C:\\VORN\\bitmaps\\vidtestu.bmp");
-  EXPECT_EQ(ReadHost(host), file.data);
+  const std::string host = machine.HostOf("C:\\VORN\\bitmaps\\vidtestu.bmp");
+  EXPECT_EQ(ReadHostFile(host), file.data);
   EXPECT_EQ(ModificationTime(host), LocalTime(2003, 2, 28, 23, 59, 58));
   EXPECT_EQ(machine.LogText(),
             "<NewDir>,C:\\VORN\r\n"
@@ -96,12 +97,12 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
                                       {"USERDIR/b.txt", "new b"},
                                       {"USERDIR/c.txt", "new c"}}),
                              3}});
-  const std::string a = machine.Host("C:\\VORN") + "/a.txt";
-  const std::string b = machine.Host("C:\\VORN") + "/b.txt";
-  const std::string c = machine.Host("C:\\VORN") + "/c.txt";
-  testing_installer::WriteHost(a, "old a");  // newer: written now
-  testing_installer::WriteHost(b, "old b");
-  testing_installer::WriteHost(c, "old c");
+  const std::string a = machine.HostOf("C:\\VORN") + "/a.txt";
+  const std::string b = machine.HostOf("C:\\VORN") + "/b.txt";
+  const std::string c = machine.HostOf("C:\\VORN") + "/c.txt";
+  quarix::testing::WriteHostFile(a, "old a");  // newer: written now
+  quarix::testing::WriteHostFile(b, "old b");
+  quarix::testing::WriteHostFile(c, "old c");
   chmod(b.c_str(), 0444);
   chmod(c.c_str(), 0444);
   const time_t older = LocalTime(2001, 1, 1, 0, 0, 0);
@@ -111,9 +112,9 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 0);
   EXPECT_EQ(printed, "");
-  EXPECT_EQ(ReadHost(a), "new a");
-  EXPECT_EQ(ReadHost(b), "new b");
-  EXPECT_EQ(ReadHost(c), "new c");
+  EXPECT_EQ(ReadHostFile(a), "new a");
+  EXPECT_EQ(ReadHostFile(b), "new b");
+  EXPECT_EQ(ReadHostFile(c), "new c");
   EXPECT_EQ(ModificationTime(b), LocalTime(2021, 6, 15, 10, 20, 30));
   struct stat st {};
   stat(b.c_str(), &st);
@@ -135,8 +136,8 @@ TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_EQ(State().errorFlag, kErrorReported);
   EXPECT_EQ(State().installPhase, kPhaseAborted);
-  EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\VORN\\broken.txt")));
-  EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\VORN\\after.txt")));
+  EXPECT_TRUE(std::filesystem::exists(machine.HostOf("C:\\VORN\\broken.txt")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\after.txt")));
   EXPECT_EQ(machine.LogText(),
             "<NewDir>,C:\\VORN\r\n"
             "<FileInst>,C:\\VORN\\first.txt\r\n"
@@ -169,7 +170,7 @@ TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
     EXPECT_EQ(State().installPhase, kPhaseAborted) << c.what;
     if (*c.firstFile) {
       EXPECT_TRUE(std::filesystem::exists(
-          machine.Host(std::string("C:\\VORN\\") + c.firstFile)))
+          machine.HostOf(std::string("C:\\VORN\\") + c.firstFile)))
           << c.what;
     }
   }
@@ -185,14 +186,14 @@ TEST(ExtractPackageTest, RefusesEntryNamesLeavingTheInstallation) {
                          "os2/../../evil.txt"};
   for (const char* name : names) {
     InstallerMachine machine;
-    testing_installer::WriteHost(machine.Host("C:\\OS2") + "/keep.txt", "keep");
-    std::filesystem::create_directories(machine.Host("C:\\inst\\sub"));
+    quarix::testing::WriteHostFile(machine.HostOf("C:\\OS2") + "/keep.txt", "keep");
+    std::filesystem::create_directories(machine.HostOf("C:\\inst\\sub"));
     ChangeDriveAndDirectory("C:\\inst\\sub");
     machine.SetPackages({{MakeZip({{"ok.txt", "ok"}, {name, "evil"}}), 2}});
     std::string printed;
     EXPECT_EQ(ExtractFirstPackage(&printed), 1) << name;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << name;
-    EXPECT_EQ(ReadHost(machine.Host("C:\\inst\\sub\\ok.txt")), "ok") << name;
+    EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\inst\\sub\\ok.txt")), "ok") << name;
     // Nothing named evil.txt anywhere in the machine, nor beside it on the
     // host.
     for (auto& entry : std::filesystem::recursive_directory_iterator(
@@ -211,7 +212,7 @@ TEST(ExtractPackageTest, RefusesOverlongNames) {
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 1);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
-  EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\VORN")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN")));
 }
 
 // Given a single-file request in another case, we should find the entry, write
@@ -221,12 +222,12 @@ TEST(ExtractSingleFileTest, FindsTheEntryWithoutRegardToCase) {
   InstallerMachine machine(
       {{MakeZip({{"license.txt", "licence"}, {"readme.txt", "read me"}}), 2},
        {MakeZip({{"USERDIR/x", "x"}}), 1}});
-  std::filesystem::create_directories(machine.Host("C:\\VORN"));
+  std::filesystem::create_directories(machine.HostOf("C:\\VORN"));
   ChangeDriveAndDirectory("C:\\VORN");
-  testing_installer::WriteHost(machine.Host("C:\\") + "/readme.txt",
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/readme.txt",
                                "older copy");
   EXPECT_EQ(ExtractSingleFile("README.TXT"), 0);
-  EXPECT_EQ(ReadHost(machine.Host("C:\\readme.txt")), "read me");
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\readme.txt")), "read me");
   EXPECT_EQ(machine.LogText(), "");
   EXPECT_FALSE(State().singleFileMode);
   EXPECT_EQ(ExtractSingleFile("driver.tab"), 2);

@@ -15,6 +15,8 @@
 
 #include "platform/devices_pci.h"
 #include "platform/machine.h"
+#include "platform/machine_env.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -31,7 +33,7 @@ constexpr uint32_t kDosRestart = 0xAB;
 
 enum class Kind { kOemhlp, kDos };
 
-struct OpenDevice {
+struct DeviceState {
   Kind kind;
   // Read once at open, as a driver would see a bus that does not change; shared
   // so that a request does not copy it.
@@ -61,134 +63,121 @@ bool SameName(const std::string& a, const char* b) {
                  static_cast<long>(getpid()));
     std::fclose(out);
   }
-  // A restart does not return. The streams are flushed as the system would
-  // write its buffers to disk; destructors and exit handlers do not run, as on
-  // a real restart.
-  std::fflush(nullptr);
-  _exit(0);
+  // A restart does not return; the program's entry point decides how its process goes.
+  EndProcess(0);
 }
 
-class MachineDevices : public Devices {
- public:
-  ApiRet Open(const std::string& name, DeviceHandle* handle) override {
-    const MachineSettings& settings = CurrentMachine().settings;
-    OpenDevice device;
-    if (SameName(name, "OEMHLP$") || SameName(name, "\\DEV\\OEMHLP$")) {
-      if (settings.oemhlp == "none") return ERROR_FILE_NOT_FOUND;
-      std::string error;
-      auto bus = std::make_shared<PciBus>();
-      if (!LoadPciBus(settings.oemhlp, CurrentMachine().root, bus.get(),
-                      &error)) {
-        // A broken fixture is a mistake in the machine's set-up: say so where
-        // its owner looks, and behave like a driver that could not start.
-        std::fprintf(stderr, "quarix: %s\n", error.c_str());
-        return ERROR_OPEN_FAILED;
-      }
-      device.kind = Kind::kOemhlp;
-      device.bus = std::move(bus);
-    } else if (SameName(name, "\\DEV\\DOS$") || SameName(name, "DOS$")) {
-      if (!settings.dos) return ERROR_FILE_NOT_FOUND;
-      device.kind = Kind::kDos;
-    } else {
-      return ERROR_FILE_NOT_FOUND;
-    }
-    std::lock_guard<std::mutex> guard(mutex_);
-    *handle = next_++;
-    open_.emplace(*handle, std::move(device));
-    return NO_ERROR;
-  }
-
-  ApiRet IoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
-               const void* parameters, uint32_t parameterLength, void* data,
-               uint32_t dataLength) override {
-    Kind kind;
-    std::shared_ptr<const PciBus> shared;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      auto it = open_.find(handle);
-      if (it == open_.end()) return ERROR_INVALID_HANDLE;
-      kind = it->second.kind;
-      shared = it->second.bus;
-    }
-    if (kind == Kind::kDos) {
-      if (category != kDosCategory || function != kDosRestart)
-        return ERROR_INVALID_FUNCTION;
-      Restart();
-    }
-    if (category != kOemhlpCategory || function != kPciServices)
-      return ERROR_INVALID_FUNCTION;
-    const PciBus& bus = *shared;
-    const auto* p = static_cast<const uint8_t*>(parameters);
-    auto* d = static_cast<uint8_t*>(data);
-    if (p == nullptr || parameterLength < 1 || d == nullptr)
-      return ERROR_INVALID_PARAMETER;
-    switch (p[0]) {
-      case kPciBiosInfo:
-        if (dataLength < 5) return ERROR_INVALID_PARAMETER;
-        if (!bus.present) {
-          std::memset(d, 0, 5);
-          d[0] = kPciNotSupported;
-          return NO_ERROR;
-        }
-        d[0] = kPciSuccessful;
-        d[1] = 0x01;  // configuration mechanism #1
-        d[2] = 0x02;  // PCI BIOS 2.10
-        d[3] = 0x10;
-        d[4] = bus.lastBus;
-        return NO_ERROR;
-      case kPciReadConfig: {
-        if (parameterLength < 5 || dataLength < 5)
-          return ERROR_INVALID_PARAMETER;
-        const uint32_t busNumber = p[1], deviceFunction = p[2], offset = p[3],
-                       size = p[4];
-        if ((size != 1 && size != 2 && size != 4) || offset % size != 0) {
-          return ERROR_INVALID_PARAMETER;
-        }
-        uint32_t value =
-            0xFFFFFFFFu >> (32 - 8 * size);  // nothing answers at this address
-        auto it = bus.functions.find(busNumber << 8 | deviceFunction);
-        if (it != bus.functions.end()) {
-          value = 0;  // registers beyond the standard header read as 0
-          for (uint32_t i = 0; i < size && offset + i < it->second.size();
-               ++i) {
-            value |= static_cast<uint32_t>(it->second[offset + i]) << (8 * i);
-          }
-        }
-        d[0] = kPciSuccessful;
-        for (int i = 0; i < 4; ++i)
-          d[1 + i] = static_cast<uint8_t>(value >> (8 * i));
-        return NO_ERROR;
-      }
-      default:
-        return ERROR_INVALID_FUNCTION;
-    }
-  }
-
-  ApiRet Close(DeviceHandle handle) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return open_.erase(handle) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE;
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<DeviceHandle, OpenDevice> open_;
-  DeviceHandle next_ = 1;
+// Devices opened by this process.
+struct OpenDevices {
+  std::mutex mutex;
+  std::map<DeviceHandle, DeviceState> open;
+  DeviceHandle next = 1;
 };
 
-MachineDevices& RealDevices() {
-  static auto* devices = new MachineDevices;
-  return *devices;
+OpenDevices& Opened() {
+  static auto* opened = new OpenDevices;
+  return *opened;
 }
-
-std::atomic<Devices*> replacement{nullptr};
 
 }  // namespace
 
-Devices& Devs() {
-  Devices* devices = replacement.load();
-  return devices != nullptr ? *devices : RealDevices();
+ApiRet MachineServices::OpenDevice(const std::string& name, DeviceHandle* handle) {
+  const MachineSettings& settings = CurrentMachine().settings;
+  DeviceState device;
+  if (SameName(name, "OEMHLP$") || SameName(name, "\\DEV\\OEMHLP$")) {
+    if (settings.oemhlp == "none") return ERROR_FILE_NOT_FOUND;
+    std::string error;
+    auto bus = std::make_shared<PciBus>();
+    if (!LoadPciBus(settings.oemhlp, CurrentMachine().root, bus.get(),
+                    &error)) {
+      // A broken fixture is a mistake in the machine's set-up: say so where
+      // its owner looks, and behave like a driver that could not start.
+      std::fprintf(stderr, "quarix: %s\n", error.c_str());
+      return ERROR_OPEN_FAILED;
+    }
+    device.kind = Kind::kOemhlp;
+    device.bus = std::move(bus);
+  } else if (SameName(name, "\\DEV\\DOS$") || SameName(name, "DOS$")) {
+    if (!settings.dos) return ERROR_FILE_NOT_FOUND;
+    device.kind = Kind::kDos;
+  } else {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  std::lock_guard<std::mutex> guard(Opened().mutex);
+  *handle = Opened().next++;
+  Opened().open.emplace(*handle, std::move(device));
+  return NO_ERROR;
 }
 
-void SetDevices(Devices* devices) { replacement.store(devices); }
+ApiRet MachineServices::DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
+             const void* parameters, uint32_t parameterLength, void* data,
+             uint32_t dataLength) {
+  Kind kind;
+  std::shared_ptr<const PciBus> shared;
+  {
+    std::lock_guard<std::mutex> guard(Opened().mutex);
+    auto it = Opened().open.find(handle);
+    if (it == Opened().open.end()) return ERROR_INVALID_HANDLE;
+    kind = it->second.kind;
+    shared = it->second.bus;
+  }
+  if (kind == Kind::kDos) {
+    if (category != kDosCategory || function != kDosRestart)
+      return ERROR_INVALID_FUNCTION;
+    Restart();
+  }
+  if (category != kOemhlpCategory || function != kPciServices)
+    return ERROR_INVALID_FUNCTION;
+  const PciBus& bus = *shared;
+  const auto* p = static_cast<const uint8_t*>(parameters);
+  auto* d = static_cast<uint8_t*>(data);
+  if (p == nullptr || parameterLength < 1 || d == nullptr)
+    return ERROR_INVALID_PARAMETER;
+  switch (p[0]) {
+    case kPciBiosInfo:
+      if (dataLength < 5) return ERROR_INVALID_PARAMETER;
+      if (!bus.present) {
+        std::memset(d, 0, 5);
+        d[0] = kPciNotSupported;
+        return NO_ERROR;
+      }
+      d[0] = kPciSuccessful;
+      d[1] = 0x01;  // configuration mechanism #1
+      d[2] = 0x02;  // PCI BIOS 2.10
+      d[3] = 0x10;
+      d[4] = bus.lastBus;
+      return NO_ERROR;
+    case kPciReadConfig: {
+      if (parameterLength < 5 || dataLength < 5)
+        return ERROR_INVALID_PARAMETER;
+      const uint32_t busNumber = p[1], deviceFunction = p[2], offset = p[3],
+                     size = p[4];
+      if ((size != 1 && size != 2 && size != 4) || offset % size != 0) {
+        return ERROR_INVALID_PARAMETER;
+      }
+      uint32_t value =
+          0xFFFFFFFFu >> (32 - 8 * size);  // nothing answers at this address
+      auto it = bus.functions.find(busNumber << 8 | deviceFunction);
+      if (it != bus.functions.end()) {
+        value = 0;  // registers beyond the standard header read as 0
+        for (uint32_t i = 0; i < size && offset + i < it->second.size();
+             ++i) {
+          value |= static_cast<uint32_t>(it->second[offset + i]) << (8 * i);
+        }
+      }
+      d[0] = kPciSuccessful;
+      for (int i = 0; i < 4; ++i)
+        d[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+      return NO_ERROR;
+    }
+    default:
+      return ERROR_INVALID_FUNCTION;
+  }
+}
+
+ApiRet MachineServices::CloseDevice(DeviceHandle handle) {
+  std::lock_guard<std::mutex> guard(Opened().mutex);
+  return Opened().open.erase(handle) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
 
 }  // namespace platform

@@ -1,5 +1,13 @@
-// Devices of the emulated machine: OEMHLP$ (PCI configuration space, from the host's sysfs or
-// a fixture file) and DOS$ (restart).
+// Devices of the emulated machine, reached through Env::OpenDevice and Env::DevIoCtl:
+//
+// - OEMHLP$ (absent with oemhlp = none): PCI configuration space, from the host's sysfs or a
+//   fixture file. Category 0x80 function 0x0B, subfunction 0 (PCI BIOS information; data:
+//   return code, mechanism, major, minor, last bus) and 3 (32-bit configuration read;
+//   parameters: 3, bus, device*8+function, offset, size 4; data: return code, value; a
+//   function that is not there reads 0xFFFFFFFF).
+// - \DEV\DOS$ (absent with dos = no): category 0xD5 function 0xAB appends a line to
+//   MACHINE/reboot.log and ends the process through EndProcess(0) (platform/process.h); it
+//   does not return.
 #ifndef QUARIX_PLATFORM_DEVICES_H_
 #define QUARIX_PLATFORM_DEVICES_H_
 
@@ -12,26 +20,7 @@ namespace platform {
 
 using DeviceHandle = uint32_t;
 
-class Devices {
- public:
-  virtual ~Devices() = default;
-  // DosOpen of a device name ("OEMHLP$", "\DEV\DOS$"). ERROR_FILE_NOT_FOUND (or
-  // ERROR_OPEN_FAILED) when the device is absent: OEMHLP$ with oemhlp = none, DOS$ with
-  // dos = no.
-  virtual ApiRet Open(const std::string& name, DeviceHandle* handle) = 0;
-  // DosDevIOCtl. OEMHLP$ category 0x80 function 0x0B: subfunction 0 (PCI BIOS information;
-  // data: return code, mechanism, major, minor, last bus) and 3 (32-bit configuration read;
-  // parameters: 3, bus, device*8+function, offset, size 4; data: return code, value; a
-  // function that is not there reads 0xFFFFFFFF). DOS$ category 0xD5 function 0xAB: appends
-  // a line to MACHINE/reboot.log and ends the process (does not return).
-  virtual ApiRet IoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
-                       const void* parameters, uint32_t parameterLength, void* data,
-                       uint32_t dataLength) = 0;
-  virtual ApiRet Close(DeviceHandle handle) = 0;
-};
 
-Devices& Devs();
-void SetDevices(Devices* replacement);  // null restores the real one
 
 }  // namespace platform
 

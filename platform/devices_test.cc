@@ -1,4 +1,4 @@
-#include "platform/devices.h"
+#include "platform/env.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -18,38 +18,10 @@
 
 #include "platform/devices_pci.h"
 #include "platform/machine.h"
+#include "testing/machine.h"
 
 namespace platform {
 namespace {
-
-// A machine folder with drive C and the given machine.ini, made the process's
-// machine.
-class DeviceMachine {
- public:
-  explicit DeviceMachine(const std::string& machineIni) {
-    std::string pattern =
-        std::filesystem::temp_directory_path() / "quarix-devices-XXXXXX";
-    root_ = mkdtemp(pattern.data());
-    std::filesystem::create_directories(root_ + "/C");
-    Write("machine.ini", machineIni);
-    std::string error;
-    EXPECT_TRUE(UseMachine(root_, &error)) << error;
-  }
-  ~DeviceMachine() { std::filesystem::remove_all(root_); }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(root_ + "/" + name, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(root_ + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
 
 struct Reply {
   ApiRet rc;
@@ -60,7 +32,7 @@ Reply Request(DeviceHandle h, std::initializer_list<uint8_t> parameters) {
   Reply reply{};
   const std::vector<uint8_t> p(parameters);
   reply.rc =
-      Devs().IoCtl(h, 0x80, 0x0B, p.data(), static_cast<uint32_t>(p.size()),
+      Os().DevIoCtl(h, 0x80, 0x0B, p.data(), static_cast<uint32_t>(p.size()),
                    reply.data, sizeof reply.data);
   return reply;
 }
@@ -81,10 +53,10 @@ const char kFixture[] =
 // configuration words of the functions it lists; functions that are not there
 // read 0xFFFFFFFF.
 TEST(OemhlpDevice, ReadsFixture) {
-  DeviceMachine machine("oemhlp = pci.txt\n");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = "oemhlp = pci.txt\n"});
   machine.Write("pci.txt", kFixture);
   DeviceHandle h = 0;
-  ASSERT_EQ(Devs().Open("OEMHLP$", &h), NO_ERROR);
+  ASSERT_EQ(Os().OpenDevice("OEMHLP$", &h), NO_ERROR);
   const Reply bios = Request(h, {0});
   EXPECT_EQ(bios.rc, NO_ERROR);
   EXPECT_EQ(bios.data[0], 0);
@@ -108,21 +80,21 @@ TEST(OemhlpDevice, ReadsFixture) {
     EXPECT_EQ(Value(reply), r.value)
         << int(r.bus) << ":" << int(r.devfn) << "+" << int(r.offset);
   }
-  EXPECT_EQ(Devs().Close(h), NO_ERROR);
-  EXPECT_EQ(Devs().Close(h), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Os().CloseDevice(h), NO_ERROR);
+  EXPECT_EQ(Os().CloseDevice(h), ERROR_INVALID_HANDLE);
 }
 
 TEST(OemhlpDevice, AbsentWithNone) {
-  DeviceMachine machine("oemhlp = none\n");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = "oemhlp = none\n"});
   DeviceHandle h = 0;
-  EXPECT_EQ(Devs().Open("OEMHLP$", &h), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().OpenDevice("OEMHLP$", &h), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(OemhlpDevice, BrokenFixtureFailsToOpen) {
-  DeviceMachine machine("oemhlp = pci.txt\n");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = "oemhlp = pci.txt\n"});
   machine.Write("pci.txt", "00:02.0 1 2 3\n");
   DeviceHandle h = 0;
-  EXPECT_EQ(Devs().Open("OEMHLP$", &h), ERROR_OPEN_FAILED);
+  EXPECT_EQ(Os().OpenDevice("OEMHLP$", &h), ERROR_OPEN_FAILED);
 }
 
 struct FixtureError {
@@ -171,7 +143,7 @@ TEST(PciFixture, EmptyFixtureHasBiosWithoutDevices) {
 // Given the host source, OEMHLP$ should show exactly the domain-0 functions
 // that sysfs lists (this sandbox may have none, or no sysfs PCI folder at all).
 TEST(OemhlpDevice, HostMatchesSysfs) {
-  DeviceMachine machine("oemhlp = host\n");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = "oemhlp = host\n"});
   const std::string sysfs = "/sys/bus/pci/devices";
   std::map<uint32_t, uint32_t> expected;  // key -> first word
   int highestBus = 0;
@@ -196,12 +168,12 @@ TEST(OemhlpDevice, HostMatchesSysfs) {
   std::printf("host sysfs PCI folder %s, %zu domain-0 functions\n",
               hasSysfs ? "present" : "absent", expected.size());
   DeviceHandle h = 0;
-  ASSERT_EQ(Devs().Open("OEMHLP$", &h), NO_ERROR);
+  ASSERT_EQ(Os().OpenDevice("OEMHLP$", &h), NO_ERROR);
   const Reply bios = Request(h, {0});
   ASSERT_EQ(bios.rc, NO_ERROR);
   if (!hasSysfs) {
     EXPECT_NE(bios.data[0], 0);  // no PCI BIOS to talk to
-    Devs().Close(h);
+    Os().CloseDevice(h);
     return;
   }
   EXPECT_EQ(bios.data[0], 0);
@@ -214,69 +186,49 @@ TEST(OemhlpDevice, HostMatchesSysfs) {
       if (value != 0xFFFFFFFFu) seen[bus << 8 | devfn] = value;
     }
   }
-  Devs().Close(h);
+  Os().CloseDevice(h);
   EXPECT_EQ(seen, expected);
 }
 
-// Runs body in a child process; returns its exit status and what it wrote to
-// stdout.
-std::pair<int, std::string> InChild(const std::function<void()>& body) {
-  int pipeEnds[2];
-  EXPECT_EQ(pipe(pipeEnds), 0);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeEnds[0]);
-    dup2(pipeEnds[1], 1);
-    body();
-    _exit(99);  // the restart did not end the process
-  }
-  close(pipeEnds[1]);
-  std::string out;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-    out.append(buffer, got);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-          out};
-}
+// How a request to end the process shows in a test: as an exception out of the call.
+struct ProcessEnded {
+  int exitCode;
+};
 
-// Given DOS$, the restart request should append a line to reboot.log and end
-// the process with exit code 0 after its buffered output has been written.
+// Given DOS$, the restart request should append a line to reboot.log and hand the end of
+// the process to the program's entry point, with exit code 0, never returning.
 TEST(DosDevice, RestartEndsProcessAndLogs) {
-  DeviceMachine machine("dos = yes\n");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = "dos = yes\n"});
+  SetProcessEnd([](int exitCode) { throw ProcessEnded{exitCode}; });
   for (int round = 1; round <= 2; ++round) {
-    auto [code, out] = InChild([] {
-      std::printf(
-          "buffered output");  // no newline: still in the stream's buffer
-      DeviceHandle h = 0;
-      if (Devs().Open("\\DEV\\DOS$", &h) != NO_ERROR) _exit(98);
-      Devs().IoCtl(h, 0xD5, 0xAB, nullptr, 0, nullptr, 0);
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(out, "buffered output");
+    DeviceHandle h = 0;
+    ASSERT_EQ(Os().OpenDevice("\\DEV\\DOS$", &h), NO_ERROR);
+    try {
+      Os().DevIoCtl(h, 0xD5, 0xAB, nullptr, 0, nullptr, 0);
+      ADD_FAILURE() << "the restart request returned";
+    } catch (const ProcessEnded& ended) {
+      EXPECT_EQ(ended.exitCode, 0);
+    }
     const std::string log = machine.Read("reboot.log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), round);
     EXPECT_NE(log.find("restart requested"), std::string::npos);
   }
+  SetProcessEnd(nullptr);
 }
 
 TEST(DosDevice, AbsentWithDosNo) {
-  DeviceMachine machine("dos = no\n");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = "dos = no\n"});
   DeviceHandle h = 0;
-  EXPECT_EQ(Devs().Open("\\DEV\\DOS$", &h), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().OpenDevice("\\DEV\\DOS$", &h), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(DosDevice, OtherRequestsAreRefused) {
-  DeviceMachine machine("");
+  quarix::testing::ScopedMachine machine({.drives = "C", .ini = ""});
   DeviceHandle h = 0;
-  ASSERT_EQ(Devs().Open("\\dev\\dos$", &h), NO_ERROR);
-  EXPECT_EQ(Devs().IoCtl(h, 0xD5, 0x01, nullptr, 0, nullptr, 0),
+  ASSERT_EQ(Os().OpenDevice("\\dev\\dos$", &h), NO_ERROR);
+  EXPECT_EQ(Os().DevIoCtl(h, 0xD5, 0x01, nullptr, 0, nullptr, 0),
             ERROR_INVALID_FUNCTION);
-  EXPECT_EQ(Devs().Close(h), NO_ERROR);
+  EXPECT_EQ(Os().CloseDevice(h), NO_ERROR);
   EXPECT_FALSE(std::filesystem::exists(machine.root() + "/reboot.log"));
 }
 

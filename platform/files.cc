@@ -1,11 +1,10 @@
-// The real file service over the machine folder.
+// Files and folders of the machine.
 #include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_search.h"
+#include "platform/machine_env.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -100,206 +100,165 @@ ApiRet CopyIntoPlace(const std::string& from, const std::string& to) {
   return rc;
 }
 
-class RealFiles : public FileSystem {
- public:
-  FILE* Open(const std::string& path, const char* mode) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) {
-      errno = ToErrno(rc);
-      return nullptr;
-    }
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
-      }
-      // The host lets root write anything; the read-only attribute must hold
-      // for everyone.
-      if (WritesTo(mode) && IsReadOnly(st)) {
-        errno = EACCES;
-        return nullptr;
-      }
-    }
-    // Streams are not inherited by the child sessions the installer starts.
-    std::string hostMode = std::string(mode) + "e";
-    return std::fopen(host.c_str(), hostMode.c_str());
-  }
-
-  int Remove(const std::string& path) override {
-    ApiRet rc = Delete(path);
-    if (rc == NO_ERROR) return 0;
-    errno = rc == ERROR_SHARING_VIOLATION ? ETXTBSY : ToErrno(rc);
-    return -1;
-  }
-
-  ApiRet Delete(const std::string& path) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0)
-      return errno == ENOENT ? Missing(host) : FromErrno(errno);
-    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
-    if (!S_ISLNK(st.st_mode)) {
-      if (IsReadOnly(st)) return ERROR_ACCESS_DENIED;
-      // A module in use cannot be deleted until it is released with
-      // ReplaceModule.
-      if (S_ISREG(st.st_mode) && IsBusyModule(host))
-        return ERROR_SHARING_VIOLATION;
-    }
-    if (unlink(host.c_str()) != 0) return FromErrno(errno);
-    return NO_ERROR;
-  }
-
-  ApiRet Copy(const std::string& from, const std::string& to,
-              uint32_t option) override {
-    std::string hostFrom, hostTo;
-    ApiRet rc = ResolvePath(from, &hostFrom);
-    if (rc != NO_ERROR) return rc;
-    rc = ResolvePath(to, &hostTo);
-    if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (stat(hostFrom.c_str(), &st) != 0) {
-      return errno == ENOENT ? Missing(hostFrom) : FromErrno(errno);
-    }
-    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-    if (stat(hostTo.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) || (option & DCPY_EXISTING) == 0 ||
-          IsReadOnly(st)) {
-        return ERROR_ACCESS_DENIED;
-      }
-      if (IsBusyModule(hostTo)) return ERROR_SHARING_VIOLATION;
-    }
-    return CopyIntoPlace(hostFrom, hostTo);
-  }
-
-  ApiRet CreateDir(const std::string& path) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) return rc;
-    if (mkdir(host.c_str(), 0777) != 0) return FromErrnoOnCreate(errno);
-    return NO_ERROR;
-  }
-
-  int MakeDir(const std::string& path) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) {
-      errno = ToErrno(rc);
-      return -1;
-    }
-    return mkdir(host.c_str(), 0777);
-  }
-
-  bool Stat(const std::string& path, FileStatus* status) override {
-    std::string host;
-    struct stat st;
-    if (ResolvePath(path, &host) != NO_ERROR || stat(host.c_str(), &st) != 0)
-      return false;
-    status->isDirectory = S_ISDIR(st.st_mode);
-    status->readOnly = IsReadOnly(st);
-    status->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    status->accessTime = st.st_atime;
-    status->modificationTime = st.st_mtime;
-    return true;
-  }
-
-  int SetTimes(const std::string& path, time_t accessTime,
-               time_t modificationTime) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) {
-      errno = ToErrno(rc);
-      return -1;
-    }
-    struct timespec times[2] = {{accessTime, 0}, {modificationTime, 0}};
-    return utimensat(AT_FDCWD, host.c_str(), times, 0);
-  }
-
-  int SetReadOnly(const std::string& path, bool readOnly) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) {
-      errno = ToErrno(rc);
-      return -1;
-    }
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return -1;
-    mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
-                    : (mode | S_IWUSR);
-    return chmod(host.c_str(), mode);
-  }
-
-  ApiRet ReplaceModule(const std::string& path) override {
-    std::string host;
-    ApiRet rc = ResolvePath(path, &host);
-    if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0)
-      return errno == ENOENT ? Missing(host) : FromErrno(errno);
-    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-    // The running process keeps the old inode; the name gets a fresh copy that
-    // can be written.
-    return CopyIntoPlace(host, host);
-  }
-
-  ApiRet FindFirst(const std::string& pattern, uint32_t attributes,
-                   FindHandle* handle, FindResult* result) override {
-    std::vector<FindResult> found;
-    ApiRet rc = SearchFolder(pattern, attributes, &found);
-    if (rc != NO_ERROR) return rc;
-    if (found.empty()) return ERROR_NO_MORE_FILES;
-    std::lock_guard<std::mutex> lock(mutex_);
-    FindHandle id = nextHandle_++;
-    if (nextHandle_ == 0) nextHandle_ = 1;
-    *result = found[0];
-    searches_[id] = Search{std::move(found), 1};
-    *handle = id;
-    return NO_ERROR;
-  }
-
-  ApiRet FindNext(FindHandle handle, FindResult* result) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = searches_.find(handle);
-    if (it == searches_.end()) return ERROR_INVALID_HANDLE;
-    Search& search = it->second;
-    if (search.next >= search.results.size()) return ERROR_NO_MORE_FILES;
-    *result = search.results[search.next++];
-    return NO_ERROR;
-  }
-
-  ApiRet FindClose(FindHandle handle) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return searches_.erase(handle) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE;
-  }
-
- private:
+// Open directory searches by handle.
+struct Searches {
   struct Search {
     std::vector<FindResult> results;
     size_t next = 0;
   };
-  std::mutex mutex_;
-  std::map<FindHandle, Search> searches_;
-  FindHandle nextHandle_ = 1;
+  std::mutex mutex;
+  std::map<FindHandle, Search> open;
+  FindHandle nextHandle = 1;
 };
 
-std::atomic<FileSystem*> replacement{nullptr};
+Searches& TheSearches() {
+  static auto* searches = new Searches;
+  return *searches;
+}
 
 }  // namespace
 
-FileSystem& RealFileSystem() {
-  static auto* files = new RealFiles;
-  return *files;
+ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File* file) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    // The host lets root write anything; the read-only attribute must hold for everyone.
+    if (WritesTo(mode) && IsReadOnly(st)) return ERROR_ACCESS_DENIED;
+  }
+  // Streams are not inherited by the child sessions the installer starts.
+  const std::string hostMode = std::string(mode) + "e";
+  FILE* stream = std::fopen(host.c_str(), hostMode.c_str());
+  if (stream == nullptr) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  *file = File(stream);
+  return NO_ERROR;
 }
 
-FileSystem& Files() {
-  FileSystem* r = replacement.load();
-  return r != nullptr ? *r : RealFileSystem();
+ApiRet MachineServices::DeleteFile(const std::string& path) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (!S_ISLNK(st.st_mode)) {
+    if (IsReadOnly(st)) return ERROR_ACCESS_DENIED;
+    // A module in use cannot be deleted until it is released with ReplaceModule.
+    if (S_ISREG(st.st_mode) && IsBusyModule(host)) return ERROR_SHARING_VIOLATION;
+  }
+  if (unlink(host.c_str()) != 0) return FromErrno(errno);
+  return NO_ERROR;
 }
 
-void SetFileSystem(FileSystem* fs) { replacement.store(fs); }
+ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to,
+                                 uint32_t option) {
+  std::string hostFrom, hostTo;
+  ApiRet rc = ResolvePath(from, &hostFrom);
+  if (rc != NO_ERROR) return rc;
+  rc = ResolvePath(to, &hostTo);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (stat(hostFrom.c_str(), &st) != 0) {
+    return errno == ENOENT ? Missing(hostFrom) : FromErrno(errno);
+  }
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (stat(hostTo.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (option & DCPY_EXISTING) == 0 || IsReadOnly(st)) {
+      return ERROR_ACCESS_DENIED;
+    }
+    if (IsBusyModule(hostTo)) return ERROR_SHARING_VIOLATION;
+  }
+  return CopyIntoPlace(hostFrom, hostTo);
+}
+
+ApiRet MachineServices::CreateDir(const std::string& path) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  if (mkdir(host.c_str(), 0777) != 0) return FromErrnoOnCreate(errno);
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::QueryPathInfo(const std::string& path, FileStatus* status) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  status->isDirectory = S_ISDIR(st.st_mode);
+  status->readOnly = IsReadOnly(st);
+  status->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  status->accessTime = st.st_atime;
+  status->modificationTime = st.st_mtime;
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::SetFileTimes(const std::string& path, time_t accessTime,
+                                     time_t modificationTime) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  struct timespec times[2] = {{accessTime, 0}, {modificationTime, 0}};
+  if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return FromErrno(errno);
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::SetReadOnly(const std::string& path, bool readOnly) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  mode_t mode = st.st_mode & 07777;
+  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  if (chmod(host.c_str(), mode) != 0) return FromErrno(errno);
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::ReplaceModule(const std::string& path) {
+  std::string host;
+  ApiRet rc = ResolvePath(path, &host);
+  if (rc != NO_ERROR) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // The running process keeps the old inode; the name gets a fresh copy that can be written.
+  return CopyIntoPlace(host, host);
+}
+
+ApiRet MachineServices::FindFirst(const std::string& pattern, uint32_t attributes,
+                                  FindHandle* handle, FindResult* result) {
+  std::vector<FindResult> found;
+  ApiRet rc = SearchFolder(pattern, attributes, &found);
+  if (rc != NO_ERROR) return rc;
+  if (found.empty()) return ERROR_NO_MORE_FILES;
+  Searches& searches = TheSearches();
+  std::lock_guard<std::mutex> lock(searches.mutex);
+  FindHandle id = searches.nextHandle++;
+  if (searches.nextHandle == 0) searches.nextHandle = 1;
+  *result = found[0];
+  searches.open[id] = Searches::Search{std::move(found), 1};
+  *handle = id;
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::FindNext(FindHandle handle, FindResult* result) {
+  Searches& searches = TheSearches();
+  std::lock_guard<std::mutex> lock(searches.mutex);
+  auto it = searches.open.find(handle);
+  if (it == searches.open.end()) return ERROR_INVALID_HANDLE;
+  Searches::Search& search = it->second;
+  if (search.next >= search.results.size()) return ERROR_NO_MORE_FILES;
+  *result = search.results[search.next++];
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::FindClose(FindHandle handle) {
+  Searches& searches = TheSearches();
+  std::lock_guard<std::mutex> lock(searches.mutex);
+  return searches.open.erase(handle) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/env.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,7 +16,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/test_machine.h"
+#include "testing/machine.h"
+#include "testing/wait.h"
 
 extern char** environ;
 
@@ -25,7 +26,7 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  testing::TestMachine m_;
+  quarix::testing::ScopedMachine m_;
 };
 
 struct CreateDirCase {
@@ -48,19 +49,9 @@ TEST_F(FilesTest, CreateDirResults) {
       {"Q:\\X", ERROR_INVALID_DRIVE},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Files().CreateDir(c.path), c.rc) << c.path;
+    EXPECT_EQ(Os().CreateDir(c.path), c.rc) << c.path;
   EXPECT_TRUE(std::filesystem::is_directory(m_.Host("C/NEW/Deeper")));
   EXPECT_FALSE(std::filesystem::exists(m_.Host("C/new")));
-}
-
-TEST_F(FilesTest, MakeDirSetsErrno) {
-  EXPECT_EQ(Files().MakeDir("C:\\A"), 0);
-  errno = 0;
-  EXPECT_EQ(Files().MakeDir("c:\\a"), -1);
-  EXPECT_EQ(errno, EEXIST);
-  errno = 0;
-  EXPECT_EQ(Files().MakeDir("C:\\B\\C"), -1);
-  EXPECT_EQ(errno, ENOENT);
 }
 
 // We run the tests as root, which the host lets write anything: the layer
@@ -68,29 +59,27 @@ TEST_F(FilesTest, MakeDirSetsErrno) {
 TEST_F(FilesTest, ReadOnlyFileRefusesWritesEvenForRoot) {
   m_.Write("C/RO.TXT", "keep");
   m_.Write("C/OTHER.TXT", "other");
-  ASSERT_EQ(Files().SetReadOnly("C:\\ro.txt", true), 0);
+  ASSERT_EQ(Os().SetReadOnly("C:\\ro.txt", true), NO_ERROR);
   FileStatus status;
-  ASSERT_TRUE(Files().Stat("C:\\RO.TXT", &status));
+  ASSERT_EQ(Os().QueryPathInfo("C:\\RO.TXT", &status), NO_ERROR);
   EXPECT_TRUE(status.readOnly);
   for (const char* mode : {"wb", "w", "ab", "a", "r+b", "r+"}) {
-    errno = 0;
-    EXPECT_EQ(Files().Open("C:\\RO.TXT", mode), nullptr) << mode;
-    EXPECT_EQ(errno, EACCES) << mode;
+    File file;
+    EXPECT_EQ(Os().OpenFile("C:\\RO.TXT", mode, &file), ERROR_ACCESS_DENIED) << mode;
+    EXPECT_FALSE(file) << mode;
   }
-  EXPECT_EQ(Files().Delete("C:\\RO.TXT"), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Files().Remove("C:\\RO.TXT"), -1);
-  EXPECT_EQ(Files().Copy("C:\\OTHER.TXT", "C:\\RO.TXT", DCPY_EXISTING),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Os().DeleteFile("C:\\RO.TXT"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Os().CopyFile("C:\\OTHER.TXT", "C:\\RO.TXT", DCPY_EXISTING), ERROR_ACCESS_DENIED);
   EXPECT_EQ(m_.Read("C/RO.TXT"), "keep");
-  FILE* in = Files().Open("C:\\RO.TXT", "rb");
-  ASSERT_NE(in, nullptr);
-  std::fclose(in);
+  File in;
+  ASSERT_EQ(Os().OpenFile("C:\\RO.TXT", "rb", &in), NO_ERROR);
+  in.Close();
 
-  ASSERT_EQ(Files().SetReadOnly("C:\\RO.TXT", false), 0);
-  FILE* out = Files().Open("C:\\RO.TXT", "wb");
-  ASSERT_NE(out, nullptr);
-  std::fputs("new", out);
-  std::fclose(out);
+  ASSERT_EQ(Os().SetReadOnly("C:\\RO.TXT", false), NO_ERROR);
+  File out;
+  ASSERT_EQ(Os().OpenFile("C:\\RO.TXT", "wb", &out), NO_ERROR);
+  std::fputs("new", out.get());
+  ASSERT_EQ(out.Close(), NO_ERROR);
   EXPECT_EQ(m_.Read("C/RO.TXT"), "new");
 }
 
@@ -102,35 +91,30 @@ pid_t StartBusyModule(const std::string& host) {
   char arg1[] = "60";
   char* argv[] = {arg0, arg1, nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv, environ) != 0)
+  if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  if (!quarix::testing::WaitUntilExecuting(pid, host)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
     return -1;
-  for (int i = 0; i < 200; ++i) {
-    std::error_code ec;
-    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe",
-                                      ec) == host) {
-      return pid;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return pid;
 }
 
-// Given a module that a running process executes, opening it for writing fails
-// with ETXTBSY and deleting it with a sharing violation; ReplaceModule frees
+// Given a module that a running process executes, opening it for writing and
+// deleting it fail with a sharing violation; ReplaceModule frees
 // the name, keeping the contents, and then it can be written while the process
 // still runs.
 TEST_F(FilesTest, ReplaceModuleFreesABusyExecutable) {
   const std::string host = m_.Host("C/OS2/BUSY.EXE");
   pid_t pid = StartBusyModule(host);
   ASSERT_GT(pid, 0);
-  errno = 0;
-  EXPECT_EQ(Files().Open("C:\\OS2\\busy.exe", "wb"), nullptr);
-  EXPECT_EQ(errno, ETXTBSY);
-  EXPECT_EQ(Files().Delete("C:\\OS2\\BUSY.EXE"), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(Files().Copy("C:\\CONFIG.SYS", "C:\\OS2\\BUSY.EXE", DCPY_EXISTING),
+  File busy;
+  EXPECT_EQ(Os().OpenFile("C:\\OS2\\busy.exe", "wb", &busy), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(Os().DeleteFile("C:\\OS2\\BUSY.EXE"), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(Os().CopyFile("C:\\CONFIG.SYS", "C:\\OS2\\BUSY.EXE", DCPY_EXISTING),
             ERROR_SHARING_VIOLATION);
 
-  EXPECT_EQ(Files().ReplaceModule("C:\\os2\\busy.exe"), NO_ERROR);
+  EXPECT_EQ(Os().ReplaceModule("C:\\os2\\busy.exe"), NO_ERROR);
   std::ifstream original("/bin/sleep", std::ios::binary);
   std::stringstream bytes;
   bytes << original.rdbuf();
@@ -138,35 +122,35 @@ TEST_F(FilesTest, ReplaceModuleFreesABusyExecutable) {
   struct stat st;
   ASSERT_EQ(stat(host.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
-  FILE* out = Files().Open("C:\\OS2\\BUSY.EXE", "wb");
-  ASSERT_NE(out, nullptr) << strerror(errno);
-  std::fputs("replaced", out);
-  std::fclose(out);
+  File out;
+  ASSERT_EQ(Os().OpenFile("C:\\OS2\\BUSY.EXE", "wb", &out), NO_ERROR);
+  std::fputs("replaced", out.get());
+  ASSERT_EQ(out.Close(), NO_ERROR);
   EXPECT_EQ(m_.Read("C/OS2/BUSY.EXE"), "replaced");
   EXPECT_EQ(kill(pid, 0), 0);  // the process still runs its old image
 
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  EXPECT_EQ(Files().ReplaceModule("C:\\OS2\\NONE.EXE"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(Files().ReplaceModule("C:\\NOPE\\NONE.EXE"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().ReplaceModule("C:\\OS2\\NONE.EXE"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().ReplaceModule("C:\\NOPE\\NONE.EXE"), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(FilesTest, CopyResults) {
   m_.Write("C/SRC.TXT", "source");
   m_.Write("C/DST.TXT", "old");
-  EXPECT_EQ(Files().Copy("C:\\src.txt", "C:\\DST.TXT", 0), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Os().CopyFile("C:\\src.txt", "C:\\DST.TXT", 0), ERROR_ACCESS_DENIED);
   EXPECT_EQ(m_.Read("C/DST.TXT"), "old");
-  EXPECT_EQ(Files().Copy("C:\\src.txt", "C:\\dst.txt", DCPY_EXISTING),
+  EXPECT_EQ(Os().CopyFile("C:\\src.txt", "C:\\dst.txt", DCPY_EXISTING),
             NO_ERROR);
   EXPECT_EQ(m_.Read("C/DST.TXT"), "source");
-  EXPECT_EQ(Files().Copy("C:\\SRC.TXT", "D:\\New.txt", 0), NO_ERROR);
+  EXPECT_EQ(Os().CopyFile("C:\\SRC.TXT", "D:\\New.txt", 0), NO_ERROR);
   EXPECT_EQ(m_.Read("D/New.txt"), "source");
-  EXPECT_EQ(Files().Copy("C:\\NONE.TXT", "C:\\X.TXT", 0), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(Files().Copy("C:\\NONE\\A.TXT", "C:\\X.TXT", 0),
+  EXPECT_EQ(Os().CopyFile("C:\\NONE.TXT", "C:\\X.TXT", 0), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().CopyFile("C:\\NONE\\A.TXT", "C:\\X.TXT", 0),
             ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Files().Copy("C:\\SRC.TXT", "C:\\NONE\\X.TXT", 0),
+  EXPECT_EQ(Os().CopyFile("C:\\SRC.TXT", "C:\\NONE\\X.TXT", 0),
             ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Files().Copy("C:\\OS2", "C:\\X", 0), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Os().CopyFile("C:\\OS2", "C:\\X", 0), ERROR_ACCESS_DENIED);
   // No temporary file is left beside the target.
   for (const auto& entry : std::filesystem::directory_iterator(m_.Host("C"))) {
     EXPECT_EQ(entry.path().filename().string().find("qxtmp"),
@@ -176,48 +160,42 @@ TEST_F(FilesTest, CopyResults) {
 
 TEST_F(FilesTest, DeleteResults) {
   m_.Write("C/GONE.TXT", "x");
-  EXPECT_EQ(Files().Delete("c:\\gone.txt"), NO_ERROR);
+  EXPECT_EQ(Os().DeleteFile("c:\\gone.txt"), NO_ERROR);
   EXPECT_FALSE(std::filesystem::exists(m_.Host("C/GONE.TXT")));
-  EXPECT_EQ(Files().Delete("C:\\GONE.TXT"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(Files().Delete("C:\\NONE\\GONE.TXT"), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Files().Delete("C:\\OS2"), ERROR_ACCESS_DENIED);
-  errno = 0;
-  EXPECT_EQ(Files().Remove("C:\\GONE.TXT"), -1);
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(Os().DeleteFile("C:\\GONE.TXT"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().DeleteFile("C:\\NONE\\GONE.TXT"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().DeleteFile("C:\\OS2"), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(FilesTest, OpenModesAndTimes) {
-  FILE* out = Files().Open("C:\\Log.txt", "ab");
-  ASSERT_NE(out, nullptr);
-  std::fputs("one\r\n", out);
-  std::fclose(out);
-  out = Files().Open("c:\\LOG.TXT", "ab");  // the same file, appended
-  ASSERT_NE(out, nullptr);
-  std::fputs("two\r\n", out);
-  std::fclose(out);
+  File out;
+  ASSERT_EQ(Os().OpenFile("C:\\Log.txt", "ab", &out), NO_ERROR);
+  std::fputs("one\r\n", out.get());
+  ASSERT_EQ(out.Close(), NO_ERROR);
+  ASSERT_EQ(Os().OpenFile("c:\\LOG.TXT", "ab", &out), NO_ERROR);  // the same file, appended
+  std::fputs("two\r\n", out.get());
+  ASSERT_EQ(out.Close(), NO_ERROR);
   EXPECT_EQ(m_.Read("C/Log.txt"), "one\r\ntwo\r\n");
-  errno = 0;
-  EXPECT_EQ(Files().Open("C:\\NONE\\X.TXT", "wb"), nullptr);
-  EXPECT_EQ(errno, ENOENT);
-  errno = 0;
-  EXPECT_EQ(Files().Open("C:\\OS2", "rb"), nullptr);
-  EXPECT_NE(errno, 0);
-  errno = 0;
-  EXPECT_EQ(Files().Open("Q:\\X", "rb"), nullptr);
-  EXPECT_EQ(errno, ENOENT);
+  File none;
+  EXPECT_EQ(Os().OpenFile("C:\\NONE\\X.TXT", "wb", &none), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().OpenFile("C:\\NONE.TXT", "rb", &none), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().OpenFile("C:\\OS2", "rb", &none), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Os().OpenFile("Q:\\X", "rb", &none), ERROR_INVALID_DRIVE);
+  EXPECT_FALSE(none);
 
   const time_t access = 1000000000, modification = 915148800;  // 1999-01-01
-  ASSERT_EQ(Files().SetTimes("C:\\LOG.TXT", access, modification), 0);
+  ASSERT_EQ(Os().SetFileTimes("C:\\LOG.TXT", access, modification), NO_ERROR);
   FileStatus status;
-  ASSERT_TRUE(Files().Stat("C:\\log.txt", &status));
+  ASSERT_EQ(Os().QueryPathInfo("C:\\log.txt", &status), NO_ERROR);
   EXPECT_EQ(status.accessTime, access);
   EXPECT_EQ(status.modificationTime, modification);
   EXPECT_EQ(status.size, 10u);
   EXPECT_FALSE(status.isDirectory);
   EXPECT_FALSE(status.readOnly);
-  ASSERT_TRUE(Files().Stat("C:\\os2", &status));
+  ASSERT_EQ(Os().QueryPathInfo("C:\\os2", &status), NO_ERROR);
   EXPECT_TRUE(status.isDirectory);
-  EXPECT_FALSE(Files().Stat("C:\\NONE", &status));
+  EXPECT_EQ(Os().QueryPathInfo("C:\\NONE", &status), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().QueryPathInfo("C:\\NONE\\X", &status), ERROR_PATH_NOT_FOUND);
 }
 
 struct FindCase {
@@ -260,7 +238,7 @@ TEST_F(FilesTest, DirectorySearch) {
     FindHandle handle = 0;
     FindResult result;
     std::set<std::string> names;
-    ApiRet rc = Files().FindFirst(c.pattern, c.attributes, &handle, &result);
+    ApiRet rc = Os().FindFirst(c.pattern, c.attributes, &handle, &result);
     EXPECT_EQ(rc, c.rc) << c.pattern;
     while (rc == NO_ERROR) {
       names.insert(result.name);
@@ -270,14 +248,14 @@ TEST_F(FilesTest, DirectorySearch) {
       if (result.name == "SUB") {
         EXPECT_EQ(result.attributes & FILE_DIRECTORY, FILE_DIRECTORY);
       }
-      rc = Files().FindNext(handle, &result);
+      rc = Os().FindNext(handle, &result);
     }
     EXPECT_EQ(names, c.names) << c.pattern;
     if (c.rc == NO_ERROR) {
       EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
-      EXPECT_EQ(Files().FindNext(handle, &result), ERROR_NO_MORE_FILES);
-      EXPECT_EQ(Files().FindClose(handle), NO_ERROR);
-      EXPECT_EQ(Files().FindNext(handle, &result), ERROR_INVALID_HANDLE);
+      EXPECT_EQ(Os().FindNext(handle, &result), ERROR_NO_MORE_FILES);
+      EXPECT_EQ(Os().FindClose(handle), NO_ERROR);
+      EXPECT_EQ(Os().FindNext(handle, &result), ERROR_INVALID_HANDLE);
     }
   }
 }
@@ -289,25 +267,27 @@ TEST_F(FilesTest, SearchSkipsLinksLeadingOut) {
   FindResult result;
   std::set<std::string> names;
   for (ApiRet rc =
-           Files().FindFirst("C:\\T\\*", FILE_DIRECTORY, &handle, &result);
-       rc == NO_ERROR; rc = Files().FindNext(handle, &result)) {
+           Os().FindFirst("C:\\T\\*", FILE_DIRECTORY, &handle, &result);
+       rc == NO_ERROR; rc = Os().FindNext(handle, &result)) {
     names.insert(result.name);
   }
-  Files().FindClose(handle);
+  Os().FindClose(handle);
   EXPECT_EQ(names, (std::set<std::string>{".", "..", "inside.txt"}));
 }
 
-// A wrapper breaks one call; everything else reaches the real service.
+// A wrapper breaks one call; everything else reaches the machine's services, and the
+// scope puts the machine's services back.
 TEST_F(FilesTest, WrapperOverridesOneCall) {
-  struct FullDisk : FileSystemWrapper {
-    using FileSystemWrapper::FileSystemWrapper;
+  struct FullDisk : EnvWrapper {
     ApiRet CreateDir(const std::string&) override { return ERROR_DISK_FULL; }
-  } full(RealFileSystem());
-  SetFileSystem(&full);
-  EXPECT_EQ(Files().CreateDir("C:\\X"), ERROR_DISK_FULL);
-  EXPECT_EQ(Files().MakeDir("C:\\X"), 0);
-  SetFileSystem(nullptr);
-  EXPECT_EQ(&Files(), &RealFileSystem());
+  } full;
+  {
+    ScopedEnv scope(&full);
+    EXPECT_EQ(Os().CreateDir("C:\\X"), ERROR_DISK_FULL);
+    EXPECT_EQ(Os().CopyFile("C:\\CONFIG.SYS", "C:\\CONFIG.BAK", 0), NO_ERROR);
+  }
+  EXPECT_EQ(&Os(), &MachineEnv());
+  EXPECT_EQ(Os().CreateDir("C:\\X"), NO_ERROR);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/env.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -151,11 +151,11 @@ int FtpGet(const char* host, const char* userid, const char* password,
   lib->easy_cleanup(curl);
   if (result != CURLE_OK) return 1;
   const bool append = mode != nullptr && mode[0] == 'a';
-  FILE* out = Files().Open(localFile, append ? "ab" : "wb");
-  if (out == nullptr) return 1;
-  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  ok = (std::fclose(out) == 0) && ok;
-  return ok ? 0 : 1;
+  File out;
+  if (Os().OpenFile(localFile, append ? "ab" : "wb", &out) != NO_ERROR) return 1;
+  const bool written = std::fwrite(data.data(), 1, data.size(), out.get()) == data.size();
+  const bool closed = out.Close() == NO_ERROR;
+  return written && closed ? 0 : 1;
 }
 
 }  // namespace platform

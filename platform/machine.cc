@@ -44,14 +44,10 @@ void MakeParents(const std::string& path) {
   }
 }
 
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::exit(1);
-}
-
 }  // namespace
 
 std::string Machine::DriveFolder(char letter) const {
+  if (root.empty()) return "";  // no machine
   if (letter >= 'a' && letter <= 'z')
     letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return "";
@@ -107,10 +103,7 @@ std::string DefaultMachinePath() {
   return base + "/quarix/machine";
 }
 
-const Machine& CurrentMachine() {
-  std::lock_guard<std::mutex> lock(machineMutex);
-  if (current != nullptr) return *current;
-  std::string error;
+bool LoadMachineFromEnvironment(Machine* machine, std::string* error) {
   std::string dir;
   const char* named = std::getenv("QUARIX_MACHINE");
   if (named != nullptr && named[0] != '\0') {
@@ -119,18 +112,48 @@ const Machine& CurrentMachine() {
     dir = DefaultMachinePath();
     if (!FileExists(dir + "/machine.ini")) {
       MakeParents(dir);
-      // Another process may create it at the same time; its machine is as good
-      // as ours.
-      if (!InitMachine(dir, MachineInitOptions{}, &error) &&
+      // Another process may create it at the same time; its machine is as good as ours.
+      std::string initError;
+      if (!InitMachine(dir, MachineInitOptions{}, &initError) &&
           !FileExists(dir + "/machine.ini")) {
-        Fail("default machine: " + error);
+        *error = "default machine: " + initError;
+        return false;
       }
     }
   }
+  return LoadMachine(dir, machine, error);
+}
+
+namespace {
+
+// Chooses the process's machine from the environment. Called with machineMutex held and no
+// machine chosen yet.
+bool LoadFromEnvironment(std::string* error) {
   auto machine = std::make_unique<Machine>();
-  if (!LoadMachine(dir, machine.get(), &error)) Fail(error);
+  if (!LoadMachineFromEnvironment(machine.get(), error)) return false;
   current = machine.get();
   LoadedMachines().push_back(std::move(machine));
+  return true;
+}
+
+}  // namespace
+
+bool LoadCurrentMachine(std::string* error) {
+  std::lock_guard<std::mutex> lock(machineMutex);
+  if (current != nullptr) return true;
+  return LoadFromEnvironment(error);
+}
+
+const Machine& CurrentMachine() {
+  std::lock_guard<std::mutex> lock(machineMutex);
+  if (current != nullptr) return *current;
+  std::string error;
+  if (!LoadFromEnvironment(&error)) {
+    // Without a machine every service fails (no drive exists); the program's entry point
+    // has been told why by LoadCurrentMachine.
+    static const Machine* none = new Machine;
+    return *none;
+  }
   return *current;
 }
 

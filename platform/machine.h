@@ -57,10 +57,18 @@ struct Machine {
 // is unusable.
 bool LoadMachine(const std::string& dir, Machine* machine, std::string* error);
 
-// The machine of this process. Loaded on first use from QUARIX_MACHINE or the
-// default machine (created then if missing). A machine that cannot be loaded
-// ends the process: the message goes to stderr and the exit code is 1.
-// Thread-safe after the first call.
+// Loads the machine the environment names: the folder of QUARIX_MACHINE, else the default
+// machine, created first when it does not exist. False with a message.
+bool LoadMachineFromEnvironment(Machine* machine, std::string* error);
+
+// Loads the machine of this process, from QUARIX_MACHINE or the default machine (created
+// then if missing), unless one is loaded already. False with a message naming the folder or
+// the offending machine.ini line when it cannot be loaded. Programs call it first, before
+// any other call of the layer, and end with that message when it fails.
+bool LoadCurrentMachine(std::string* error);
+
+// The machine of this process, loaded on first use as LoadCurrentMachine does. When it
+// cannot be loaded, a machine without drives, on which every service fails. Thread-safe.
 const Machine& CurrentMachine();
 
 // Makes the process use another machine folder (tests, tools). Resets the
@@ -93,18 +101,6 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options,
 // Writes one key into DIR/machine.ini (replacing an existing line of that key).
 bool SetMachineKey(const std::string& dir, const std::string& key,
                    const std::string& value, std::string* error);
-
-// The level-file layout start-up reads: a 37-byte header whose 32-bit
-// little-endian value at byte 33 is the record position, and a 128-byte record
-// with the version byte at 3 and the 8-character CSD level at 7 (its digits
-// from index 4 are the FixPak number).
-std::string MakeSysLevelFile(uint8_t versionByte, int fixpak);
-
-// Reads back the version byte and FixPak number of a level file's bytes (the
-// CSD level's decimal digits from index 4). False when the file is too short
-// for the stored position.
-bool ReadSysLevelFile(const std::string& bytes, uint8_t* versionByte,
-                      int* fixpak);
 
 }  // namespace platform
 

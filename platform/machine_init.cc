@@ -10,15 +10,10 @@
 #include <sstream>
 
 #include "platform/machine.h"
+#include "platform/syslevel.h"
 
 namespace platform {
 namespace {
-
-constexpr size_t kLevelHeaderSize = 37;
-constexpr size_t kLevelRecordSize = 128;
-// The record does not follow the header directly, so that a reader must use the
-// stored position.
-constexpr uint32_t kLevelRecordPosition = 48;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -107,47 +102,6 @@ bool MoveChildren(const std::string& temp, const std::string& dir,
 }
 
 }  // namespace
-
-std::string MakeSysLevelFile(uint8_t versionByte, int fixpak) {
-  std::string file(kLevelRecordPosition + kLevelRecordSize, '\0');
-  file[0] = '\xff';
-  file[1] = '\xff';
-  std::memcpy(&file[2], "SYSLEVEL", 8);
-  for (int i = 0; i < 4; ++i) {
-    file[33 + i] = static_cast<char>((kLevelRecordPosition >> (8 * i)) & 0xff);
-  }
-  char* record = &file[kLevelRecordPosition];
-  record[0] = '\x01';  // system id
-  record[1] = '\x10';
-  record[2] = '\x01';  // edition
-  record[3] = static_cast<char>(versionByte);
-  // CSD level: four characters of product code, then the FixPak number in four
-  // digits.
-  char csd[16];
-  std::snprintf(csd, sizeof csd, "XR%c%c%04d", versionByte >= 0x40 ? 'M' : 'W',
-                versionByte >= 0x30 ? '0' : '2', fixpak % 10000);
-  std::memcpy(record + 7, csd, 8);
-  const char* title = "Quarix emulated operating system";
-  std::memcpy(record + 16, title, std::strlen(title));
-  return file;
-}
-
-bool ReadSysLevelFile(const std::string& bytes, uint8_t* versionByte,
-                      int* fixpak) {
-  if (bytes.size() < kLevelHeaderSize) return false;
-  uint32_t position = 0;
-  for (int i = 3; i >= 0; --i) {
-    position = (position << 8) | static_cast<unsigned char>(bytes[33 + i]);
-  }
-  if (position > bytes.size() || bytes.size() - position < kLevelRecordSize)
-    return false;
-  const char* record = bytes.data() + position;
-  *versionByte = static_cast<uint8_t>(record[3]);
-  char csd[9] = {};
-  for (int i = 0; i < 8 && record[7 + i] != '\0'; ++i) csd[i] = record[7 + i];
-  *fixpak = std::atoi(csd + 4);
-  return true;
-}
 
 bool InitMachine(const std::string& dir, const MachineInitOptions& options,
                  std::string* error) {

@@ -1,4 +1,5 @@
 #include "platform/machine.h"
+#include "platform/syslevel.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +9,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/test_machine.h"
+#include "testing/machine.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -78,83 +80,52 @@ TEST(MachineIniTest, ValuesAreRead) {
   EXPECT_EQ(s.screenHeight, 600);
 }
 
-// Death tests run in a re-executed copy of this program (the machine of this
-// process is already chosen). The parent makes a scratch folder and names it in
-// the environment, so that the child works in the same folder and the parent
-// removes it afterwards.
-class MachineDeathTest : public ::testing::Test {
- protected:
-  MachineDeathTest() {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const char* inherited = std::getenv(kScratch);
-    if (inherited != nullptr) {
-      scratch_ = inherited;
-      return;
-    }
-    std::string pattern =
-        std::filesystem::temp_directory_path() / "quarix-death-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    scratch_ = pattern;
-    owner_ = true;
-    setenv(kScratch, scratch_.c_str(), 1);
-  }
-  ~MachineDeathTest() override {
-    if (!owner_) return;
-    unsetenv(kScratch);
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
-  }
-  static constexpr const char* kScratch = "QUARIX_PLATFORM_TEST_SCRATCH";
-  std::string scratch_;
-  bool owner_ = false;
-};
-
-// A program using a machine with a bad machine.ini names the key and exits 1.
-TEST_F(MachineDeathTest, BadMachineIniEndsTheProgram) {
-  const std::string dir = scratch_ + "/bad";
-  if (owner_) {
-    std::string error;
-    ASSERT_TRUE(InitMachine(dir, MachineInitOptions{}, &error)) << error;
-    std::ofstream(dir + "/machine.ini") << "boot = C\ncolour = red\n";
-  }
-  EXPECT_EXIT(
-      {
-        setenv("QUARIX_MACHINE", dir.c_str(), 1);
-        CurrentMachine();
-      },
-      ::testing::ExitedWithCode(1), "machine.ini: unknown key 'colour'");
-  EXPECT_EXIT(
-      {
-        setenv("QUARIX_MACHINE", (scratch_ + "/none").c_str(), 1);
-        CurrentMachine();
-      },
-      ::testing::ExitedWithCode(1), "does not exist");
+// A machine with a bad machine.ini, or a folder that is none, cannot be loaded; the message
+// names the key or the folder (programs print it and end with exit code 1).
+TEST(MachineLoadTest, BadMachineIniOrFolderIsRefusedWithItsName) {
+  quarix::testing::TempDir scratch;
+  const std::string dir = scratch.path + "/bad";
+  std::string error;
+  ASSERT_TRUE(InitMachine(dir, MachineInitOptions{}, &error)) << error;
+  std::ofstream(dir + "/machine.ini") << "boot = C\ncolour = red\n";
+  Machine machine;
+  EXPECT_FALSE(LoadMachine(dir, &machine, &error));
+  EXPECT_NE(error.find("machine.ini: unknown key 'colour'"), std::string::npos) << error;
+  EXPECT_FALSE(LoadMachine(scratch.path + "/none", &machine, &error));
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
 }
 
-// Without QUARIX_MACHINE the default machine is created on first use: Warp 4
-// FixPak 15, booted from C:.
-TEST_F(MachineDeathTest, DefaultMachineCreatedOnFirstUse) {
-  const std::string data = scratch_ + "/data";
-  EXPECT_EXIT(
-      {
-        unsetenv("QUARIX_MACHINE");
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        const Machine& machine = CurrentMachine();
-        std::ifstream level(machine.root + "/C/OS2/INSTALL/SYSLEVEL.OS2",
-                            std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(level)), {});
-        uint8_t version = 0;
-        int fixpak = 0;
-        bool good = machine.root == data + "/quarix/machine" &&
-                    machine.settings.boot == 'C' &&
-                    ReadSysLevelFile(bytes, &version, &fixpak) &&
-                    version == 0x40 && fixpak == 15 &&
-                    !machine.DriveFolder('C').empty();
-        std::exit(good ? 0 : 2);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_TRUE(std::filesystem::exists(data + "/quarix/machine/machine.ini"));
+// Without QUARIX_MACHINE the default machine is used, created on first use as a Warp 4
+// FixPak 15 system booted from C: under XDG_DATA_HOME.
+TEST(MachineLoadTest, DefaultMachineCreatedOnFirstUse) {
+  quarix::testing::TempDir scratch;
+  const std::string data = scratch.path + "/data";
+  const char* oldMachine = std::getenv("QUARIX_MACHINE");
+  const std::string savedMachine = oldMachine ? oldMachine : "";
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string savedData = oldData ? oldData : "";
+  unsetenv("QUARIX_MACHINE");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  Machine machine;
+  std::string error;
+  const bool loaded = LoadMachineFromEnvironment(&machine, &error);
+  if (oldMachine) setenv("QUARIX_MACHINE", savedMachine.c_str(), 1);
+  if (oldData) {
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(machine.root, data + "/quarix/machine");
+  EXPECT_EQ(machine.settings.boot, 'C');
+  EXPECT_FALSE(machine.DriveFolder('C').empty());
+  std::ifstream level(machine.root + "/C/OS2/INSTALL/SYSLEVEL.OS2", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(level)), {});
+  uint8_t version = 0;
+  int fixpak = 0;
+  ASSERT_TRUE(ReadSysLevelFile(bytes, &version, &fixpak));
+  EXPECT_EQ(version, 0x40);
+  EXPECT_EQ(fixpak, 15);
 }
 
 TEST(MachinePathTest, DefaultMachinePathFollowsXdg) {
@@ -170,19 +141,16 @@ TEST(MachinePathTest, DefaultMachinePathFollowsXdg) {
 
 class InitTest : public ::testing::Test {
  protected:
-  InitTest() : scratch_("C") {}
-  std::string Dir(const std::string& name) {
-    return scratch_.host() + "/" + name;
-  }
+  std::string Dir(const std::string& name) { return scratch_.path + "/" + name; }
   // Names in the scratch folder, to see that nothing was left behind.
   std::set<std::string> Leftovers() {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(scratch_.host())) {
+    for (const auto& e : std::filesystem::directory_iterator(scratch_.path)) {
       names.insert(e.path().filename().string());
     }
     return names;
   }
-  testing::TestMachine scratch_;
+  quarix::testing::TempDir scratch_;
 };
 
 TEST_F(InitTest, CreatesDrivesLevelFilesConfigAndMarker) {
@@ -206,7 +174,7 @@ TEST_F(InitTest, CreatesDrivesLevelFilesConfigAndMarker) {
   std::ifstream config(Dir("m/D/CONFIG.SYS"), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(config)), {});
   EXPECT_NE(text.find("SET COMSPEC=D:\\OS2\\CMD.EXE\r\n"), std::string::npos);
-  EXPECT_EQ(Leftovers(), (std::set<std::string>{"machine", "m"}));
+  EXPECT_EQ(Leftovers(), (std::set<std::string>{"m"}));
 }
 
 TEST_F(InitTest, NoneWritesNoLevelFile) {
@@ -225,7 +193,7 @@ TEST_F(InitTest, PopulatesAnEmptyFolderAndRefusesAMachine) {
   EXPECT_TRUE(std::filesystem::exists(Dir("m/machine.ini")));
   EXPECT_FALSE(InitMachine(Dir("m"), MachineInitOptions{}, &error));
   EXPECT_NE(error.find("machine.ini"), std::string::npos) << error;
-  EXPECT_EQ(Leftovers(), (std::set<std::string>{"machine", "m"}));
+  EXPECT_EQ(Leftovers(), (std::set<std::string>{"m"}));
 }
 
 TEST_F(InitTest, BadOptionsWriteNothing) {
@@ -252,7 +220,7 @@ TEST_F(InitTest, BadOptionsWriteNothing) {
   }
   std::string error;
   EXPECT_FALSE(InitMachine(Dir("missing/m"), MachineInitOptions{}, &error));
-  EXPECT_EQ(Leftovers(), (std::set<std::string>{"machine"}));
+  EXPECT_EQ(Leftovers(), (std::set<std::string>{}));
 }
 
 TEST_F(InitTest, SetReplacesOneKeyAndKeepsTheRest) {

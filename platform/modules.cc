@@ -7,6 +7,7 @@
 
 #include "platform/ftp_get.h"
 #include "platform/machine.h"
+#include "platform/machine_env.h"
 
 namespace platform {
 namespace {
@@ -26,76 +27,69 @@ std::string ModuleName(const std::string& name) {
   return n;
 }
 
-class RealModules : public Modules {
- public:
-  ApiRet LoadModule(const std::string& name, ModuleHandle* handle) override {
-    if (ModuleName(name) != "FTPAPI" || !CurrentMachine().settings.ftpapi) {
-      return ERROR_MOD_NOT_FOUND;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++ftpApiLoads_;
-    *handle = kFtpApiHandle;
-    return NO_ERROR;
-  }
-
-  ApiRet QueryProcAddr(ModuleHandle handle, const std::string& name,
-                       void** entry) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (handle != kFtpApiHandle || ftpApiLoads_ == 0)
-        return ERROR_INVALID_HANDLE;
-    }
-    if (name != "ftpget") return ERROR_PROC_NOT_FOUND;
-    FtpGetFunction function = &FtpGet;
-    *entry = reinterpret_cast<void*>(function);
-    return NO_ERROR;
-  }
-
-  ApiRet QueryModuleHandle(const std::string& name,
-                           ModuleHandle* handle) override {
-    const std::string wanted = ModuleName(name);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (wanted == "FTPAPI" && ftpApiLoads_ > 0) {
-      *handle = kFtpApiHandle;
-      return NO_ERROR;
-    }
-    for (const auto& loaded : CurrentMachine().settings.modulesLoaded) {
-      if (ModuleName(loaded) == wanted) {
-        auto [it, added] = systemHandles_.try_emplace(wanted, nextHandle_);
-        if (added) ++nextHandle_;
-        *handle = it->second;
-        return NO_ERROR;
-      }
-    }
-    return ERROR_MOD_NOT_FOUND;
-  }
-
-  ApiRet FreeModule(ModuleHandle handle) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (handle != kFtpApiHandle || ftpApiLoads_ == 0)
-      return ERROR_INVALID_HANDLE;
-    --ftpApiLoads_;
-    return NO_ERROR;
-  }
-
- private:
-  std::mutex mutex_;
-  int ftpApiLoads_ = 0;
-  std::map<std::string, ModuleHandle>
-      systemHandles_;  // modules the system holds loaded
-  ModuleHandle nextHandle_ = 0x2001;
+// What this process has loaded.
+struct LoadedModules {
+  std::mutex mutex;
+  int ftpApiLoads = 0;
+  std::map<std::string, ModuleHandle> systemHandles;  // modules the system holds loaded
+  ModuleHandle nextHandle = 0x2001;
 };
 
-std::atomic<Modules*> replacement{nullptr};
+LoadedModules& Loaded() {
+  static auto* loaded = new LoadedModules;
+  return *loaded;
+}
 
 }  // namespace
 
-Modules& Mods() {
-  static auto* real = new RealModules;
-  Modules* r = replacement.load();
-  return r != nullptr ? *r : *real;
+ApiRet MachineServices::LoadModule(const std::string& name, ModuleHandle* handle) {
+  if (ModuleName(name) != "FTPAPI" || !CurrentMachine().settings.ftpapi) {
+    return ERROR_MOD_NOT_FOUND;
+  }
+  std::lock_guard<std::mutex> lock(Loaded().mutex);
+  ++Loaded().ftpApiLoads;
+  *handle = kFtpApiHandle;
+  return NO_ERROR;
 }
 
-void SetModules(Modules* modules) { replacement.store(modules); }
+ApiRet MachineServices::QueryProcAddr(ModuleHandle handle, const std::string& name,
+                     void** entry) {
+  {
+    std::lock_guard<std::mutex> lock(Loaded().mutex);
+    if (handle != kFtpApiHandle || Loaded().ftpApiLoads == 0)
+      return ERROR_INVALID_HANDLE;
+  }
+  if (name != "ftpget") return ERROR_PROC_NOT_FOUND;
+  FtpGetFunction function = &FtpGet;
+  *entry = reinterpret_cast<void*>(function);
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::QueryModuleHandle(const std::string& name,
+                         ModuleHandle* handle) {
+  const std::string wanted = ModuleName(name);
+  std::lock_guard<std::mutex> lock(Loaded().mutex);
+  if (wanted == "FTPAPI" && Loaded().ftpApiLoads > 0) {
+    *handle = kFtpApiHandle;
+    return NO_ERROR;
+  }
+  for (const auto& loaded : CurrentMachine().settings.modulesLoaded) {
+    if (ModuleName(loaded) == wanted) {
+      auto [it, added] = Loaded().systemHandles.try_emplace(wanted, Loaded().nextHandle);
+      if (added) ++Loaded().nextHandle;
+      *handle = it->second;
+      return NO_ERROR;
+    }
+  }
+  return ERROR_MOD_NOT_FOUND;
+}
+
+ApiRet MachineServices::FreeModule(ModuleHandle handle) {
+  std::lock_guard<std::mutex> lock(Loaded().mutex);
+  if (handle != kFtpApiHandle || Loaded().ftpApiLoads == 0)
+    return ERROR_INVALID_HANDLE;
+  --Loaded().ftpApiLoads;
+  return NO_ERROR;
+}
 
 }  // namespace platform

@@ -19,22 +19,7 @@ using FtpGetFunction = int (*)(const char* host, const char* userid, const char*
                                const char* account, const char* localFile,
                                const char* remoteFile, const char* mode, int transferType);
 
-class Modules {
- public:
-  virtual ~Modules() = default;
-  // DosLoadModule. "FTPAPI" loads when machine.ini says ftpapi = yes (the default);
-  // other names give ERROR_MOD_NOT_FOUND. Names are compared without regard to case.
-  virtual ApiRet LoadModule(const std::string& name, ModuleHandle* handle) = 0;
-  // DosQueryProcAddr by name: FTPAPI's "ftpget" gives an FtpGetFunction.
-  virtual ApiRet QueryProcAddr(ModuleHandle handle, const std::string& name, void** entry) = 0;
-  // DosQueryModuleHandle: NO_ERROR when the name is in modules.loaded of machine.ini (or
-  // loaded by this process), else ERROR_MOD_NOT_FOUND.
-  virtual ApiRet QueryModuleHandle(const std::string& name, ModuleHandle* handle) = 0;
-  virtual ApiRet FreeModule(ModuleHandle handle) = 0;
-};
 
-Modules& Mods();
-void SetModules(Modules* replacement);  // null restores the real one
 
 }  // namespace platform
 

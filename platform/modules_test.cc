@@ -1,7 +1,9 @@
-#include "platform/modules.h"
+#include "platform/env.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_machine.h"
+#include "testing/machine.h"
 
 namespace platform {
 namespace {
@@ -152,13 +154,13 @@ class FtpApi {
  public:
   FtpApi() {
     void* entry = nullptr;
-    if (Mods().LoadModule("FTPAPI", &handle_) == NO_ERROR &&
-        Mods().QueryProcAddr(handle_, "ftpget", &entry) == NO_ERROR) {
+    if (Os().LoadModule("FTPAPI", &handle_) == NO_ERROR &&
+        Os().QueryProcAddr(handle_, "ftpget", &entry) == NO_ERROR) {
       get = reinterpret_cast<FtpGetFunction>(entry);
     }
   }
   ~FtpApi() {
-    if (handle_ != 0) Mods().FreeModule(handle_);
+    if (handle_ != 0) Os().FreeModule(handle_);
   }
   FtpGetFunction get = nullptr;
 
@@ -171,8 +173,7 @@ class FtpApi {
 TEST(FtpGetTest, FetchesFromTheMachinesUpdateServer) {
   TinyFtpServer server(std::map<std::string, std::string>{
       {"update/zudar2.idu", "version=7.2.0\r\n"}});
-  testing::TestMachine m(
-      "C", "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n");
+  quarix::testing::ScopedMachine m({.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n"});
   FtpApi api;
   FtpGetFunction ftpget = api.get;
   ASSERT_NE(ftpget, nullptr);
@@ -193,8 +194,7 @@ TEST(FtpGetTest, FailsWithoutAServer) {
   int port = 0;
   int fd = Listen(&port);
   close(fd);  // nothing listens there any more
-  testing::TestMachine m(
-      "C", "update.server = 127.0.0.1:" + std::to_string(port) + "\n");
+  quarix::testing::ScopedMachine m({.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(port) + "\n"});
   FtpApi api;
   FtpGetFunction ftpget = api.get;
   ASSERT_NE(ftpget, nullptr);
@@ -210,28 +210,28 @@ TEST(FtpGetTest, FailsWithoutAServer) {
 
 TEST(ModulesTest, FtpApiFollowsTheMachine) {
   {
-    testing::TestMachine m("C", "ftpapi = no\n");
+    quarix::testing::ScopedMachine m({.drives = "C", .ini = "ftpapi = no\n"});
     ModuleHandle handle = 0;
-    EXPECT_EQ(Mods().LoadModule("FTPAPI", &handle), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(Os().LoadModule("FTPAPI", &handle), ERROR_MOD_NOT_FOUND);
   }
-  testing::TestMachine m("C");
+  quarix::testing::ScopedMachine m({.drives = "C"});
   ModuleHandle handle = 0;
-  ASSERT_EQ(Mods().LoadModule("ftpapi", &handle), NO_ERROR);
+  ASSERT_EQ(Os().LoadModule("ftpapi", &handle), NO_ERROR);
   void* entry = nullptr;
-  EXPECT_EQ(Mods().QueryProcAddr(handle, "ftpput", &entry),
+  EXPECT_EQ(Os().QueryProcAddr(handle, "ftpput", &entry),
             ERROR_PROC_NOT_FOUND);
-  EXPECT_EQ(Mods().QueryProcAddr(handle + 1, "ftpget", &entry),
+  EXPECT_EQ(Os().QueryProcAddr(handle + 1, "ftpget", &entry),
             ERROR_INVALID_HANDLE);
-  EXPECT_EQ(Mods().LoadModule("OTHER", &handle), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(Os().LoadModule("OTHER", &handle), ERROR_MOD_NOT_FOUND);
   ModuleHandle loaded = 0;
-  EXPECT_EQ(Mods().QueryModuleHandle("FTPAPI", &loaded), NO_ERROR);
+  EXPECT_EQ(Os().QueryModuleHandle("FTPAPI", &loaded), NO_ERROR);
   EXPECT_EQ(loaded, handle);
-  EXPECT_EQ(Mods().FreeModule(handle), NO_ERROR);
-  EXPECT_EQ(Mods().FreeModule(handle), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Os().FreeModule(handle), NO_ERROR);
+  EXPECT_EQ(Os().FreeModule(handle), ERROR_INVALID_HANDLE);
 }
 
 TEST(ModulesTest, ModuleHandleQueryUsesModulesLoaded) {
-  testing::TestMachine m("C", "modules.loaded = qebpmi.dll, PMMERGE\n");
+  quarix::testing::ScopedMachine m({.drives = "C", .ini = "modules.loaded = qebpmi.dll, PMMERGE\n"});
   const std::pair<const char*, ApiRet> cases[] = {
       {"QEBPMI.DLL", NO_ERROR},
       {"qebpmi.dll", NO_ERROR},
@@ -244,11 +244,11 @@ TEST(ModulesTest, ModuleHandleQueryUsesModulesLoaded) {
   };
   for (const auto& [name, rc] : cases) {
     ModuleHandle handle = 0;
-    EXPECT_EQ(Mods().QueryModuleHandle(name, &handle), rc) << name;
+    EXPECT_EQ(Os().QueryModuleHandle(name, &handle), rc) << name;
   }
-  testing::TestMachine none("C");
+  quarix::testing::ScopedMachine none({.drives = "C"});
   ModuleHandle handle = 0;
-  EXPECT_EQ(Mods().QueryModuleHandle("QEBPMI.DLL", &handle),
+  EXPECT_EQ(Os().QueryModuleHandle("QEBPMI.DLL", &handle),
             ERROR_MOD_NOT_FOUND);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/move.h"
+#include "platform/machine_env.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +11,6 @@
 namespace platform {
 
 namespace {
-
-constexpr ApiRet kNotSameDevice = 17;  // ERROR_NOT_SAME_DEVICE
 
 // fsync of a file or folder; errors are returned as errno values.
 int SyncPath(const std::string& hostPath, int flags) {
@@ -31,14 +29,14 @@ std::string ParentOf(const std::string& hostPath) {
 
 }  // namespace
 
-ApiRet MoveReplace(const std::string& from, const std::string& to) {
+ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& to) {
   std::string fullFrom, fullTo;
   if (ApiRet rc = FullOs2Path(from, &fullFrom); rc != NO_ERROR) return rc;
   if (ApiRet rc = FullOs2Path(to, &fullTo); rc != NO_ERROR) return rc;
   // Drives are separate volumes on OS/2 even though here they share one host
   // file system.
   if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0])
-    return kNotSameDevice;
+    return ERROR_NOT_SAME_DEVICE;
   std::string hostFrom, hostTo;
   if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
   if (ApiRet rc = ResolvePath(to, &hostTo); rc != NO_ERROR) return rc;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/machine_env.h"
 
 namespace platform {
 namespace {
@@ -220,7 +221,7 @@ ApiRet FullOs2Path(std::string_view os2Path, std::string* fullPath) {
   return NO_ERROR;
 }
 
-ApiRet SetDefaultDisk(uint32_t drive) {
+ApiRet MachineServices::SetDefaultDisk(uint32_t drive) {
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);
@@ -232,14 +233,14 @@ ApiRet SetDefaultDisk(uint32_t drive) {
   return NO_ERROR;
 }
 
-uint32_t QueryCurrentDisk() {
+uint32_t MachineServices::QueryCurrentDisk() {
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   SyncMachine(state);
   return state.drive;
 }
 
-ApiRet SetCurrentDir(std::string_view os2Path) {
+ApiRet MachineServices::SetCurrentDir(const std::string& os2Path) {
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);
@@ -264,7 +265,7 @@ ApiRet SetCurrentDir(std::string_view os2Path) {
   return NO_ERROR;
 }
 
-ApiRet QueryCurrentDir(uint32_t drive, std::string* dir) {
+ApiRet MachineServices::QueryCurrentDir(uint32_t drive, std::string* dir) {
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);

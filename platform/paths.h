@@ -4,7 +4,8 @@
 // and no symbolic link leading out of the machine.
 //
 // The current drive and one current directory per drive are process-wide state of the
-// layer, guarded by a mutex; the host's own working directory is never used.
+// layer, guarded by a mutex, set and read through Env (platform/env.h); the host's own
+// working directory is never used.
 #ifndef QUARIX_PLATFORM_PATHS_H_
 #define QUARIX_PLATFORM_PATHS_H_
 
@@ -29,14 +30,6 @@ ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath);
 // The canonical OS/2 form of a path: upper-case drive letter, "\" separators, "." and ".."
 // removed, e.g. "C:\OS2\INSTALL". The case of existing names is kept as given.
 ApiRet FullOs2Path(std::string_view os2Path, std::string* fullPath);
-
-// Drive numbers are 1 = A:, 2 = B:, 3 = C:, ...
-ApiRet SetDefaultDisk(uint32_t drive);           // ERROR_INVALID_DRIVE when absent
-uint32_t QueryCurrentDisk();
-ApiRet SetCurrentDir(std::string_view os2Path);  // ERROR_PATH_NOT_FOUND when not a folder
-// Current directory of a drive (0 = current drive) without drive and leading "\"
-// ("" for the root), as DosQueryCurrentDir gives it.
-ApiRet QueryCurrentDir(uint32_t drive, std::string* dir);
 
 // Resets the current drive to the machine's boot drive and every directory to the root.
 void ResetCurrentDirectories();

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/test_machine.h"
+#include "platform/env.h"
+#include "testing/machine.h"
 
 namespace platform {
 namespace {
@@ -28,7 +28,7 @@ class PathsTest : public ::testing::Test {
     symlink("../D", m_.Host("C/toD").c_str());
     symlink("../../..", m_.Host("C/OS2/escape").c_str());
   }
-  testing::TestMachine m_;
+  quarix::testing::ScopedMachine m_;
 };
 
 struct ResolveCase {
@@ -89,9 +89,9 @@ const ResolveCase kResolveCases[] = {
 
 TEST_P(ResolveTest, ResolvesToHostPath) {
   const ResolveCase& c = GetParam();
-  ASSERT_EQ(SetCurrentDir(std::string("C:\\") + c.cDir), NO_ERROR);
-  ASSERT_EQ(SetCurrentDir(std::string("D:\\") + c.dDir), NO_ERROR);
-  ASSERT_EQ(SetDefaultDisk(c.drive), NO_ERROR);
+  ASSERT_EQ(Os().SetCurrentDir(std::string("C:\\") + c.cDir), NO_ERROR);
+  ASSERT_EQ(Os().SetCurrentDir(std::string("D:\\") + c.dDir), NO_ERROR);
+  ASSERT_EQ(Os().SetDefaultDisk(c.drive), NO_ERROR);
   std::string host;
   ASSERT_EQ(ResolvePath(c.path, &host), c.rc) << c.path << " gave " << host;
   if (c.rc == NO_ERROR) {
@@ -164,43 +164,43 @@ TEST_F(PathsTest, OverlongPathRefused) {
 // Given a current directory on C: and another on D:, switching drives keeps
 // each one.
 TEST_F(PathsTest, EachDriveKeepsItsCurrentDirectory) {
-  EXPECT_EQ(QueryCurrentDisk(), 3u);  // the boot drive
-  ASSERT_EQ(SetCurrentDir("c:\\work\\SUB"), NO_ERROR);
+  EXPECT_EQ(Os().QueryCurrentDisk(), 3u);  // the boot drive
+  ASSERT_EQ(Os().SetCurrentDir("c:\\work\\SUB"), NO_ERROR);
   std::string dir;
-  ASSERT_EQ(QueryCurrentDir(3, &dir), NO_ERROR);
+  ASSERT_EQ(Os().QueryCurrentDir(3, &dir), NO_ERROR);
   EXPECT_EQ(dir, "Work\\Sub");  // the names as stored
-  ASSERT_EQ(SetDefaultDisk(4), NO_ERROR);
-  ASSERT_EQ(QueryCurrentDir(0, &dir), NO_ERROR);
+  ASSERT_EQ(Os().SetDefaultDisk(4), NO_ERROR);
+  ASSERT_EQ(Os().QueryCurrentDir(0, &dir), NO_ERROR);
   EXPECT_EQ(dir, "");
-  ASSERT_EQ(SetCurrentDir("Data"), NO_ERROR);
-  ASSERT_EQ(QueryCurrentDir(4, &dir), NO_ERROR);
+  ASSERT_EQ(Os().SetCurrentDir("Data"), NO_ERROR);
+  ASSERT_EQ(Os().QueryCurrentDir(4, &dir), NO_ERROR);
   EXPECT_EQ(dir, "Data");
-  ASSERT_EQ(QueryCurrentDir(3, &dir), NO_ERROR);
+  ASSERT_EQ(Os().QueryCurrentDir(3, &dir), NO_ERROR);
   EXPECT_EQ(dir, "Work\\Sub");
-  ASSERT_EQ(SetDefaultDisk(3), NO_ERROR);
+  ASSERT_EQ(Os().SetDefaultDisk(3), NO_ERROR);
   std::string host;
   ASSERT_EQ(ResolvePath("f.txt", &host), NO_ERROR);
   EXPECT_EQ(host, m_.Host("C/Work/Sub/f.txt"));
-  ASSERT_EQ(SetCurrentDir("..\\.."), NO_ERROR);
-  ASSERT_EQ(QueryCurrentDir(3, &dir), NO_ERROR);
+  ASSERT_EQ(Os().SetCurrentDir("..\\.."), NO_ERROR);
+  ASSERT_EQ(Os().QueryCurrentDir(3, &dir), NO_ERROR);
   EXPECT_EQ(dir, "");
 }
 
 TEST_F(PathsTest, CurrentDirectoryErrors) {
-  EXPECT_EQ(SetCurrentDir("C:\\CONFIG.SYS"), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(SetCurrentDir("C:\\Missing"), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(SetCurrentDir("Q:\\"), ERROR_INVALID_DRIVE);
-  EXPECT_EQ(SetCurrentDir("C:\\out"), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(SetDefaultDisk(17), ERROR_INVALID_DRIVE);  // Q: has no folder
-  EXPECT_EQ(SetDefaultDisk(0), ERROR_INVALID_DRIVE);
-  EXPECT_EQ(SetDefaultDisk(27), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(Os().SetCurrentDir("C:\\CONFIG.SYS"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().SetCurrentDir("C:\\Missing"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().SetCurrentDir("Q:\\"), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(Os().SetCurrentDir("C:\\out"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Os().SetDefaultDisk(17), ERROR_INVALID_DRIVE);  // Q: has no folder
+  EXPECT_EQ(Os().SetDefaultDisk(0), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(Os().SetDefaultDisk(27), ERROR_INVALID_DRIVE);
   std::string dir;
-  EXPECT_EQ(QueryCurrentDir(17, &dir), ERROR_INVALID_DRIVE);
-  EXPECT_EQ(QueryCurrentDisk(), 3u);
+  EXPECT_EQ(Os().QueryCurrentDir(17, &dir), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(Os().QueryCurrentDisk(), 3u);
 }
 
 TEST_F(PathsTest, FullPathIsCanonical) {
-  ASSERT_EQ(SetCurrentDir("C:\\Work"), NO_ERROR);
+  ASSERT_EQ(Os().SetCurrentDir("C:\\Work"), NO_ERROR);
   const std::pair<const char*, const char*> cases[] = {
       {"c:/os2/../os2/install/", "C:\\os2\\install"},
       {"x.txt", "C:\\Work\\x.txt"},
@@ -216,8 +216,8 @@ TEST_F(PathsTest, FullPathIsCanonical) {
 }
 
 TEST(PathsBootTest, CurrentDriveStartsAtTheBootDrive) {
-  testing::TestMachine m("CD", "boot = D\n");
-  EXPECT_EQ(QueryCurrentDisk(), 4u);
+  quarix::testing::ScopedMachine m({.drives = "CD", .ini = "boot = D\n"});
+  EXPECT_EQ(Os().QueryCurrentDisk(), 4u);
   std::string host;
   ASSERT_EQ(ResolvePath("\\X", &host), NO_ERROR);
   EXPECT_EQ(host, m.Host("D/X"));
@@ -242,16 +242,16 @@ TEST_F(PathsTest, ConcurrentUseFromSeveralThreads) {
           host != m_.Host("C/Work/Sub/a.txt")) {
         ++failures;
       }
-      if (SetCurrentDir(id % 2 == 0 ? "D:\\Data" : "D:\\") != NO_ERROR)
+      if (Os().SetCurrentDir(id % 2 == 0 ? "D:\\Data" : "D:\\") != NO_ERROR)
         ++failures;
       std::string dir;
-      if (QueryCurrentDir(4, &dir) != NO_ERROR || (dir != "Data" && dir != ""))
+      if (Os().QueryCurrentDir(4, &dir) != NO_ERROR || (dir != "Data" && dir != ""))
         ++failures;
       FindHandle handle = 0;
       FindResult result;
-      if (Files().FindFirst("C:\\Work\\Sub\\*.txt", FILE_NORMAL, &handle,
+      if (Os().FindFirst("C:\\Work\\Sub\\*.txt", FILE_NORMAL, &handle,
                             &result) != NO_ERROR ||
-          result.name != "a.txt" || Files().FindClose(handle) != NO_ERROR) {
+          result.name != "a.txt" || Os().FindClose(handle) != NO_ERROR) {
         ++failures;
       }
     }

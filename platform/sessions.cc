@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/machine_env.h"
 #include "platform/paths.h"
 #include "platform/sessions_queues.h"
 
@@ -107,9 +108,9 @@ std::vector<std::string> SplitParameters(const char* text) {
 // The installer's current drive and directory, "C:\VORN\disk", for the child to
 // start in.
 std::string CurrentDirectory() {
-  const uint32_t drive = QueryCurrentDisk();
+  const uint32_t drive = MachineEnv().QueryCurrentDisk();
   std::string dir;
-  QueryCurrentDir(drive, &dir);
+  MachineEnv().QueryCurrentDir(drive, &dir);
   return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + dir;
 }
 
@@ -132,103 +133,89 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-class RealSessions : public Sessions {
- public:
-  ApiRet CreateQueue(QueueHandle* queue, uint32_t flags,
-                     const std::string& name) override {
-    return OpenQueue(name, queue);
-  }
-
-  ApiRet StartSession(const StartData& data, uint32_t* sessionId,
-                      uint32_t* pid) override {
-    if (data.pgmName == nullptr || !SameIgnoringCase(data.pgmName, "CMD.EXE")) {
-      return ERROR_FILE_NOT_FOUND;
-    }
-    // CMD.EXE is installed when the boot drive has its marker.
-    std::string marker;
-    const std::string markerPath =
-        std::string(1, CurrentMachine().settings.boot) + ":\\OS2\\CMD.EXE";
-    if (ResolvePath(markerPath, &marker) != NO_ERROR || !IsFile(marker)) {
-      return ERROR_FILE_NOT_FOUND;
-    }
-    const std::string program = CommandProcessorPath();
-    if (program.empty() || access(program.c_str(), X_OK) != 0)
-      return ERROR_FILE_NOT_FOUND;
-    QueueHandle queue = 0;
-    if (data.termQ != nullptr && *data.termQ) {
-      queue = FindQueue(data.termQ);
-      if (queue == 0) return ERROR_QUE_NAME_NOT_EXIST;
-    }
-
-    std::vector<std::string> args{program};
-    for (auto& word : SplitParameters(data.pgmInputs)) args.push_back(word);
-    std::vector<std::string> env = ChildEnvironment();
-    std::vector<char*> argv = Pointers(args), envp = Pointers(env);
-
-    // Invisible: no terminal; what the session prints is kept in the machine.
-    const std::string log = CurrentMachine().root + "/sessions.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr,
-                                  argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return FromErrno(error);
-
-    const uint32_t id = nextSession_++;
-    *sessionId = id;
-    *pid = static_cast<uint32_t>(child);
-    std::thread([child, id, queue] {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      const uint16_t code = static_cast<uint16_t>(
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-      // The notification the session manager writes: session id and result
-      // code.
-      const uint16_t element[2] = {static_cast<uint16_t>(id), code};
-      if (queue != 0)
-        WriteQueue(queue, static_cast<uint32_t>(child), element,
-                   sizeof element);
-    }).detach();
-    return NO_ERROR;
-  }
-
-  ApiRet ReadQueue(QueueHandle queue, RequestData* request, uint32_t* length,
-                   void** element, uint32_t elementCode, uint32_t wait,
-                   uint8_t* priority) override {
-    if (priority) *priority = 0;
-    return TakeElement(queue, wait == DCWW_WAIT, request, length, element);
-  }
-
-  ApiRet FreeMem(void* memory) override {
-    if (memory == nullptr) return ERROR_INVALID_PARAMETER;
-    std::free(memory);
-    return NO_ERROR;
-  }
-
-  ApiRet CloseQueue(QueueHandle queue) override {
-    return CloseQueueHandle(queue);
-  }
-
- private:
-  std::atomic<uint32_t> nextSession_{1};
-};
-
-std::atomic<Sessions*> g_replacement{nullptr};
+std::atomic<uint32_t> g_nextSession{1};
 
 }  // namespace
 
-Sessions& Sess() {
-  static auto* real = new RealSessions;
-  Sessions* replacement = g_replacement.load();
-  return replacement ? *replacement : *real;
+ApiRet MachineServices::CreateQueue(QueueHandle* queue, uint32_t flags,
+                   const std::string& name) {
+  return OpenQueue(name, queue);
 }
 
-void SetSessions(Sessions* replacement) { g_replacement = replacement; }
+ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId,
+                    uint32_t* pid) {
+  if (data.pgmName == nullptr || !SameIgnoringCase(data.pgmName, "CMD.EXE")) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  // CMD.EXE is installed when the boot drive has its marker.
+  std::string marker;
+  const std::string markerPath =
+      std::string(1, CurrentMachine().settings.boot) + ":\\OS2\\CMD.EXE";
+  if (ResolvePath(markerPath, &marker) != NO_ERROR || !IsFile(marker)) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  const std::string program = CommandProcessorPath();
+  if (program.empty() || access(program.c_str(), X_OK) != 0)
+    return ERROR_FILE_NOT_FOUND;
+  QueueHandle queue = 0;
+  if (data.termQ != nullptr && *data.termQ) {
+    queue = FindQueue(data.termQ);
+    if (queue == 0) return ERROR_QUE_NAME_NOT_EXIST;
+  }
+
+  std::vector<std::string> args{program};
+  for (auto& word : SplitParameters(data.pgmInputs)) args.push_back(word);
+  std::vector<std::string> env = ChildEnvironment();
+  std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+
+  // Invisible: no terminal; what the session prints is kept in the machine.
+  const std::string log = CurrentMachine().root + "/sessions.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr,
+                                argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return FromErrno(error);
+
+  const uint32_t id = g_nextSession++;
+  *sessionId = id;
+  *pid = static_cast<uint32_t>(child);
+  std::thread([child, id, queue] {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const uint16_t code = static_cast<uint16_t>(
+        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    // The notification the session manager writes: session id and result
+    // code.
+    const uint16_t element[2] = {static_cast<uint16_t>(id), code};
+    if (queue != 0)
+      WriteQueue(queue, static_cast<uint32_t>(child), element,
+                 sizeof element);
+  }).detach();
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::ReadQueue(QueueHandle queue, RequestData* request, uint32_t* length,
+                 void** element, uint32_t elementCode, uint32_t wait,
+                 uint8_t* priority) {
+  if (priority) *priority = 0;
+  return TakeElement(queue, wait == DCWW_WAIT, request, length, element);
+}
+
+ApiRet MachineServices::FreeMem(void* memory) {
+  if (memory == nullptr) return ERROR_INVALID_PARAMETER;
+  std::free(memory);
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::CloseQueue(QueueHandle queue) {
+  return CloseQueueHandle(queue);
+}
 
 }  // namespace platform

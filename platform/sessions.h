@@ -52,29 +52,7 @@ struct RequestData {
   uint32_t data = 0;
 };
 
-class Sessions {
- public:
-  virtual ~Sessions() = default;
-  // DosCreateQueue. A name is taken system-wide while its owner lives (a lock file in the
-  // machine with the owner's pid; a stale one from a dead process is freed):
-  // ERROR_QUE_DUPLICATE when another live process holds it.
-  virtual ApiRet CreateQueue(QueueHandle* queue, uint32_t flags, const std::string& name) = 0;
-  // DosStartSession. PgmName "CMD.EXE" runs quarix-cmd with pgmInputs when the boot drive
-  // has \OS2\CMD.EXE, else ERROR_FILE_NOT_FOUND. Output of the session goes to
-  // MACHINE/sessions.log. With a termQ, the child's end is written into that queue.
-  virtual ApiRet StartSession(const StartData& data, uint32_t* sessionId, uint32_t* pid) = 0;
-  // DosReadQueue: with DCWW_WAIT blocks until an element arrives. *element receives memory
-  // that the caller releases with FreeMem; *length its size. The element of a session end
-  // holds the session id and the result code (two 16-bit values).
-  virtual ApiRet ReadQueue(QueueHandle queue, RequestData* request, uint32_t* length,
-                           void** element, uint32_t elementCode, uint32_t wait,
-                           uint8_t* priority) = 0;
-  virtual ApiRet FreeMem(void* memory) = 0;
-  virtual ApiRet CloseQueue(QueueHandle queue) = 0;
-};
 
-Sessions& Sess();
-void SetSessions(Sessions* replacement);  // null restores the real one
 
 }  // namespace platform
 

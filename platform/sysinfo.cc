@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <ctime>
 
 #include "platform/machine.h"
+#include "platform/machine_env.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -98,74 +98,61 @@ void Describe(uint64_t totalBytes, uint64_t freeBytes,
   allocation->availableUnits = Clamp32(freeBytes / unit);
 }
 
-class RealSystem : public SystemInfo {
- public:
-  ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
-                      uint32_t count) override {
-    if (first < 1 || last > QSV_MAX || first > last || values == nullptr) {
-      return ERROR_INVALID_PARAMETER;
-    }
-    if (count < last - first + 1) return ERROR_INSUFFICIENT_BUFFER;
-    const Machine& machine = CurrentMachine();
-    for (uint32_t i = first; i <= last; ++i)
-      values[i - first] = Value(i, machine);
-    return NO_ERROR;
-  }
-
-  ApiRet QueryFsInfo(uint32_t drive, uint32_t level,
-                     FsAllocation* allocation) override {
-    if (level != FSIL_ALLOC || allocation == nullptr)
-      return ERROR_INVALID_PARAMETER;
-    if (drive == 0) drive = QueryCurrentDisk();
-    if (drive > 26) return ERROR_INVALID_DRIVE;
-    const Machine& machine = CurrentMachine();
-    const char letter = static_cast<char>('A' + drive - 1);
-    const std::string folder = machine.DriveFolder(letter);
-    if (folder.empty()) return ERROR_INVALID_DRIVE;
-    *allocation = FsAllocation{};
-    allocation->fileSystemId = drive;
-    auto fixed = machine.settings.freeMegabytes.find(letter);
-    struct statvfs vfs;
-    const bool host = statvfs(folder.c_str(), &vfs) == 0;
-    if (fixed != machine.settings.freeMegabytes.end()) {
-      // Whole MiB exactly: units of 4 KiB (8 x 512) while they fit, else of 1
-      // MiB.
-      const uint64_t mib = fixed->second;
-      const uint64_t total = host ? uint64_t{vfs.f_blocks} * vfs.f_frsize : 0;
-      if (mib * 256 <= 0xFFFFFFFFu) {
-        allocation->sectorsPerUnit = 8;
-        allocation->availableUnits = static_cast<uint32_t>(mib * 256);
-        allocation->units =
-            std::max(allocation->availableUnits, Clamp32(total / 4096));
-      } else {
-        allocation->sectorsPerUnit = 2048;
-        allocation->availableUnits = Clamp32(mib);
-        allocation->units =
-            std::max(allocation->availableUnits, Clamp32(total / kMiB));
-      }
-      allocation->bytesPerSector = 512;
-      return NO_ERROR;
-    }
-    if (!host) return ERROR_NOT_READY;
-    Describe(uint64_t{vfs.f_blocks} * vfs.f_frsize,
-             uint64_t{vfs.f_bavail} * vfs.f_frsize, allocation);
-    return NO_ERROR;
-  }
-
-  // There are no hard-error pop-ups to switch here.
-  ApiRet SetHardErrors(uint32_t mode) override { return NO_ERROR; }
-};
-
-std::atomic<SystemInfo*> replacement{nullptr};
-
 }  // namespace
 
-SystemInfo& System() {
-  static auto* real = new RealSystem;
-  SystemInfo* r = replacement.load();
-  return r != nullptr ? *r : *real;
+ApiRet MachineServices::QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
+                    uint32_t count) {
+  if (first < 1 || last > QSV_MAX || first > last || values == nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  if (count < last - first + 1) return ERROR_INSUFFICIENT_BUFFER;
+  const Machine& machine = CurrentMachine();
+  for (uint32_t i = first; i <= last; ++i)
+    values[i - first] = Value(i, machine);
+  return NO_ERROR;
 }
 
-void SetSystemInfo(SystemInfo* info) { replacement.store(info); }
+ApiRet MachineServices::QueryFsInfo(uint32_t drive, uint32_t level,
+                   FsAllocation* allocation) {
+  if (level != FSIL_ALLOC || allocation == nullptr)
+    return ERROR_INVALID_PARAMETER;
+  if (drive == 0) drive = QueryCurrentDisk();
+  if (drive > 26) return ERROR_INVALID_DRIVE;
+  const Machine& machine = CurrentMachine();
+  const char letter = static_cast<char>('A' + drive - 1);
+  const std::string folder = machine.DriveFolder(letter);
+  if (folder.empty()) return ERROR_INVALID_DRIVE;
+  *allocation = FsAllocation{};
+  allocation->fileSystemId = drive;
+  auto fixed = machine.settings.freeMegabytes.find(letter);
+  struct statvfs vfs;
+  const bool host = statvfs(folder.c_str(), &vfs) == 0;
+  if (fixed != machine.settings.freeMegabytes.end()) {
+    // Whole MiB exactly: units of 4 KiB (8 x 512) while they fit, else of 1
+    // MiB.
+    const uint64_t mib = fixed->second;
+    const uint64_t total = host ? uint64_t{vfs.f_blocks} * vfs.f_frsize : 0;
+    if (mib * 256 <= 0xFFFFFFFFu) {
+      allocation->sectorsPerUnit = 8;
+      allocation->availableUnits = static_cast<uint32_t>(mib * 256);
+      allocation->units =
+          std::max(allocation->availableUnits, Clamp32(total / 4096));
+    } else {
+      allocation->sectorsPerUnit = 2048;
+      allocation->availableUnits = Clamp32(mib);
+      allocation->units =
+          std::max(allocation->availableUnits, Clamp32(total / kMiB));
+    }
+    allocation->bytesPerSector = 512;
+    return NO_ERROR;
+  }
+  if (!host) return ERROR_NOT_READY;
+  Describe(uint64_t{vfs.f_blocks} * vfs.f_frsize,
+           uint64_t{vfs.f_bavail} * vfs.f_frsize, allocation);
+  return NO_ERROR;
+}
+
+// There are no hard-error pop-ups to switch here.
+ApiRet MachineServices::SetHardErrors(uint32_t mode) { return NO_ERROR; }
 
 }  // namespace platform

@@ -26,23 +26,7 @@ struct FsAllocation {
   uint16_t bytesPerSector = 0;
 };
 
-class SystemInfo {
- public:
-  virtual ~SystemInfo() = default;
-  // Fills values[0 .. last-first] with the values first..last. QSV_MAX_PATH_LENGTH is 260,
-  // QSV_BOOT_DRIVE the boot drive number (1 = A:). ERROR_INVALID_PARAMETER for a bad range,
-  // ERROR_INSUFFICIENT_BUFFER when count is too small.
-  virtual ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
-                              uint32_t count) = 0;
-  // Allocation information of a drive by number (1 = A:). free.X of machine.ini overrides the
-  // host's free space of the drive folder. ERROR_INVALID_DRIVE when the drive is absent.
-  virtual ApiRet QueryFsInfo(uint32_t drive, uint32_t level, FsAllocation* allocation) = 0;
-  // DosError: accepted, no effect (there are no hard-error pop-ups here).
-  virtual ApiRet SetHardErrors(uint32_t mode) = 0;
-};
 
-SystemInfo& System();
-void SetSystemInfo(SystemInfo* replacement);  // null restores the real one
 
 }  // namespace platform
 

@@ -3,10 +3,11 @@
 #include "platform/workplace.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
+#include "platform/env.h"
 #include "platform/files.h"
+#include "platform/machine_env.h"
 #include "platform/machine.h"
 #include "platform/workplace_store.h"
 
@@ -30,82 +31,66 @@ bool ShadowTargetExists(std::vector<DesktopObject>& objects,
   if (target.empty()) return false;
   if (target.front() == '<') return FindById(objects, target) != nullptr;
   FileStatus status;
-  return Files().Stat(target, &status);
+  return Os().QueryPathInfo(target, &status) == NO_ERROR;
 }
 
-class StoreWorkplace : public Workplace {
- public:
-  ObjectHandle CreateObject(const std::string& className,
-                            const std::string& title, const std::string& setup,
-                            const std::string& location,
-                            uint32_t option) override {
-    if (className.empty()) return 0;
-    // The lock file serialises processes; the mutex the threads of this one
-    // (flock locks belong to the open file, so two threads would not exclude
-    // each other).
-    std::lock_guard<std::mutex> guard(mutex_);
-    ObjectHandle result = 0;
-    const std::string id = SetupValue(setup, "OBJECTID");
-    const bool stored =
-        ChangeDesktop(CurrentMachine().root, [&](DesktopStore& store) {
-          std::vector<DesktopObject>& objects = store.objects;
-          if (DesktopObject* existing = FindById(objects, id)) {
-            if (option == CO_FAILIFEXISTS) return false;
-            if (option == CO_UPDATEIFEXISTS) {
-              existing->title = title;
-              existing->setup = setup;
-              result = existing->handle;
-              return true;
-            }
-            // CO_REPLACEIFEXISTS: the old object goes, the new one is made
-            // below.
-          }
-          DesktopObject* folder = FindById(objects, location);
-          if (folder == nullptr || !IsFolderClass(folder->className))
-            return false;
-          if (className == "WPShadow" &&
-              !ShadowTargetExists(objects, SetupValue(setup, "SHADOWID"))) {
-            return false;
-          }
-          if (!id.empty()) {
-            std::erase_if(objects, [&](const DesktopObject& o) {
-              return o.objectId == id;
-            });
-          }
-          const ObjectHandle next = store.nextHandle++;
-          DesktopObject created;
-          created.handle = next;
-          created.className = className;
-          created.title = title;
-          created.objectId = id;
-          created.location = location;
-          created.setup = setup;
-          objects.push_back(created);
-          result = next;
-          return true;
-        });
-    return stored ? result : 0;
-  }
-
- private:
-  std::mutex mutex_;
-};
-
-StoreWorkplace& RealWorkplace() {
-  static auto* workplace = new StoreWorkplace;
-  return *workplace;
-}
-
-std::atomic<Workplace*> replacement{nullptr};
+// The lock file serialises processes; this mutex the threads of this one (flock locks
+// belong to the open file, so two threads would not exclude each other).
+std::mutex g_storeMutex;
 
 }  // namespace
 
-Workplace& Shell() {
-  Workplace* shell = replacement.load();
-  return shell != nullptr ? *shell : RealWorkplace();
+ObjectHandle MachineServices::CreateObject(const std::string& className,
+                          const std::string& title, const std::string& setup,
+                          const std::string& location,
+                          uint32_t option) {
+  if (className.empty()) return 0;
+  // The lock file serialises processes; the mutex the threads of this one
+  // (flock locks belong to the open file, so two threads would not exclude
+  // each other).
+  std::lock_guard<std::mutex> guard(g_storeMutex);
+  ObjectHandle result = 0;
+  const std::string id = SetupValue(setup, "OBJECTID");
+  const bool stored =
+      ChangeDesktop(CurrentMachine().root, [&](DesktopStore& store) {
+        std::vector<DesktopObject>& objects = store.objects;
+        if (DesktopObject* existing = FindById(objects, id)) {
+          if (option == CO_FAILIFEXISTS) return false;
+          if (option == CO_UPDATEIFEXISTS) {
+            existing->title = title;
+            existing->setup = setup;
+            result = existing->handle;
+            return true;
+          }
+          // CO_REPLACEIFEXISTS: the old object goes, the new one is made
+          // below.
+        }
+        DesktopObject* folder = FindById(objects, location);
+        if (folder == nullptr || !IsFolderClass(folder->className))
+          return false;
+        if (className == "WPShadow" &&
+            !ShadowTargetExists(objects, SetupValue(setup, "SHADOWID"))) {
+          return false;
+        }
+        if (!id.empty()) {
+          std::erase_if(objects, [&](const DesktopObject& o) {
+            return o.objectId == id;
+          });
+        }
+        const ObjectHandle next = store.nextHandle++;
+        DesktopObject created;
+        created.handle = next;
+        created.className = className;
+        created.title = title;
+        created.objectId = id;
+        created.location = location;
+        created.setup = setup;
+        objects.push_back(created);
+        result = next;
+        return true;
+      });
+  return stored ? result : 0;
 }
-
-void SetWorkplace(Workplace* workplace) { replacement.store(workplace); }
 
 std::vector<DesktopObject> ReadDesktop(const std::string& machineDir) {
   // No lock: writers replace the store with a rename, so a reader sees a whole

@@ -23,19 +23,7 @@ struct DesktopObject {
   std::string setup;     // setup string as last given
 };
 
-class Workplace {
- public:
-  virtual ~Workplace() = default;
-  // WinCreateObject: returns the object's handle, or 0 when the location does not exist or
-  // the object ID exists and the option does not allow updating it. With
-  // CO_UPDATEIFEXISTS an object of the same ID gets the new title and setup.
-  virtual ObjectHandle CreateObject(const std::string& className, const std::string& title,
-                                    const std::string& setup, const std::string& location,
-                                    uint32_t option) = 0;
-};
 
-Workplace& Shell();
-void SetWorkplace(Workplace* replacement);  // null restores the real one
 
 // The objects stored in a machine folder (predefined ones included), in creation order.
 std::vector<DesktopObject> ReadDesktop(const std::string& machineDir);

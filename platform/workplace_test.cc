@@ -1,4 +1,4 @@
-#include "platform/workplace.h"
+#include "platform/env.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,28 +11,17 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "testing/child.h"
+#include "testing/machine.h"
 #include "platform/workplace_store.h"
 
 namespace platform {
 namespace {
 
-class ShellMachine {
+// A machine with the file C:\VORN\readme.txt, a shadow's target.
+class ShellMachine : public quarix::testing::ScopedMachine {
  public:
-  ShellMachine() {
-    std::string pattern =
-        std::filesystem::temp_directory_path() / "quarix-shell-XXXXXX";
-    root_ = mkdtemp(pattern.data());
-    std::filesystem::create_directories(root_ + "/C/VORN");
-    std::ofstream(root_ + "/machine.ini") << "";
-    std::ofstream(root_ + "/C/VORN/readme.txt") << "x";
-    std::string error;
-    EXPECT_TRUE(UseMachine(root_, &error)) << error;
-  }
-  ~ShellMachine() { std::filesystem::remove_all(root_); }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
+  ShellMachine() { Write("C/VORN/readme.txt", "x"); }
 };
 
 const DesktopObject* Find(const std::vector<DesktopObject>& all,
@@ -83,7 +72,7 @@ TEST(Workplace, CreatesOnlyWhereItCan) {
   };
   for (const auto& c : cases) {
     ShellMachine machine;
-    const ObjectHandle h = Shell().CreateObject(c.className, "T", c.setup,
+    const ObjectHandle h = Os().CreateObject(c.className, "T", c.setup,
                                                 c.location, CO_UPDATEIFEXISTS);
     EXPECT_EQ(h != 0, c.created) << c.name;
     const auto all = ReadDesktop(machine.root());
@@ -98,14 +87,14 @@ TEST(Workplace, CreatesOnlyWhereItCan) {
 // new object.
 TEST(Workplace, ExistingObjectIdFollowsTheOption) {
   ShellMachine machine;
-  ASSERT_NE(Shell().CreateObject("WPFolder", "Box", "", "<WP_DESKTOP>",
+  ASSERT_NE(Os().CreateObject("WPFolder", "Box", "", "<WP_DESKTOP>",
                                  CO_FAILIFEXISTS),
             0u);
   const ObjectHandle first =
-      Shell().CreateObject("WPProgram", "Old", "EXENAME=a;OBJECTID=<P>",
+      Os().CreateObject("WPProgram", "Old", "EXENAME=a;OBJECTID=<P>",
                            "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
   ASSERT_NE(first, 0u);
-  EXPECT_EQ(Shell().CreateObject("WPProgram", "New", "objectid=<P>;EXENAME=b",
+  EXPECT_EQ(Os().CreateObject("WPProgram", "New", "objectid=<P>;EXENAME=b",
                                  "<WP_INFO>", CO_UPDATEIFEXISTS),
             first);
   auto all = ReadDesktop(machine.root());
@@ -114,10 +103,10 @@ TEST(Workplace, ExistingObjectIdFollowsTheOption) {
   EXPECT_EQ(p->title, "New");
   EXPECT_EQ(p->setup, "objectid=<P>;EXENAME=b");
   EXPECT_EQ(p->location, "<WP_DESKTOP>");
-  EXPECT_EQ(Shell().CreateObject("WPProgram", "X", "OBJECTID=<P>",
+  EXPECT_EQ(Os().CreateObject("WPProgram", "X", "OBJECTID=<P>",
                                  "<WP_DESKTOP>", CO_FAILIFEXISTS),
             0u);
-  const ObjectHandle replaced = Shell().CreateObject(
+  const ObjectHandle replaced = Os().CreateObject(
       "WPProgram", "R", "OBJECTID=<P>", "<WP_INFO>", CO_REPLACEIFEXISTS);
   EXPECT_NE(replaced, 0u);
   EXPECT_NE(replaced, first);
@@ -135,7 +124,7 @@ TEST(Workplace, StoreKeepsEveryCharacter) {
   ShellMachine machine;
   const std::string title = "A^B\tC\\D\nE\rF";
   const std::string setup = "OBJECTID=<T\\1>;X=\t;";
-  ASSERT_NE(Shell().CreateObject("WPFolder", title, setup, "<WP_DESKTOP>",
+  ASSERT_NE(Os().CreateObject("WPFolder", title, setup, "<WP_DESKTOP>",
                                  CO_UPDATEIFEXISTS),
             0u);
   const auto all = ReadDesktop(machine.root());
@@ -152,26 +141,19 @@ TEST(Workplace, ConcurrentProcessesLoseNothing) {
   constexpr int kProcesses = 4, kObjects = 25;
   std::vector<pid_t> children;
   for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    children.push_back(quarix::testing::StartChild([p] {
       int failures = 0;
       for (int i = 0; i < kObjects; ++i) {
-        const std::string id =
-            "<O" + std::to_string(p) + "_" + std::to_string(i) + ">";
-        if (Shell().CreateObject("WPFolder", id, "OBJECTID=" + id,
-                                 "<WP_DESKTOP>", CO_UPDATEIFEXISTS) == 0) {
+        const std::string id = "<O" + std::to_string(p) + "_" + std::to_string(i) + ">";
+        if (Os().CreateObject("WPFolder", id, "OBJECTID=" + id, "<WP_DESKTOP>",
+                              CO_UPDATEIFEXISTS) == 0) {
           ++failures;
         }
       }
-      _exit(failures);
-    }
-    children.push_back(pid);
+      return failures;
+    }));
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (pid_t pid : children) EXPECT_EQ(quarix::testing::WaitChild(pid), 0);
   const auto all = ReadDesktop(machine.root());
   EXPECT_EQ(all.size(),
             PredefinedDesktopObjects().size() + kProcesses * kObjects);

@@ -4,41 +4,26 @@
 #define QUARIX_PM_TESTING_H_
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "platform/machine.h"
 #include "pm/pm.h"
 #include "pm/display.h"
+#include "testing/machine.h"
 
 namespace pm::testing {
 
-// Makes the process use a fresh machine with this screen size (system values
-// read it). The machine folders are removed when the test program ends.
-inline std::string UseTestMachine(const std::string& screen = "1024x768") {
-  static std::vector<std::string>* made = [] {
-    auto* v = new std::vector<std::string>;
-    std::atexit([] {
-      for (const std::string& d : *made) std::filesystem::remove_all(d);
-    });
-    return v;
-  }();
-  char dir[] = "/tmp/quarix-pm-XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  made->push_back(dir);
-  std::string machine = std::string(dir) + "/machine";
-  std::string error;
-  EXPECT_TRUE(
-      platform::InitMachine(machine, platform::MachineInitOptions{}, &error))
-      << error;
-  EXPECT_TRUE(platform::SetMachineKey(machine, "screen", screen, &error))
-      << error;
-  EXPECT_TRUE(platform::UseMachine(machine, &error)) << error;
-  return machine;
+// Makes the process use a fresh throw-away machine with this screen size (system values read
+// it), for a whole test suite: the machine of the previous call is removed, the last one at
+// the end of the test program.
+inline void UseTestMachine(const std::string& screen = "1024x768") {
+  static std::unique_ptr<quarix::testing::ScopedMachine> machine;
+  machine.reset();
+  machine = std::make_unique<quarix::testing::ScopedMachine>(
+      quarix::testing::MachineOptions{.ini = "screen = " + screen + "\n"});
 }
 
 // The top visible window once it satisfies `ready` and its thread waits for

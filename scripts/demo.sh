@@ -11,11 +11,12 @@ build=${QUARIX_BUILD:-$root/build}
 pci=${QUARIX_DEMO_PCI:-fixture}
 
 "$root/scripts/deps.sh"
-# Only the two programs the demo needs; the build's messages are shown when it fails.
+# Only the programs the demo needs (the setup command file runs in quarix-cmd); the
+# build's messages are shown when it fails.
 buildlog=$(mktemp)
 trap 'rm -f "$buildlog"' EXIT
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-       cmake --build "$build" --target quarix-machine quarix_demo -j"$(nproc)"; } >"$buildlog" 2>&1; then
+       cmake --build "$build" --target quarix-machine quarix-cmd quarix_demo -j"$(nproc)"; } >"$buildlog" 2>&1; then
   cat "$buildlog" >&2
   echo "demo.sh: the build failed" >&2
   exit 1

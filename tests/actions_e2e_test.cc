@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/e2e.h"
+#include "testing/programs.h"
 
 namespace quarix::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "testing/programs.h"
 
 namespace quarix::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "tests/support/e2e.h"
+#include "testing/programs.h"
 
 namespace quarix::testing {
 namespace {

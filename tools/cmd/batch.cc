@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/env.h"
 #include "platform/paths.h"
 #include "tools/cmd/text.h"
 
@@ -59,8 +59,9 @@ int BatchInterpreter::RunCommandLine(const std::string& line) {
 
 bool BatchInterpreter::CallBatch(const std::string& file,
                                  const std::vector<std::string>& args) {
-  FILE* in = platform::Files().Open(file, "rb");
-  if (in == nullptr) return false;
+  platform::File stream;
+  if (platform::Os().OpenFile(file, "rb", &stream) != platform::NO_ERROR) return false;
+  FILE* in = stream.get();
   Frame frame;
   frame.args = args;
   std::string line;
@@ -74,7 +75,7 @@ bool BatchInterpreter::CallBatch(const std::string& file,
     }
   }
   if (!line.empty()) frame.lines.push_back(line);
-  std::fclose(in);
+  stream.Close();
 
   frames_.push_back(std::move(frame));
   const size_t depth = frames_.size();
@@ -129,9 +130,9 @@ void BatchInterpreter::Execute(std::string line, bool echoAllowed) {
   }
   if (line.empty() || line[0] == ':') return;  // labels are only goto targets
   if (echoOn_ && echoAllowed && !silent) {
-    const uint32_t drive = platform::QueryCurrentDisk();
+    const uint32_t drive = platform::Os().QueryCurrentDisk();
     std::string dir;
-    platform::QueryCurrentDir(drive, &dir);
+    platform::Os().QueryCurrentDir(drive, &dir);
     std::fprintf(console_, "%c:\\%s>%s\n", static_cast<char>('A' + drive - 1),
                  dir.c_str(), line.c_str());
   }
@@ -173,7 +174,7 @@ void BatchInterpreter::Dispatch(const std::string& line, std::string* out) {
     return;
   }
   if (command.size() == 2 && command[1] == ':') {
-    if (platform::SetDefaultDisk(static_cast<uint32_t>(command[0] - 'A' + 1)) !=
+    if (platform::Os().SetDefaultDisk(static_cast<uint32_t>(command[0] - 'A' + 1)) !=
         platform::NO_ERROR) {
       *out += "quarix-cmd: the drive " + word + " does not exist\n";
       errorLevel_ = 1;
@@ -263,13 +264,13 @@ void BatchInterpreter::Exit(const std::string& rest) {
 std::string BatchInterpreter::FindBatchFile(const std::string& name) const {
   if (name.empty()) return "";
   platform::FileStatus status;
-  if (platform::Files().Stat(name, &status) && !status.isDirectory) return name;
+  if ((platform::Os().QueryPathInfo(name, &status) == platform::NO_ERROR) && !status.isDirectory) return name;
   const size_t slash = name.find_last_of("\\/:");
   const std::string base =
       slash == std::string::npos ? name : name.substr(slash + 1);
   if (base.find('.') == std::string::npos) {
     const std::string withExtension = name + ".cmd";
-    if (platform::Files().Stat(withExtension, &status) && !status.isDirectory) {
+    if ((platform::Os().QueryPathInfo(withExtension, &status) == platform::NO_ERROR) && !status.isDirectory) {
       return withExtension;
     }
   }
@@ -278,8 +279,8 @@ std::string BatchInterpreter::FindBatchFile(const std::string& name) const {
 
 void BatchInterpreter::WriteOutput(const std::string& text,
                                    const std::string& target, bool append) {
-  FILE* file = platform::Files().Open(target, append ? "ab" : "wb");
-  if (file == nullptr) {
+  platform::File file;
+  if (platform::Os().OpenFile(target, append ? "ab" : "wb", &file) != platform::NO_ERROR) {
     std::fprintf(console_, "quarix-cmd: cannot write \"%s\"\n", target.c_str());
     errorLevel_ = 1;
     return;
@@ -289,8 +290,11 @@ void BatchInterpreter::WriteOutput(const std::string& text,
     if (c == '\n') lines += '\r';
     lines += c;
   }
-  std::fwrite(lines.data(), 1, lines.size(), file);
-  std::fclose(file);
+  const bool written = std::fwrite(lines.data(), 1, lines.size(), file.get()) == lines.size();
+  if (file.Close() != platform::NO_ERROR || !written) {
+    std::fprintf(console_, "quarix-cmd: cannot write \"%s\"\n", target.c_str());
+    errorLevel_ = 1;
+  }
 }
 
 }  // namespace quarix

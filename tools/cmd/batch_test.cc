@@ -10,8 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/paths.h"
+#include "platform/env.h"
+#include "testing/host_files.h"
+#include "testing/machine.h"
 
 namespace quarix {
 namespace {
@@ -19,34 +20,15 @@ namespace {
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarix-cmd-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    host_ = pattern;
-    std::string error;
-    platform::MachineInitOptions options;
-    options.drives = "CD";
-    ASSERT_TRUE(platform::InitMachine(host_ + "/m", options, &error)) << error;
-    ASSERT_TRUE(platform::UseMachine(host_ + "/m", &error)) << error;
     std::filesystem::create_directories(Host("C:\\VORN\\disk"));
-    platform::SetCurrentDir("C:\\VORN\\disk");
+    platform::Os().SetCurrentDir("C:\\VORN\\disk");
   }
-  void TearDown() override { std::filesystem::remove_all(host_); }
 
-  std::string Host(const std::string& os2) {
-    std::string host;
-    platform::ResolvePath(os2, &host);
-    return host;
-  }
+  std::string Host(const std::string& os2) { return machine_.HostOf(os2); }
   void Write(const std::string& os2, const std::string& text) {
-    std::ofstream(Host(os2), std::ios::binary) << text;
+    quarix::testing::WriteHostFile(Host(os2), text);
   }
-  std::string Read(const std::string& os2) {
-    std::ifstream in(Host(os2), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& os2) { return quarix::testing::ReadHostFile(Host(os2)); }
   // Runs C:\VORN\disk\t.cmd with the arguments; returns the console text.
   std::string Run(const std::string& script,
                   const std::vector<std::string>& args, int* code) {
@@ -62,7 +44,7 @@ class BatchTest : public ::testing::Test {
     return text;
   }
 
-  std::string host_;
+  quarix::testing::ScopedMachine machine_;
 };
 
 // Given small scripts, we should see their output, exit code and files.

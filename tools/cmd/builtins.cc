@@ -1,7 +1,7 @@
 // The built-in commands that act on text, variables and files.
 #include <cstdlib>
 
-#include "platform/files.h"
+#include "platform/env.h"
 #include "platform/paths.h"
 #include "tools/cmd/batch.h"
 #include "tools/cmd/text.h"
@@ -90,7 +90,7 @@ void BatchInterpreter::If(const std::string& rest, std::string* out) {
     std::string path;
     TakeToken(after, &path, &command);
     platform::FileStatus status;
-    holds = platform::Files().Stat(cmdtext::Unquote(path), &status);
+    holds = (platform::Os().QueryPathInfo(cmdtext::Unquote(path), &status) == platform::NO_ERROR);
   } else if (Upper(word) == "ERRORLEVEL") {
     std::string level;
     TakeToken(after, &level, &command);
@@ -120,11 +120,11 @@ void BatchInterpreter::Copy(const std::string& rest, std::string* out) {
   }
   std::string target = paths[1];
   platform::FileStatus status;
-  if (platform::Files().Stat(target, &status) && status.isDirectory) {
+  if ((platform::Os().QueryPathInfo(target, &status) == platform::NO_ERROR) && status.isDirectory) {
     target += "\\" + FileName(paths[0]);
   }
   const platform::ApiRet rc =
-      platform::Files().Copy(paths[0], target, platform::DCPY_EXISTING);
+      platform::Os().CopyFile(paths[0], target, platform::DCPY_EXISTING);
   if (rc == platform::NO_ERROR) {
     *out += "        1 file(s) copied.\n";
     errorLevel_ = 0;
@@ -137,7 +137,7 @@ void BatchInterpreter::Copy(const std::string& rest, std::string* out) {
 
 void BatchInterpreter::Delete(const std::string& rest, std::string* out) {
   for (const auto& path : PathArguments(rest)) {
-    const platform::ApiRet rc = platform::Files().Delete(path);
+    const platform::ApiRet rc = platform::Os().DeleteFile(path);
     if (rc != platform::NO_ERROR) {
       *out += "quarix-cmd: cannot delete \"" + path + "\" (error " +
               std::to_string(rc) + ")\n";
@@ -148,7 +148,7 @@ void BatchInterpreter::Delete(const std::string& rest, std::string* out) {
 
 void BatchInterpreter::MakeDir(const std::string& rest, std::string* out) {
   for (const auto& path : PathArguments(rest)) {
-    const platform::ApiRet rc = platform::Files().CreateDir(path);
+    const platform::ApiRet rc = platform::Os().CreateDir(path);
     if (rc != platform::NO_ERROR) {
       *out += "quarix-cmd: cannot create \"" + path + "\" (error " +
               std::to_string(rc) + ")\n";
@@ -160,14 +160,14 @@ void BatchInterpreter::MakeDir(const std::string& rest, std::string* out) {
 void BatchInterpreter::ChangeDir(const std::string& rest, std::string* out) {
   const std::string path = cmdtext::Unquote(Trim(rest));
   if (path.empty()) {
-    const uint32_t drive = platform::QueryCurrentDisk();
+    const uint32_t drive = platform::Os().QueryCurrentDisk();
     std::string dir;
-    platform::QueryCurrentDir(drive, &dir);
+    platform::Os().QueryCurrentDir(drive, &dir);
     *out +=
         std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + dir + "\n";
     return;
   }
-  if (platform::SetCurrentDir(path) != platform::NO_ERROR) {
+  if (platform::Os().SetCurrentDir(path) != platform::NO_ERROR) {
     *out += "quarix-cmd: the directory \"" + path + "\" does not exist\n";
     errorLevel_ = 1;
   }

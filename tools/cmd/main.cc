@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/env.h"
+#include "platform/machine.h"
 #include "tools/cmd/batch.h"
 #include "tools/cmd/text.h"
 
@@ -15,11 +16,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quarix-cmd /c FILE [ARGS...]\n");
     return 1;
   }
+  std::string error;
+  if (!platform::LoadCurrentMachine(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   if (const char* dir = std::getenv("QUARIX_CURRENT_DIR");
       dir && dir[0] && dir[1] == ':') {
     const char letter = static_cast<char>(dir[0] & ~0x20);
-    platform::SetDefaultDisk(static_cast<uint32_t>(letter - 'A' + 1));
-    platform::SetCurrentDir(dir);
+    platform::Os().SetDefaultDisk(static_cast<uint32_t>(letter - 'A' + 1));
+    platform::Os().SetCurrentDir(dir);
   }
   quarix::BatchInterpreter interpreter(stdout);
   int code;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/env.h"
 #include "platform/machine.h"
-#include "platform/sysinfo.h"
+#include "platform/syslevel.h"
 
 namespace quarix {
 namespace {
@@ -44,14 +44,12 @@ std::string VersionName(uint8_t version) {
 // installer does.
 std::string DescribeLevelFile(char boot, const char* name, bool withVersion) {
   const std::string path = std::string(1, boot) + ":\\OS2\\INSTALL\\" + name;
-  FILE* file = platform::Files().Open(path, "rb");
-  if (file == nullptr) return "absent";
+  platform::File file;
+  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return "absent";
   std::string bytes;
   char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.append(buffer, n);
-  std::fclose(file);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
   uint8_t version = 0;
   int fixpak = 0;
   if (!platform::ReadSysLevelFile(bytes, &version, &fixpak))
@@ -134,7 +132,7 @@ int MachineShowCommand(const std::vector<std::string>& args) {
   for (char drive : machine.Drives()) {
     platform::FsAllocation allocation;
     platform::ApiRet rc =
-        platform::System().QueryFsInfo(static_cast<uint32_t>(drive - 'A' + 1),
+        platform::Os().QueryFsInfo(static_cast<uint32_t>(drive - 'A' + 1),
                                        platform::FSIL_ALLOC, &allocation);
     if (rc != platform::NO_ERROR) {
       std::printf("drive %c:        free space unknown (error %u)\n", drive,
@@ -157,8 +155,8 @@ int MachineShowCommand(const std::vector<std::string>& args) {
   std::printf("SYSLEVEL.FPK    %s\n",
               DescribeLevelFile(s.boot, "SYSLEVEL.FPK", false).c_str());
   platform::FileStatus status;
-  bool cmd = platform::Files().Stat(std::string(1, s.boot) + ":\\OS2\\CMD.EXE",
-                                    &status);
+  bool cmd = (platform::Os().QueryPathInfo(std::string(1, s.boot) + ":\\OS2\\CMD.EXE",
+                                    &status) == platform::NO_ERROR);
   std::printf("CMD.EXE         %s\n", cmd ? "present" : "absent");
   return 0;
 }

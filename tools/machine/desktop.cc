@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/workplace.h"
+#include "platform/env.h"
 
 namespace quarix {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/workplace.h"
+#include "platform/env.h"
 
 namespace quarix {
 

@@ -7,8 +7,8 @@
 #include "core/header.h"
 #include "core/install_state.h"
 #include "core/layout.h"
-#include "core/markers.h"
 #include "payload/archive.h"
+#include "platform/file.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -20,48 +20,54 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Opens the installer as the stub opens itself and loads its header. 0, or the
-// exit code.
-int OpenInstaller(const std::string& path) {
-  InstallState& state = State();
-  state.unattended =
-      true;  // any message of the installer's code goes to the console
-  state.exeFile = std::fopen(path.c_str(), "rb");
-  if (state.exeFile == nullptr) return Fail("cannot open " + path);
-  if (FindMarker(HeaderMarker()) < 0)
-    return Fail(path + ": no installer header found");
-  if (LoadInstallerHeader() != 1) {
-    return Fail(path +
-                ": the installer header is incomplete or cannot be used");
+// An installer file opened for reading, with its header.
+struct Installer {
+  std::string path;
+  platform::File file;
+  InstallerHeader header;
+};
+
+// Opens the installer and reads its header. 0, or the exit code after a message.
+int OpenInstaller(const std::string& path, Installer* installer) {
+  installer->path = path;
+  installer->file = platform::File(std::fopen(path.c_str(), "rb"));
+  if (!installer->file) return Fail("cannot open " + path);
+  switch (ReadInstallerHeader(installer->file.get(), &installer->header)) {
+    case kHeaderMarkerMissing:
+      return Fail(path + ": no installer header found");
+    case 0:
+      return Fail(path + ": the installer header is incomplete or cannot be used");
   }
   return 0;
 }
 
-std::string PackageName(int index) {
+std::string PackageName(const Installer& installer, int index) {
   return "package " + std::to_string(index) + " (" +
-         State().header.packageNames[static_cast<size_t>(index)] + ")";
+         installer.header.packageNames[static_cast<size_t>(index)] + ")";
 }
 
-// Locates package `index` and opens its archive window for minizip; null after
-// a message.
-unzFile OpenPackage(int index, const std::string& path) {
-  if (FindMarker(ArchiveMarker(index)) < 0) {
-    Fail(path + ": " + PackageName(index) + " has no archive marker");
+// Locates package `index` and opens its archive window for minizip; null after a message.
+unzFile OpenPackage(const Installer& installer, int index, SegmentHead* head) {
+  int64_t start = 0;
+  if (!LocatePackageSegment(installer.file.get(), index, &start, head)) {
+    Fail(installer.path + ": " + PackageName(installer, index) + " has no archive marker");
     return nullptr;
   }
-  OpenPackageArchive(index);
-  FillArchiveFileFunctions();
-  unzFile unz = unzOpen2("installer", &ArchiveFileFunctions());
-  if (unz == nullptr)
-    Fail(path + ": " + PackageName(index) + ": the archive cannot be opened");
+  unzFile unz =
+      OpenArchiveWindow(installer.file.get(), static_cast<uint32_t>(start), head->archiveLength);
+  if (unz == nullptr) {
+    Fail(installer.path + ": " + PackageName(installer, index) +
+         ": the archive cannot be opened");
+  }
   return unz;
 }
 
 }  // namespace
 
 int PrintHeader(const std::string& installer) {
-  if (int rc = OpenInstaller(installer)) return rc;
-  const InstallerHeader& h = State().header;
+  Installer opened;
+  if (int rc = OpenInstaller(installer, &opened)) return rc;
+  const InstallerHeader& h = opened.header;
   const std::pair<const char*, const std::string*> texts[] = {
       {"product", &h.productName},       {"version", &h.version},
       {"caption", &h.caption},           {"install_root", &h.installRoot},
@@ -81,13 +87,14 @@ int PrintHeader(const std::string& installer) {
 }
 
 int ListPackages(const std::string& installer) {
-  if (int rc = OpenInstaller(installer)) return rc;
-  InstallState& state = State();
-  for (int i = 0; i < state.header.packageCount; ++i) {
-    unzFile unz = OpenPackage(i, installer);
+  Installer opened;
+  if (int rc = OpenInstaller(installer, &opened)) return rc;
+  for (int i = 0; i < opened.header.packageCount; ++i) {
+    SegmentHead head;
+    unzFile unz = OpenPackage(opened, i, &head);
     if (unz == nullptr) return 1;
-    std::printf("%s: %u entries, %u bytes\n", PackageName(i).c_str(),
-                state.archiveEntryCount.load(), state.archiveLength);
+    std::printf("%s: %u entries, %u bytes\n", PackageName(opened, i).c_str(), head.entryCount,
+                head.archiveLength);
     for (int rc = unzGoToFirstFile(unz); rc == UNZ_OK;
          rc = unzGoToNextFile(unz)) {
       unz_file_info info{};
@@ -95,7 +102,7 @@ int ListPackages(const std::string& installer) {
       if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0,
                                 nullptr, 0) != UNZ_OK) {
         unzClose(unz);
-        return Fail(installer + ": " + PackageName(i) +
+        return Fail(installer + ": " + PackageName(opened, i) +
                     ": cannot read the entry list");
       }
       const tm_unz& d = info.tmu_date;
@@ -109,13 +116,14 @@ int ListPackages(const std::string& installer) {
 }
 
 int VerifyPackages(const std::string& installer) {
-  if (int rc = OpenInstaller(installer)) return rc;
-  InstallState& state = State();
+  Installer opened;
+  if (int rc = OpenInstaller(installer, &opened)) return rc;
   std::vector<char> buffer(32768);
-  for (int i = 0; i < state.header.packageCount; ++i) {
-    unzFile unz = OpenPackage(i, installer);
+  for (int i = 0; i < opened.header.packageCount; ++i) {
+    SegmentHead head;
+    unzFile unz = OpenPackage(opened, i, &head);
     if (unz == nullptr) return 1;
-    const std::string where = installer + ": " + PackageName(i);
+    const std::string where = installer + ": " + PackageName(opened, i);
     unz_global_info global{};
     if (unzGetGlobalInfo(unz, &global) != UNZ_OK) {
       unzClose(unz);
@@ -151,12 +159,11 @@ int VerifyPackages(const std::string& installer) {
     unzClose(unz);
     if (rc != UNZ_END_OF_LIST_OF_FILE)
       return Fail(where + ": the entry list is damaged");
-    if (walked != global.number_entry || walked != state.archiveEntryCount) {
-      return Fail(where + ": the segment declares " +
-                  std::to_string(state.archiveEntryCount.load()) +
+    if (walked != global.number_entry || walked != head.entryCount) {
+      return Fail(where + ": the segment declares " + std::to_string(head.entryCount) +
                   " entries, the archive has " + std::to_string(walked));
     }
-    std::printf("%s: %u entries OK\n", PackageName(i).c_str(), walked);
+    std::printf("%s: %u entries OK\n", PackageName(opened, i).c_str(), walked);
   }
   std::printf("%s: OK\n", installer.c_str());
   return 0;

@@ -1,9 +1,10 @@
-#include "tests/support/e2e.h"
+#include "testing/programs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/text.h"
+
 extern char** environ;
 
 namespace quarix::testing {
@@ -23,11 +26,6 @@ namespace quarix::testing {
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& message) {
-  ADD_FAILURE() << message;
-  throw std::runtime_error(message);
-}
 
 std::string Describe(const std::vector<std::string>& argv) {
   std::string text;
@@ -38,40 +36,11 @@ std::string Describe(const std::vector<std::string>& argv) {
   return text;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 }  // namespace
 
 std::string BuildDir() { return QUARIX_BUILD_DIR; }
 std::string SourceDir() { return QUARIX_SOURCE_DIR; }
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base && *base ? base : "/tmp") + "/quarix-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr)
-    Fail("mkdtemp failed: " + std::string(strerror(errno)));
-  path = buffer.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Read-only files inside (installed with the attribute) must not stop the
-  // clean-up.
-  for (auto it = fs::recursive_directory_iterator(path, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
-                    ec);
-  }
-  fs::remove_all(path, ec);
-}
 
 std::string MakeMachine(const std::string& dir,
                         const std::vector<std::string>& initArgs) {
@@ -124,17 +93,26 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     Fail("pipe failed");
-  pid_t pid = fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    setpgid(0, 0);  // its own group, so a time-out kills its children too
-    execve(argp[0], argp.data(), envp.data());
-    dprintf(2, "exec %s: %s\n", argp[0], strerror(errno));
-    _exit(127);
+  // In its own process group, so that a time-out kills its children too.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[0]);
+    close(errPipe[1]);
+    Fail("cannot start " + Describe(argv) + ": " + std::strerror(spawned));
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -218,38 +196,12 @@ RunResult RunInstaller(const std::string& exe, const std::string& machine,
   return RunProgram(argv, env);
 }
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return "";
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteHostFile(const std::string& path, const std::string& content) {
-  std::error_code ec;
-  fs::path p(path);
-  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  if (!out) Fail("cannot write " + path);
-}
-
-bool HostFileExists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 std::string MachineFile(const std::string& machine,
                         const std::string& os2Path) {
   std::string rest = os2Path;
   std::string host = machine;
   if (rest.size() >= 2 && rest[1] == ':') {
-    host += "/" + Upper(rest.substr(0, 1));
+    host += "/" + platform::UpperAscii(rest.substr(0, 1));
     rest = rest.substr(2);
   } else {
     host += "/C";
@@ -272,7 +224,7 @@ std::string MachineFile(const std::string& machine,
       bool found = false;
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(host, ec)) {
-        if (Upper(entry.path().filename().string()) == Upper(name)) {
+        if (platform::UpperAscii(entry.path().filename().string()) == platform::UpperAscii(name)) {
           chosen = entry.path().filename().string();
           found = true;
           break;

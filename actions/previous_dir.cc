@@ -1,11 +1,12 @@
-#include "actions/install_log.h"
+#include "actions/previous_dir.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/install_state.h"
-#include "platform/files.h"
+#include "core/product.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -14,10 +15,6 @@ namespace {
 // Line buffer of the log reader: a read takes at most 8,195 characters, line
 // end included, and the terminator.
 constexpr int kLineBufferSize = 8196;
-
-// The product's option utility, installed into the user directory and so logged
-// with it.
-constexpr char kOptionUtility[] = "vxoption.exe";
 
 }  // namespace
 
@@ -28,17 +25,17 @@ const std::string& FindPreviousInstallDir() {
 
   std::vector<char> line(kLineBufferSize);
   std::string found;
-  if (FILE* log = platform::Files().Open(s.logPath, "rb")) {
+  if (platform::File file; platform::Os().OpenFile(s.logPath, "rb", &file) == platform::NO_ERROR) {
+    FILE* log = file.get();
     while (std::fgets(line.data(), kLineBufferSize, log) != nullptr) {
       // A read that ended the file (a last line without its line end) is not
       // taken.
       if (std::feof(log)) break;
       if (line[0] == '<' &&
-          std::strstr(line.data(), kOptionUtility) != nullptr) {
+          std::strstr(line.data(), product::kOptionUtility) != nullptr) {
         found = line.data();  // the last such line wins
       }
     }
-    std::fclose(log);
   }
 
   // The path follows the record's first comma; its directory ends at the last

@@ -1,16 +1,17 @@
-#include "actions/install_log.h"
+#include "actions/previous_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/install_state.h"
-#include "payload/testing_installer.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 
 namespace quarix {
 namespace {
 
-using testing_installer::InstallerMachine;
+using quarix::testing::InstallerMachine;
 
 // Given the log's text (or none) and the boot drive, we should propose the
 // directory of the last option-utility record, or the boot drive's VORN
@@ -51,8 +52,8 @@ TEST(FindPreviousInstallDirTest, ProposesTheLastRecordedDirectory) {
     InstallerMachine machine;
     State().bootDrive = c.boot;
     if (c.writeLog) {
-      testing_installer::WriteHost(
-          machine.Host("C:\\OS2\\INSTALL") + "/QUARIX.LOG", c.log);
+      quarix::testing::WriteHostFile(
+          machine.HostOf("C:\\OS2\\INSTALL") + "/QUARIX.LOG", c.log);
     }
     EXPECT_EQ(FindPreviousInstallDir(), c.expected) << c.what;
   }

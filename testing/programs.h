@@ -1,17 +1,20 @@
-// Helpers for end-to-end tests: throw-away folders and machines, running the
-// built programs, building installers with quarix-pack, and finding a machine's
-// files from the host.
+// Helpers for end-to-end tests: running the built programs, machines made with
+// quarix-machine, installers built with quarix-pack, and finding a machine's files
+// from the host.
 //
 // Helpers that "assert" record a GoogleTest failure and then throw
 // std::runtime_error, so the test that called them stops there (GoogleTest
 // reports the exception as a failure too). All helpers may be called from the
 // test's main thread only.
-#ifndef QUARIX_TESTS_SUPPORT_E2E_H_
-#define QUARIX_TESTS_SUPPORT_E2E_H_
+#ifndef QUARIX_TESTING_PROGRAMS_H_
+#define QUARIX_TESTING_PROGRAMS_H_
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "testing/host_files.h"
+#include "testing/temp_dir.h"
 
 namespace quarix::testing {
 
@@ -19,16 +22,6 @@ namespace quarix::testing {
 // demo/).
 std::string BuildDir();
 std::string SourceDir();
-
-// A fresh empty folder under $TMPDIR (or /tmp), removed with everything in it
-// at the end.
-struct TempDir {
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string path;
-};
 
 // Runs `quarix-machine init DIR initArgs...` (e.g. {"--os", "warp3",
 // "--fixpak", "32"}); asserts that it succeeds. Returns DIR.
@@ -65,13 +58,6 @@ RunResult RunInstaller(const std::string& exe, const std::string& machine,
                        const std::vector<std::string>& args,
                        std::map<std::string, std::string> env = {});
 
-// Whole-file read and write of host files. ReadHostFile records a failure and
-// returns "" when the file cannot be read; WriteHostFile creates missing parent
-// folders and asserts.
-std::string ReadHostFile(const std::string& path);
-void WriteHostFile(const std::string& path, const std::string& content);
-bool HostFileExists(const std::string& path);
-
 // Host path of an OS/2 path ("C:\OS2\INSTALL\QUARIX.LOG") in a machine folder.
 // Existing components are matched without regard to case; the rest is appended
 // as given, so the result also names files that do not exist (yet).
@@ -79,4 +65,4 @@ std::string MachineFile(const std::string& machine, const std::string& os2Path);
 
 }  // namespace quarix::testing
 
-#endif  // QUARIX_TESTS_SUPPORT_E2E_H_
+#endif  // QUARIX_TESTING_PROGRAMS_H_

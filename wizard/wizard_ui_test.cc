@@ -1,5 +1,7 @@
 // The install run in wizard mode: on a thread of its own, talking to the
 // progress page only through synchronous messages.
+#include "wizard/wizard_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,17 +11,17 @@
 
 #include "actions/install_run.h"
 #include "core/install_state.h"
-#include "payload/progress.h"
-#include "payload/testing_installer.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 #include "pm/pm.h"
+#include "testing/recording_ui.h"
+#include "wizard/window_messages.h"
 
 namespace quarix {
 namespace {
 
-using testing_installer::InstallerMachine;
-using testing_installer::MakeZip;
-
-constexpr pm::ULONG kStatusText = 358;
+using quarix::testing::InstallerMachine;
+using quarix::testing::MakeZip;
 
 struct PageRecord {
   std::vector<uint32_t> progress;  // filesDone at each UM_PROGRESS
@@ -64,7 +66,8 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
                              3}});
   InstallState& s = State();
   s.unattended = false;
-  s.logFile = nullptr;
+  WizardUi wizard;
+  quarix::testing::ScopedUi scope(&wizard);
   s.header.productName = "Test Product";
   s.header.version = "1.0";
   s.header.packageCount = 2;
@@ -104,11 +107,9 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
   EXPECT_EQ(record.phaseAtRunDone, kPhaseFinished);
   EXPECT_FALSE(
       record.runReturnedAtDone);  // the run waits until the page has handled it
-  EXPECT_EQ(testing_installer::ReadHost(machine.Host("C:\\VORN\\sub\\b.txt")),
+  EXPECT_EQ(quarix::testing::ReadHostFile(machine.HostOf("C:\\VORN\\sub\\b.txt")),
             "b");
 
-  std::fclose(s.logFile);
-  s.logFile = nullptr;
   pm::WinDestroyWindow(page);
   pm::WinDestroyMsgQueue(hmq);
   pm::WinTerminate(hab);

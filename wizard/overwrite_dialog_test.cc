@@ -1,4 +1,5 @@
-// The overwrite prompt in the wizard, answered by a script; and unattended.
+// The overwrite prompt in the wizard (dialog 269 through the wizard's user side), answered by
+// a script; and unattended.
 #include "payload/overwrite_prompt.h"
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "pm/pm.h"
 #include "pm/display.h"
 #include "pm/testing.h"
+#include "wizard/wizard_ui.h"
 
 namespace quarix {
 namespace {
@@ -66,6 +68,7 @@ class OverwritePromptTest : public ::testing::Test {
   void SetUp() override {
     ResetState();
     State().unattended = false;
+    SetInstallUi(&wizard_);
     State().header.caption = "Vorn Setup";
     char path[] = "/tmp/quarix-overwrite-XXXXXX";
     int fd = mkstemp(path);
@@ -81,6 +84,7 @@ class OverwritePromptTest : public ::testing::Test {
     pm::RemoveObserver(&watcher_);
     pm::RemoveObserver(&transcript_);
     std::remove(transcriptPath_.c_str());
+    SetInstallUi(nullptr);
     ResetState();
   }
 
@@ -134,6 +138,7 @@ class OverwritePromptTest : public ::testing::Test {
   quarix_display::Transcript transcript_;
   std::string transcriptPath_;
   ShownWatcher watcher_;
+  WizardUi wizard_;
   std::string failure_;
   bool exitEnabledAfter_ = false;
 };
@@ -215,6 +220,7 @@ TEST_F(OverwritePromptTest, WithoutAWizardWindowItStillAsks) {
 
 TEST_F(OverwritePromptTest, UnattendedAnswersAllAtOnce) {
   State().unattended = true;
+  SetInstallUi(nullptr);  // unattended, the console is the user side
   EXPECT_EQ(
       AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
                    "C:\\X"),

@@ -1,0 +1,21 @@
+// Exit codes of the installer process. Library code returns them as results; only the
+// program's entry point ends the process with one.
+#ifndef QUARIX_CORE_EXIT_CODES_H_
+#define QUARIX_CORE_EXIT_CODES_H_
+
+namespace quarix {
+
+inline constexpr int kExitNormal = 0;
+// The system is too old or lacks its FixPak; the own executable or the install log cannot be
+// opened; the machine cannot be loaded; no display for the wizard.
+inline constexpr int kExitSystem = 1;
+// The header marker or a package's archive marker is not in the executable.
+inline constexpr int kExitNoMarker = 2;
+// The installer header has no terminator (or cannot be used).
+inline constexpr int kExitBadHeader = 3;
+// Not enough free space on the boot drive.
+inline constexpr int kExitNoSpace = 4;
+
+}  // namespace quarix
+
+#endif  // QUARIX_CORE_EXIT_CODES_H_

@@ -1,0 +1,33 @@
+#include "platform/file.h"
+
+#include <cerrno>
+
+namespace platform {
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    stream_ = other.release();
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+ApiRet File::Close() {
+  if (stream_ == nullptr) return NO_ERROR;
+  FILE* stream = stream_;
+  stream_ = nullptr;
+  errno = 0;
+  if (std::fclose(stream) == 0) return NO_ERROR;
+  // A stream whose flush failed reports the write's errno; one without errno still failed.
+  return errno != 0 ? FromErrno(errno) : ERROR_WRITE_FAULT;
+}
+
+FILE* File::release() {
+  FILE* stream = stream_;
+  stream_ = nullptr;
+  return stream;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// An open stream of the machine that closes itself: the owner of a FILE* opened through
+// Env::OpenFile. Reading code may let the destructor close the stream; writing code calls
+// Close() and checks its result, because the last buffered bytes reach the disk only there.
+#ifndef QUARIX_PLATFORM_FILE_H_
+#define QUARIX_PLATFORM_FILE_H_
+
+#include <cstdio>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+class File {
+ public:
+  File() = default;
+  explicit File(FILE* stream) : stream_(stream) {}
+  File(File&& other) noexcept : stream_(other.release()) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  // Closes the stream; a failure there is lost (call Close() to see it).
+  ~File();
+
+  FILE* get() const { return stream_; }
+  explicit operator bool() const { return stream_ != nullptr; }
+
+  // Closes the stream. NO_ERROR; ERROR_DISK_FULL or another code when buffered data could not
+  // be written (the stream is closed all the same); NO_ERROR when nothing is open.
+  ApiRet Close();
+  // Gives up ownership without closing.
+  FILE* release();
+
+ private:
+  FILE* stream_ = nullptr;
+};
+
+}  // namespace platform
+
+#endif  // QUARIX_PLATFORM_FILE_H_

@@ -1,0 +1,79 @@
+#include "testing/recording_ui.h"
+
+#include "core/install_state.h"
+
+namespace quarix::testing {
+
+void RecordingUi::QueueAnswers(std::initializer_list<int> answers) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answers_.insert(answers_.end(), answers);
+}
+
+int RecordingUi::ShowText(const std::string& text, MessageStyle style) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  messages_.push_back({text, style});
+  return 1;
+}
+
+int RecordingUi::AskOverwrite(const std::string& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  questions_.push_back(message);
+  if (answers_.empty()) return OVERWRITE_YES;
+  const int answer = answers_.front();
+  answers_.pop_front();
+  // The question's Cancel marks the run aborted, as the wizard's dialog does.
+  if (answer == OVERWRITE_CANCEL) {
+    State().errorFlag = kOverwriteCancelled;
+    State().installPhase = kPhaseAborted;
+  }
+  return answer;
+}
+
+void RecordingUi::RunStarted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  runEvents_.push_back("started");
+}
+
+void RecordingUi::PackageStarted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  runEvents_.push_back("package");
+}
+
+void RecordingUi::ProgressChanged() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  progress_.push_back(State().filesDone.load());
+}
+
+void RecordingUi::RunDone() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  runEvents_.push_back("done");
+}
+
+std::vector<RecordingUi::Message> RecordingUi::messages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return messages_;
+}
+
+std::vector<std::string> RecordingUi::messageTexts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> texts;
+  for (const Message& m : messages_) texts.push_back(m.text);
+  return texts;
+}
+
+std::vector<std::string> RecordingUi::questions() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return questions_;
+}
+
+std::vector<uint32_t> RecordingUi::progress() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return progress_;
+}
+
+std::vector<std::string> RecordingUi::runEvents() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return runEvents_;
+}
+
+}  // namespace quarix::testing

@@ -1,0 +1,62 @@
+// A user side (InstallUi) for tests that records everything the installer told it and answers
+// the overwrite question as the test says, and a scope that installs it.
+#ifndef QUARIX_TESTING_RECORDING_UI_H_
+#define QUARIX_TESTING_RECORDING_UI_H_
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/install_ui.h"
+
+namespace quarix::testing {
+
+class RecordingUi : public InstallUi {
+ public:
+  struct Message {
+    std::string text;
+    MessageStyle style;
+  };
+
+  // Answers for the next overwrite questions, in order; OVERWRITE_YES once they run out.
+  void QueueAnswers(std::initializer_list<int> answers);
+
+  int ShowText(const std::string& text, MessageStyle style) override;
+  int AskOverwrite(const std::string& message) override;
+  void RunStarted() override;
+  void PackageStarted() override;
+  void ProgressChanged() override;
+  void RunDone() override;
+
+  // Copies of what was recorded so far (safe while the installer's threads still report).
+  std::vector<Message> messages() const;
+  std::vector<std::string> messageTexts() const;
+  std::vector<std::string> questions() const;
+  // filesDone at each ProgressChanged.
+  std::vector<uint32_t> progress() const;
+  // "started", "package" and "done" in the order the run reported them.
+  std::vector<std::string> runEvents() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<int> answers_;
+  std::vector<Message> messages_;
+  std::vector<std::string> questions_;
+  std::vector<uint32_t> progress_;
+  std::vector<std::string> runEvents_;
+};
+
+// Makes `ui` the process's user side for its lifetime; the console again afterwards.
+class ScopedUi {
+ public:
+  explicit ScopedUi(InstallUi* ui) { SetInstallUi(ui); }
+  ~ScopedUi() { SetInstallUi(nullptr); }
+  ScopedUi(const ScopedUi&) = delete;
+  ScopedUi& operator=(const ScopedUi&) = delete;
+};
+
+}  // namespace quarix::testing
+
+#endif  // QUARIX_TESTING_RECORDING_UI_H_

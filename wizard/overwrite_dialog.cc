@@ -1,0 +1,81 @@
+#include "wizard/overwrite_dialog.h"
+
+#include "core/install_state.h"
+#include "core/install_ui.h"
+#include "pm/pm.h"
+#include "resources/resources.h"
+#include "wizard/window_messages.h"
+
+namespace quarix {
+namespace {
+
+constexpr pm::ULONG kDialogId = 269;
+constexpr pm::ULONG kYesButton = 265;
+constexpr pm::ULONG kNoButton = 266;
+constexpr pm::ULONG kCancelButton = 267;
+constexpr pm::ULONG kAllButton = 268;
+constexpr pm::ULONG kMessageText = 270;
+constexpr pm::LONG kOffset = 30;        // from the wizard's lower left corner
+
+void EnableWizardExit(bool enable) {
+  pm::HWND wizard = State().wizardWindow.load();
+  if (wizard == pm::NULLHANDLE) return;
+  pm::HWND exitButton = pm::WinWindowFromID(wizard, kExitButton);
+  if (exitButton != pm::NULLHANDLE)
+    pm::WinEnableWindow(exitButton, enable ? pm::TRUE : pm::FALSE);
+}
+
+}  // namespace
+
+int RunOverwriteDialog(const std::string& message) {
+  State().overwriteMessage = message;
+  RegisterInstallerResources();
+  return static_cast<int>(
+      pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0, kDialogId, nullptr));
+}
+
+pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1,
+                             pm::MPARAM mp2) {
+  InstallState& state = State();
+  switch (msg) {
+    case pm::WM_INITDLG: {
+      pm::WinSetWindowText(dialog, state.header.caption.c_str());
+      EnableWizardExit(false);
+      pm::WinSetDlgItemText(dialog, kMessageText,
+                            state.overwriteMessage.c_str());
+      pm::HWND wizard = state.wizardWindow.load();
+      pm::SWP pos;
+      if (wizard != pm::NULLHANDLE && pm::WinQueryWindowPos(wizard, &pos)) {
+        pm::WinSetWindowPos(dialog, pm::HWND_TOP, pos.x + kOffset,
+                            pos.y + kOffset, 0, 0,
+                            pm::SWP_MOVE | pm::SWP_ZORDER);
+      }
+      return 0;
+    }
+    case pm::WM_COMMAND:
+      EnableWizardExit(true);
+      switch (pm::SHORT1FROMMP(mp1)) {
+        case kYesButton:
+          pm::WinDismissDlg(dialog, OVERWRITE_YES);
+          break;
+        case kNoButton:
+          pm::WinDismissDlg(dialog, OVERWRITE_NO);
+          break;
+        case kAllButton:
+          pm::WinDismissDlg(dialog, OVERWRITE_ALL);
+          break;
+        case kCancelButton:
+          state.errorFlag = kOverwriteCancelled;
+          state.installPhase = kPhaseAborted;
+          pm::WinDismissDlg(dialog, OVERWRITE_CANCEL);
+          break;
+        default:
+          break;  // Escape and Close: the question stays open
+      }
+      return 0;
+    default:
+      return pm::WinDefDlgProc(dialog, msg, mp1, mp2);
+  }
+}
+
+}  // namespace quarix

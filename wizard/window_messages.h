@@ -1,0 +1,22 @@
+// The wizard's own window messages. Both message parameters are 0 in every use.
+#ifndef QUARIX_WIZARD_WINDOW_MESSAGES_H_
+#define QUARIX_WIZARD_WINDOW_MESSAGES_H_
+
+#include "pm/pm.h"
+
+namespace quarix {
+
+// filesDone changed; the progress page moves its slider.
+inline constexpr pm::ULONG UM_PROGRESS = pm::WM_USER;
+// The install run is over; installPhase says how.
+inline constexpr pm::ULONG UM_RUN_DONE = pm::WM_USER + 1;
+// The text viewer's window has closed.
+inline constexpr pm::ULONG UM_VIEWER_CLOSED = pm::WM_USER + 2;
+
+// Controls of the pages that others than the page itself act on.
+inline constexpr pm::ULONG kExitButton = 258;  // "Exit Installation"
+inline constexpr pm::ULONG kStatusText = 358;  // the progress page's status line
+
+}  // namespace quarix
+
+#endif  // QUARIX_WIZARD_WINDOW_MESSAGES_H_
