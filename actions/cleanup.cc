@@ -64,7 +64,10 @@ void RemoveInstalledFiles() {
        ++i) {
   }
   while (std::fgets(line, kLineBuffer, log) != nullptr) {
-    if (std::strstr(line, "<FileInst>") != nullptr) {
+    // A last record without its line end was cut by a write that failed: its path may
+    // name another file than the one installed, so it is not deleted.
+    const bool cut = std::feof(log) && std::strchr(line, '\n') == nullptr;
+    if (std::strstr(line, "<FileInst>") != nullptr && !cut) {
       // The path is everything after the first comma, so a path may hold commas
       // itself. A record without a comma names no file and is passed over.
       if (const char* comma = std::strchr(line, ','); comma != nullptr) {

@@ -142,5 +142,20 @@ TEST(RemoveInstalledFiles, ProgressStopsAtZero) {
   EXPECT_EQ(State().filesDone.load(), 0u);
 }
 
+// Given a section whose last record was cut by a failed write, the clean-up deletes the
+// files of the whole records and leaves the one the cut record may only seem to name.
+TEST(RemoveInstalledFiles, CutLastRecordIsPassedOver) {
+  LoggedMachine machine;
+  State().header.productName = "P";
+  State().header.version = "1";
+  WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
+                "[P]\r\n<Version>,1\r\n<FileInst>,C:\\whole.txt\r\n<FileInst>,C:\\cut");
+  WriteHostFile(machine.DriveC("whole.txt"), "x");
+  WriteHostFile(machine.DriveC("cut"), "not ours");
+  RemoveInstalledFiles();
+  EXPECT_FALSE(std::filesystem::exists(machine.DriveC("whole.txt")));
+  EXPECT_TRUE(std::filesystem::exists(machine.DriveC("cut")));
+}
+
 }  // namespace
 }  // namespace quarix

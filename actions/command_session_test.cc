@@ -11,6 +11,7 @@
 #include "core/install_state.h"
 #include "payload/extract.h"
 #include "testing/host_files.h"
+#include "testing/child.h"
 #include "testing/installer.h"
 #include "platform/env.h"
 
@@ -165,9 +166,8 @@ TEST_F(RealSessionTest, QueueNameHeldByAnotherProcess) {
   EXPECT_EQ(printed, kMessage332);
   EXPECT_FALSE(std::filesystem::exists(machine_.HostOf("C:\\VORN\\done.txt")));
 
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  waitpid(ended, nullptr, 0);
+  const pid_t ended = quarix::testing::StartChild([] { return 0; });
+  ASSERT_EQ(quarix::testing::WaitChild(ended), 0);
   quarix::testing::WriteHostFile(LockFile(), std::to_string(ended) + "\n");
   EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), 0);
   EXPECT_TRUE(std::filesystem::exists(machine_.HostOf("C:\\VORN\\done.txt")));

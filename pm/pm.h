@@ -344,6 +344,12 @@ BOOL WinPeekMsg(HAB hab, QMSG* qmsg, HWND filter, ULONG first, ULONG last,
                 ULONG remove);
 inline constexpr ULONG PM_REMOVE = 1;
 inline constexpr ULONG PM_NOREMOVE = 0;
+// What waits in the calling thread's queue: QS_POSTMSG when a posted message is queued,
+// QS_SENDMSG when another thread waits in a send to one of its windows; 0 without a queue.
+// The argument (the desktop) is ignored.
+ULONG WinQueryQueueStatus(HWND desktop);
+inline constexpr ULONG QS_POSTMSG = 0x0020;
+inline constexpr ULONG QS_SENDMSG = 0x0100;
 // Calls the procedure of the message's window.
 MRESULT WinDispatchMsg(HAB hab, const QMSG* qmsg);
 // Calls the window's procedure, on the window's thread; waits for the result.

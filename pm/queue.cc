@@ -212,6 +212,13 @@ BOOL WinPeekMsg(HAB, QMSG* qmsg, HWND, ULONG, ULONG, ULONG remove) {
   return TRUE;
 }
 
+ULONG WinQueryQueueStatus(HWND) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  std::shared_ptr<Queue> q = CurrentQueueLocked();
+  if (!q) return 0;
+  return (q->posted.empty() ? 0 : QS_POSTMSG) | (q->sent.empty() ? 0 : QS_SENDMSG);
+}
+
 MRESULT WinDispatchMsg(HAB, const QMSG* qmsg) {
   if (qmsg->hwnd == 0) return 0;
   return WinSendMsg(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);

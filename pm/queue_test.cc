@@ -123,7 +123,13 @@ TEST_F(QueueTest, SendToAThreadThatDestroysItsQueueReturnsZero) {
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     theirs.set_value(MakePingWindow());
     sending.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Only once the send waits for this thread does destroying the queue test anything.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((WinQueryQueueStatus(HWND_DESKTOP) & QS_SENDMSG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    EXPECT_NE(WinQueryQueueStatus(HWND_DESKTOP) & QS_SENDMSG, 0u);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
   });

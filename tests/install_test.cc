@@ -3,6 +3,7 @@
 // throw-away machines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "testing/programs.h"
+#include "testing/wait.h"
+
+extern char** environ;
 
 namespace quarix::testing {
 namespace {
@@ -344,12 +348,14 @@ TEST_F(InstallTest, ReplacesABusyExecutable) {
   const std::string busy = File("C:\\VORN\\bin\\tool.exe");
   fs::create_directories(fs::path(busy).parent_path());
   fs::copy_file("/bin/sleep", busy);
-  const pid_t sleeper = fork();
-  if (sleeper == 0) {
-    execl(busy.c_str(), "tool.exe", "60", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  usleep(200 * 1000);  // let it start executing the file
+  char arg0[] = "tool.exe";
+  char arg1[] = "60";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t sleeper = 0;
+  ASSERT_EQ(posix_spawn(&sleeper, busy.c_str(), nullptr, nullptr, argv, environ), 0);
+  // The file is busy only once the child executes it; without that the test would pass
+  // without testing anything.
+  ASSERT_TRUE(quarix::testing::WaitUntilExecuting(sleeper, busy));
   const RunResult run = Install(exe);
   kill(sleeper, SIGKILL);
   waitpid(sleeper, nullptr, 0);

@@ -12,51 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/programs.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<size_t>(n));
-  return text;
-}
-
-// Runs a program without a shell; stdout and stderr go to temporary files.
-ProgramRun RunProgram(std::vector<std::string> argv) {
-  ProgramRun result;
-  FILE* out = std::tmpfile();
-  FILE* err = std::tmpfile();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fileno(out), 1);
-    dup2(fileno(err), 2);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  lseek(fileno(out), 0, SEEK_SET);
-  lseek(fileno(err), 0, SEEK_SET);
-  result.out = ReadAll(fileno(out));
-  result.err = ReadAll(fileno(err));
-  std::fclose(out);
-  std::fclose(err);
-  return result;
-}
+using ProgramRun = quarix::testing::RunResult;
+using quarix::testing::RunProgram;
 
 ProgramRun Machine(std::vector<std::string> args) {
   args.insert(args.begin(), std::string(QUARIX_BUILD_DIR) + "/quarix-machine");
@@ -81,18 +44,7 @@ print(record[3], int(digits or '0'))
 
 class MachineToolTest : public ::testing::Test {
  protected:
-  MachineToolTest() {
-    std::string pattern =
-        fs::temp_directory_path() / "quarix-machine-tool-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    std::ofstream(dir_ + "/reader.py") << kReader;
-  }
-  ~MachineToolTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  MachineToolTest() { quarix::testing::WriteHostFile(dir_ + "/reader.py", kReader); }
   // "version fixpak" of a level file, or "" when it does not exist.
   std::string Level(const std::string& path) {
     if (!fs::exists(path)) return "";
@@ -100,7 +52,8 @@ class MachineToolTest : public ::testing::Test {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out.substr(0, r.out.find('\n'));
   }
-  std::string dir_;
+  quarix::testing::TempDir tmp_;
+  const std::string dir_ = tmp_.path;
 };
 
 TEST_F(MachineToolTest, InitWritesLevelFilesAnIndependentReaderAccepts) {
