@@ -19,27 +19,24 @@ bool Contains(const char* line, const std::string& text) {
   return std::strstr(line, text.c_str()) != nullptr;
 }
 
-// Pass 1: the number of lines read up to and including the "<Version>" record
-// of the last section of this product and version; 0 when there is none.
+// Pass 1: the number of lines read up to and including the "<Version>" record of the last section
+// of this product and version; 0 when there is none.
 long FindSectionMark(FILE* log, const InstallerHeader& header, char* line) {
   long read = 0, mark = 0;
   while (std::fgets(line, kLineBuffer, log) != nullptr) {
     ++read;
-    if (line[0] != '[' || !Contains(line, header.productName) || std::feof(log))
-      continue;
+    if (line[0] != '[' || !Contains(line, header.productName) || std::feof(log)) continue;
     // The line after a matching "[" line is taken whether it matches or not.
     if (std::fgets(line, kLineBuffer, log) == nullptr) break;
     ++read;
-    if (Contains(line, "<Version>") && Contains(line, header.version))
-      mark = read;
+    if (Contains(line, "<Version>") && Contains(line, header.version)) mark = read;
   }
   return mark;
 }
 
 void StepBack() {
   InstallState& state = State();
-  // Never below 0: a count that wrapped around would send the slider to its far
-  // end.
+  // Never below 0: a count that wrapped around would send the slider to its far end.
   uint32_t done = state.filesDone.load();
   while (done > 0 && !state.filesDone.compare_exchange_weak(done, done - 1)) {
   }
@@ -60,21 +57,19 @@ void RemoveInstalledFiles() {
   const long mark = FindSectionMark(log, state.header, line);
   if (mark == 0) return;
   std::rewind(log);
-  for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr;
-       ++i) {
+  for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr; ++i) {
   }
   while (std::fgets(line, kLineBuffer, log) != nullptr) {
-    // A last record without its line end was cut by a write that failed: its path may
-    // name another file than the one installed, so it is not deleted.
+    // A last record without its line end was cut by a write that failed: its path may name another
+    // file than the one installed, so it is not deleted.
     const bool cut = std::feof(log) && std::strchr(line, '\n') == nullptr;
     if (std::strstr(line, "<FileInst>") != nullptr && !cut) {
-      // The path is everything after the first comma, so a path may hold commas
-      // itself. A record without a comma names no file and is passed over.
+      // The path is everything after the first comma, so a path may hold commas itself. A record
+      // without a comma names no file and is passed over.
       if (const char* comma = std::strchr(line, ','); comma != nullptr) {
         std::string path(comma + 1);
         for (int i = 0; i < 2; ++i) {
-          if (!path.empty() && (path.back() == '\r' || path.back() == '\n'))
-            path.pop_back();
+          if (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
         }
         platform::Os().DeleteFile(path);  // a file already gone or in use is passed over
         StepBack();

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/install_state.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "testing/recording_ui.h"
-#include "core/install_state.h"
 
 namespace quarix {
 namespace {
@@ -32,61 +32,52 @@ const char kHead[] = "[Marowin VORN Graphics]\r\n<Version>,3.0\r\n<Start>\r\n";
 const CleanupCase kCases[] = {
     {"OnlyLatestSectionUpToEnd",
      std::string(kHead) + "<FileInst>,C:\\VORN\\old.txt\r\n<End>\r\n" +
-         "[Other "
-         "Product]\r\n<Version>,3.0\r\n<Start>\r\n<FileInst>,C:\\VORN\\other."
-         "txt\r\n<End>\r\n" +
+         "[Other Product]\r\n<Version>,3.0\r\n<Start>\r\n<FileInst>,C:\\VORN\\other.txt\r\n"
+         "<End>\r\n" +
          kHead +
-         "<NewDir>,C:\\VORN\\sub\r\n<FileInst>,C:\\VORN\\sub\\new.txt\r\n<"
-         "Removed>\r\n<End>\r\n" +
+         "<NewDir>,C:\\VORN\\sub\r\n<FileInst>,C:\\VORN\\sub\\new.txt\r\n<Removed>\r\n<End>\r\n" +
          "<FileInst>,C:\\VORN\\later.txt\r\n",
      {"VORN/sub/new.txt"},
      {"VORN/old.txt", "VORN/other.txt", "VORN/later.txt"},
      2},
     {"PathWithCommaAndRecordWithoutComma",
-     std::string(kHead) + "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileInst>\r\n<"
-                          "FileInst>,C:\\VORN\\c.txt\n",
+     std::string(kHead) + "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileInst>\r\n"
+                          "<FileInst>,C:\\VORN\\c.txt\n",
      {"VORN/a,b.txt", "VORN/c.txt"},
      {"VORN/a"},
      1},
     {"VersionFoundBySubstring",
-     "[Marowin VORN Graphics "
-     "Pro]\r\n<Version>,3.0.1\r\n<Start>\r\n<FileInst>,C:\\VORN\\p.txt\r\n",
+     "[Marowin VORN Graphics Pro]\r\n<Version>,3.0.1\r\n<Start>\r\n<FileInst>,C:\\VORN\\p.txt\r\n",
      {"VORN/p.txt"},
      {},
      2},
     {"OtherVersionIsNotTouched",
-     "[Marowin VORN "
-     "Graphics]\r\n<Version>,2.5\r\n<FileInst>,C:\\VORN\\v.txt\r\n",
+     "[Marowin VORN Graphics]\r\n<Version>,2.5\r\n<FileInst>,C:\\VORN\\v.txt\r\n",
      {},
      {"VORN/v.txt"},
      3},
     {"VersionMustFollowTheHeaderLine",
-     "[Marowin VORN Graphics]\r\n[Marowin VORN "
-     "Graphics]\r\n<Version>,3.0\r\n<FileInst>,C:\\VORN\\"
-     "x.txt\r\n",
+     "[Marowin VORN Graphics]\r\n[Marowin VORN Graphics]\r\n<Version>,3.0\r\n"
+     "<FileInst>,C:\\VORN\\x.txt\r\n",
      {},
      {"VORN/x.txt"},
      3},
     {"MissingFileStillCountsDown",
-     std::string(kHead) +
-         "<FileInst>,C:\\VORN\\gone.txt\r\n<FileInst>,C:\\VORN\\here.txt\r\n",
+     std::string(kHead) + "<FileInst>,C:\\VORN\\gone.txt\r\n<FileInst>,C:\\VORN\\here.txt\r\n",
      {"VORN/here.txt"},
      {},
      1},
     {"HeaderLineAtEndOfFile",
-     std::string(kHead) +
-         "<FileInst>,C:\\VORN\\h.txt\r\n[Marowin VORN Graphics]",
+     std::string(kHead) + "<FileInst>,C:\\VORN\\h.txt\r\n[Marowin VORN Graphics]",
      {"VORN/h.txt"},
      {},
      2},
 };
 
-class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {
-};
+class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {};
 
-// Given a log and the files it records, the clean-up should delete exactly the
-// files of the latest section of this product and version, stepping the
-// progress back once per record.
+// Given a log and the files it records, the clean-up should delete exactly the files of the latest
+// section of this product and version, stepping the progress back once per record.
 TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
   const CleanupCase& c = GetParam();
   LoggedMachine machine;
@@ -104,22 +95,17 @@ TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
   RemoveInstalledFiles();
 
   EXPECT_TRUE(State().cleanupDone);
-  for (const auto& f : c.deleted)
-    EXPECT_FALSE(std::filesystem::exists(machine.DriveC(f))) << f;
-  for (const auto& f : c.kept)
-    EXPECT_TRUE(std::filesystem::exists(machine.DriveC(f))) << f;
-  EXPECT_TRUE(std::filesystem::is_directory(
-      machine.DriveC("VORN/sub")));  // "<NewDir>" stays
+  for (const auto& f : c.deleted) EXPECT_FALSE(std::filesystem::exists(machine.DriveC(f))) << f;
+  for (const auto& f : c.kept) EXPECT_TRUE(std::filesystem::exists(machine.DriveC(f))) << f;
+  EXPECT_TRUE(std::filesystem::is_directory(machine.DriveC("VORN/sub")));  // "<NewDir>" stays
   EXPECT_EQ(State().filesDone.load(), c.filesDoneAfter);
   std::vector<uint32_t> steps;
   for (uint32_t n = 2; n >= c.filesDoneAfter && n < 3; --n) steps.push_back(n);
   EXPECT_EQ(ui.progress(), steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemoveInstalledFilesTable,
-                         ::testing::ValuesIn(kCases), [](const auto& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveInstalledFilesTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
   LoggedMachine machine;
@@ -129,21 +115,20 @@ TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
   EXPECT_TRUE(State().cleanupDone);
 }
 
-// The progress count never goes below zero, even when the log records more
-// files than were counted.
+// The progress count never goes below zero, even when the log records more files than were counted.
 TEST(RemoveInstalledFiles, ProgressStopsAtZero) {
   LoggedMachine machine;
   State().header.productName = "P";
   State().header.version = "1";
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
-            "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a\r\n<FileInst>,C:\\b\r\n");
+                "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a\r\n<FileInst>,C:\\b\r\n");
   State().filesDone = 1;
   RemoveInstalledFiles();
   EXPECT_EQ(State().filesDone.load(), 0u);
 }
 
-// Given a section whose last record was cut by a failed write, the clean-up deletes the
-// files of the whole records and leaves the one the cut record may only seem to name.
+// Given a section whose last record was cut by a failed write, the clean-up deletes the files of
+// the whole records and leaves the one the cut record may only seem to name.
 TEST(RemoveInstalledFiles, CutLastRecordIsPassedOver) {
   LoggedMachine machine;
   State().header.productName = "P";

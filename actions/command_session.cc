@@ -35,8 +35,7 @@ int RunCommandSession(const char* parameters) {
   platform::ApiRet failed = platform::NO_ERROR;
   platform::QueueHandle queue = 0;
   platform::ApiRet rc = sessions.CreateQueue(
-      &queue, platform::QUE_FIFO | platform::QUE_CONVERT_ADDRESS,
-      kTerminationQueue);
+      &queue, platform::QUE_FIFO | platform::QUE_CONVERT_ADDRESS, kTerminationQueue);
   if (rc != platform::NO_ERROR) {
     failed = rc;
   } else {
@@ -45,14 +44,14 @@ int RunCommandSession(const char* parameters) {
     if (rc != platform::NO_ERROR) {
       failed = rc;
     } else {
-      // Blocks until the session manager reports the child's end; what it
-      // reports (session and result code) is not looked at.
+      // Blocks until the session manager reports the child's end; what it reports (session and
+      // result code) is not looked at.
       platform::RequestData request;
       uint32_t length = 0;
       void* element = nullptr;
       uint8_t priority = 0;
-      rc = sessions.ReadQueue(queue, &request, &length, &element, 0,
-                              platform::DCWW_WAIT, &priority);
+      rc =
+          sessions.ReadQueue(queue, &request, &length, &element, 0, platform::DCWW_WAIT, &priority);
       if (rc == platform::NO_ERROR) {
         sessions.FreeMem(element);
       } else {

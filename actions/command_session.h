@@ -4,8 +4,8 @@
 
 namespace quarix {
 
-// 0 when the session started and its end was received; 1 after a failure and the message
-// "Error %d while attempting to run SETUP.CMD! ...".
+// 0 when the session started and its end was received; 1 after a failure and the message "Error %d
+// while attempting to run SETUP.CMD! ...".
 int RunCommandSession(const char* parameters);
 
 }  // namespace quarix

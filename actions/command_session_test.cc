@@ -10,10 +10,10 @@
 
 #include "core/install_state.h"
 #include "payload/extract.h"
-#include "testing/host_files.h"
-#include "testing/child.h"
-#include "testing/installer.h"
 #include "platform/env.h"
+#include "testing/child.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 
 namespace quarix {
 namespace {
@@ -21,11 +21,10 @@ namespace {
 using quarix::testing::InstallerMachine;
 
 constexpr char kMessage332[] =
-    "Error 332 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
-    "directory manually.\n";
+    "Error 332 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk directory "
+    "manually.\n";
 
-// A session service whose calls fail as a test says, recording what it was
-// given.
+// A session service whose calls fail as a test says, recording what it was given.
 class FakeSessions : public platform::EnvWrapper {
  public:
   platform::ApiRet createRc = 0, startRc = 0, readRc = 0;
@@ -40,17 +39,15 @@ class FakeSessions : public platform::EnvWrapper {
     *queue = 9;
     return createRc;
   }
-  platform::ApiRet StartSession(const platform::StartData& data, uint32_t*,
-                                uint32_t*) override {
+  platform::ApiRet StartSession(const platform::StartData& data, uint32_t*, uint32_t*) override {
     startCalled = true;
     started = data;
     startedInputs = data.pgmInputs ? data.pgmInputs : "";
     startedQueue = data.termQ ? data.termQ : "";
     return startRc;
   }
-  platform::ApiRet ReadQueue(platform::QueueHandle, platform::RequestData*,
-                             uint32_t*, void** out, uint32_t, uint32_t wait,
-                             uint8_t*) override {
+  platform::ApiRet ReadQueue(platform::QueueHandle, platform::RequestData*, uint32_t*, void** out,
+                             uint32_t, uint32_t wait, uint8_t*) override {
     EXPECT_EQ(wait, platform::DCWW_WAIT);
     *out = &element;
     return readRc;
@@ -72,9 +69,8 @@ int RunCaptured(const char* parameters, std::string* printed) {
   return result;
 }
 
-// Given each call of the sequence failing in turn, we should name the first
-// failing code, close a queue we created, and return 1; with none failing, 0
-// and no message.
+// Given each call of the sequence failing in turn, we should name the first failing code, close a
+// queue we created, and return 1; with none failing, 0 and no message.
 TEST(RunCommandSessionTest, ReportsTheFirstFailingCall) {
   InstallerMachine machine;
   struct Case {
@@ -101,8 +97,7 @@ TEST(RunCommandSessionTest, ReportsTheFirstFailingCall) {
     fake.readRc = c.read;
     platform::ScopedEnv scope(&fake);
     std::string printed;
-    EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed),
-              c.result);
+    EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), c.result);
     EXPECT_EQ(printed, c.message);
     EXPECT_EQ(fake.startCalled, c.startCalled);
     EXPECT_EQ(fake.closed, c.closed);
@@ -122,24 +117,19 @@ TEST(RunCommandSessionTest, ReportsTheFirstFailingCall) {
   }
 }
 
-// The real service over a machine: the command processor runs the batch file in
-// the current directory, and its failure is not ours.
+// The real service over a machine: the command processor runs the batch file in the current
+// directory, and its failure is not ours.
 class RealSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QUARIX_CMD",
-           (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
+    setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
     std::filesystem::create_directories(machine_.HostOf("C:\\VORN\\disk"));
     quarix::testing::WriteHostFile(machine_.HostOf("C:\\VORN\\disk") + "/setup.cmd",
-                                 "@echo off\r\n"
-                                 "echo setup %1 %2> ..\\done.txt\r\n"
-                                 "echo ran setup\r\n"
-                                 "exit 3\r\n");
+                                   "@echo off\r\necho setup %1 %2> ..\\done.txt\r\n"
+                                   "echo ran setup\r\nexit 3\r\n");
     ChangeDriveAndDirectory("C:\\VORN\\disk");
   }
-  std::string LockFile() const {
-    return machine_.root() + "/queues/QUEUES_CHILD.QUE.lock";
-  }
+  std::string LockFile() const { return machine_.root() + "/queues/QUEUES_CHILD.QUE.lock"; }
   InstallerMachine machine_;
 };
 
@@ -150,14 +140,12 @@ TEST_F(RealSessionTest, RunsTheBatchFileAndWaitsForItsEnd) {
   // The child had ended when the call returned: its file is complete.
   EXPECT_EQ(quarix::testing::ReadHostFile(machine_.HostOf("C:\\VORN\\done.txt")),
             "setup qeb /u\r\n");
-  EXPECT_EQ(quarix::testing::ReadHostFile(machine_.root() + "/sessions.log"),
-            "ran setup\n");
+  EXPECT_EQ(quarix::testing::ReadHostFile(machine_.root() + "/sessions.log"), "ran setup\n");
   EXPECT_FALSE(std::filesystem::exists(LockFile()));  // the name is free again
 }
 
-// Given the queue name held by another live process, we should get the
-// duplicate-name code and start nothing; a name left by a process that has
-// ended is taken over.
+// Given the queue name held by another live process, we should get the duplicate-name code and
+// start nothing; a name left by a process that has ended is taken over.
 TEST_F(RealSessionTest, QueueNameHeldByAnotherProcess) {
   std::filesystem::create_directories(machine_.root() + "/queues");
   quarix::testing::WriteHostFile(LockFile(), std::to_string(getppid()) + "\n");
@@ -179,8 +167,7 @@ TEST_F(RealSessionTest, MissingCommandProcessor) {
   std::string printed;
   EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), 1);
   EXPECT_EQ(printed,
-            "Error 2 while attempting to run SETUP.CMD! Please run \"setup "
-            "qeb\" from the disk "
+            "Error 2 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
             "directory manually.\n");
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
 }

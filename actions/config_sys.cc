@@ -15,11 +15,9 @@ namespace quarix {
 
 namespace {
 
-// The mode field counts by its first character, read as a digit; an absent or
-// empty field counts as 0 (leave an existing setting alone).
-int ModeDigit(const std::string& field) {
-  return field.empty() ? 0 : field[0] - '0';
-}
+// The mode field counts by its first character, read as a digit; an absent or empty field counts as
+// 0 (leave an existing setting alone).
+int ModeDigit(const std::string& field) { return field.empty() ? 0 : field[0] - '0'; }
 
 void ApplyConfigLines(ConfigTable* table, std::string_view list) {
   std::vector<std::string> rest;
@@ -35,8 +33,8 @@ void ApplyConfigLines(ConfigTable* table, std::string_view list) {
 void ApplySetVariables(ConfigTable* table, std::string_view list) {
   std::vector<std::string> rest;
   auto entries = SplitListRecords(list, 3, &rest);
-  // A remainder with a value field is applied like a complete entry; without
-  // one (nothing, or a name alone) it is ignored.
+  // A remainder with a value field is applied like a complete entry; without one (nothing, or a
+  // name alone) it is ignored.
   if (rest.size() >= 2) {
     rest.resize(3);
     entries.push_back(rest);
@@ -50,8 +48,7 @@ void ApplyListAdditions(ConfigTable* table, std::string_view list) {
   std::vector<std::string> rest;
   auto entries = SplitListRecords(list, 2, &rest);
   if (rest.size() >= 2) entries.push_back(rest);
-  for (const auto& entry : entries)
-    AddToListStatement(table, entry[0], entry[1]);
+  for (const auto& entry : entries) AddToListStatement(table, entry[0], entry[1]);
 }
 
 }  // namespace
@@ -62,25 +59,19 @@ int EditConfigSys() {
   ConfigTable table;
   if (ReadConfigSys(state.configSysPath, &table) != 0) return 1;
 
-  if (!header.configLineList.empty())
-    ApplyConfigLines(&table, header.configLineList);
-  // These two lists must fit the working copy; a longer one is not applied at
-  // all rather than cut inside an entry (a cut value would put a wrong path
-  // into CONFIG.SYS).
-  if (!header.setVariableList.empty() &&
-      header.setVariableList.size() <= kListCopyChars) {
+  if (!header.configLineList.empty()) ApplyConfigLines(&table, header.configLineList);
+  // These two lists must fit the working copy; a longer one is not applied at all rather than cut
+  // inside an entry (a cut value would put a wrong path into CONFIG.SYS).
+  if (!header.setVariableList.empty() && header.setVariableList.size() <= kListCopyChars) {
     ApplySetVariables(&table, header.setVariableList);
   }
-  if (!header.pathAdditionList.empty() &&
-      header.pathAdditionList.size() <= kListCopyChars) {
+  if (!header.pathAdditionList.empty() && header.pathAdditionList.size() <= kListCopyChars) {
     ApplyListAdditions(&table, header.pathAdditionList);
   }
-  // More lines than the table holds: the file is left as it was and nothing is
-  // recorded.
+  // More lines than the table holds: the file is left as it was and nothing is recorded.
   if (table.overflow) return 1;
   if (WriteConfigSys(state.configSysPath, &table) != 0) return 1;
-  // The records describe the file now in place; the uninstaller undoes them
-  // line by line.
+  // The records describe the file now in place; the uninstaller undoes them line by line.
   if (!table.records.empty() && !state.logFile.WriteText(table.records)) {
     ReportLogWriteFailure();
     return 1;

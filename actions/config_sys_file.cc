@@ -13,8 +13,7 @@ namespace {
 bool ReadAll(FILE* file, std::string* text) {
   char buffer[16384];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    text->append(buffer, got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
   return std::ferror(file) == 0;
 }
 
@@ -41,10 +40,9 @@ int ReadConfigSys(const std::string& path, ConfigTable* table) {
   while (start < text.size()) {
     size_t newline = text.find('\n', start);
     const size_t end = newline == std::string::npos ? text.size() : newline + 1;
-    // A physical line longer than one read would come apart into two lines when
-    // written back; the whole file is refused instead of changing its meaning.
-    if (end - start > kConfigMaxReadChars || lines.size() >= kConfigMaxLines)
-      return 1;
+    // A physical line longer than one read would come apart into two lines when written back; the
+    // whole file is refused instead of changing its meaning.
+    if (end - start > kConfigMaxReadChars || lines.size() >= kConfigMaxLines) return 1;
     const std::string_view line(text.data() + start, end - start);
     lines.emplace_back(line.substr(0, line.find_first_of("\r\n")));
     start = end;

@@ -10,9 +10,7 @@ namespace quarix {
 
 namespace {
 
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -22,8 +20,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Position of the first occurrence of needle in haystack, letters compared
-// without regard to case; npos when there is none. An empty needle occurs at 0.
+// Position of the first occurrence of needle in haystack, letters compared without regard to case;
+// npos when there is none. An empty needle occurs at 0.
 size_t FindNoCase(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return std::string_view::npos;
   for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
@@ -32,11 +30,9 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle) {
   return std::string_view::npos;
 }
 
-// Takes up to count characters of line from position start, leaving out blanks
-// (the space character only). *end receives the position after the last
-// character taken.
-std::string TakeWithoutBlanks(std::string_view line, size_t start, size_t count,
-                              size_t* end) {
+// Takes up to count characters of line from position start, leaving out blanks (the space character
+// only). *end receives the position after the last character taken.
+std::string TakeWithoutBlanks(std::string_view line, size_t start, size_t count, size_t* end) {
   std::string taken;
   size_t i = start;
   while (i < line.size() && taken.size() < count) {
@@ -47,15 +43,13 @@ std::string TakeWithoutBlanks(std::string_view line, size_t start, size_t count,
   return taken;
 }
 
-// Formats one record with the install log's format string, sized to the line: a
-// line may hold up to 8,195 characters.
+// Formats one record with the install log's format string, sized to the line: a line may hold up to
+// 8,195 characters.
 void Record(ConfigTable* table, const char* format, const std::string& line) {
-  const int length =
-      std::snprintf(nullptr, 0, format, table->path.c_str(), line.c_str());
+  const int length = std::snprintf(nullptr, 0, format, table->path.c_str(), line.c_str());
   if (length <= 0) return;
   std::string record(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(record.data(), record.size(), format, table->path.c_str(),
-                line.c_str());
+  std::snprintf(record.data(), record.size(), format, table->path.c_str(), line.c_str());
   record.pop_back();
   table->records += record;
 }
@@ -82,46 +76,39 @@ void RemoveMatchingLines(ConfigTable* table, std::string_view text) {
   for (size_t i = 0; i < lines.size();) {
     if (EqualsNoCase(lines[i], text)) {
       Record(table, kLogRemLine, lines[i]);
-      lines.erase(lines.begin() +
-                  static_cast<std::ptrdiff_t>(i));  // the next line moves up
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));  // the next line moves up
     } else {
       ++i;
     }
   }
 }
 
-void MergeSetVariable(ConfigTable* table, std::string_view name,
-                      std::string_view value, int mode) {
+void MergeSetVariable(ConfigTable* table, std::string_view name, std::string_view value, int mode) {
   const std::string v = ExpandVariables(value);
   const std::string key = std::string(name) + "=";
   for (size_t i = 0; i < table->lines.size(); ++i) {
     const std::string& line = table->lines[i];
     if (line.size() < key.size()) continue;
-    // "SET " anywhere, so that a commented-out REM SET NAME=x counts as a
-    // setting too.
+    // "SET " anywhere, so that a commented-out REM SET NAME=x counts as a setting too.
     const size_t set = FindNoCase(line, "SET ");
     if (set == std::string::npos) continue;
     size_t end = 0;
-    if (!EqualsNoCase(TakeWithoutBlanks(line, set + 4, key.size(), &end), key))
-      continue;
+    if (!EqualsNoCase(TakeWithoutBlanks(line, set + 4, key.size(), &end), key)) continue;
     if (mode == 1) ReplaceLine(table, i, "SET " + std::string(name) + "=" + v);
     return;  // only the first setting of the variable is looked at
   }
   AppendLine(table, "SET " + std::string(name) + "=" + v);
 }
 
-void AddToListStatement(ConfigTable* table, std::string_view name,
-                        std::string_view value) {
+void AddToListStatement(ConfigTable* table, std::string_view name, std::string_view value) {
   const std::string v = ExpandVariables(value);
   const std::string key = std::string(name) + "=";
   for (size_t i = 0; i < table->lines.size(); ++i) {
     const std::string& line = table->lines[i];
     if (line.size() < key.size()) continue;
     size_t end = 0;
-    if (!EqualsNoCase(TakeWithoutBlanks(line, 0, key.size(), &end), key))
-      continue;
-    if (FindNoCase(std::string_view(line).substr(end), v) != std::string::npos)
-      return;
+    if (!EqualsNoCase(TakeWithoutBlanks(line, 0, key.size(), &end), key)) continue;
+    if (FindNoCase(std::string_view(line).substr(end), v) != std::string::npos) return;
     std::string updated = line;
     if (updated.empty() || updated.back() != ';') updated += ';';
     updated += v;
@@ -132,8 +119,6 @@ void AddToListStatement(ConfigTable* table, std::string_view name,
   AppendLine(table, std::string(name) + "=" + v + ";");
 }
 
-void AppendConfigLine(ConfigTable* table, std::string line) {
-  AppendLine(table, std::move(line));
-}
+void AppendConfigLine(ConfigTable* table, std::string line) { AppendLine(table, std::move(line)); }
 
 }  // namespace quarix

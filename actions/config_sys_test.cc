@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "actions/config_sys_table.h"
-#include "testing/host_files.h"
-#include "testing/installer.h"
 #include "core/install_state.h"
 #include "platform/env.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 
 namespace quarix {
 namespace {
 
-using quarix::testing::ReadHostFile;
 using quarix::testing::LoggedMachine;
+using quarix::testing::ReadHostFile;
 using quarix::testing::WriteHostFile;
 
 struct EditCase {
@@ -36,67 +35,57 @@ const std::string R = "<CFRemLine>,C:\\CONFIG.SYS,";
 const std::string A = "<CFAddLine>,C:\\CONFIG.SYS,";
 
 const EditCase kEditCases[] = {
-    {"EmptyListsStillRewriteLineEnds", "A\r\nB\rgone\nC", "", "", "",
-     "A\r\nB\r\nC\r\n", ""},
+    {"EmptyListsStillRewriteLineEnds", "A\r\nB\rgone\nC", "", "", "", "A\r\nB\r\nC\r\n", ""},
     {"LineFeedsOnlyBecomeCrLf", "A\nB\n", "", "", "", "A\r\nB\r\n", ""},
-    {"WorkedExampleMovesLineToEnd",
-     "device=c:\\os2\\qebhelp.sys /q\r\nREM x\r\n",
+    {"WorkedExampleMovesLineToEnd", "device=c:\\os2\\qebhelp.sys /q\r\nREM x\r\n",
      "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q", "", "",
      "REM x\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n",
-     R + "device=c:\\os2\\qebhelp.sys /q\r\n" + A +
-         "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"},
-    {"NeighbouringEqualLinesBothRemoved", "X=1\r\nx=1\r\nY\r\n", "X=1", "", "",
-     "Y\r\nX=1\r\n", R + "X=1\r\n" + R + "x=1\r\n" + A + "X=1\r\n"},
+     R + "device=c:\\os2\\qebhelp.sys /q\r\n" + A + "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"},
+    {"NeighbouringEqualLinesBothRemoved", "X=1\r\nx=1\r\nY\r\n", "X=1", "", "", "Y\r\nX=1\r\n",
+     R + "X=1\r\n" + R + "x=1\r\n" + A + "X=1\r\n"},
     {"BlanksAndTabsDoNotMatch", "X =1\r\nX=1 \r\nX\t=1\r\n", "X=1", "", "",
      "X =1\r\nX=1 \r\nX\t=1\r\nX=1\r\n", A + "X=1\r\n"},
     {"EntryTwiceEndsUpOnce", "A\r\n", "X=1,X=1", "", "", "A\r\nX=1\r\n",
      A + "X=1\r\n" + R + "X=1\r\n" + A + "X=1\r\n"},
-    {"RemSetCountsAndIsReplacedInPlace", "REM SET NAME=x\r\nB\r\n", "",
-     "NAME,v,1", "", "SET NAME=v\r\nB\r\n",
-     R + "REM SET NAME=x\r\n" + A + "SET NAME=v\r\n"},
-    {"BlanksAroundNameAreLeftOut", "SET NAME = x\r\nset  other=y\r\n", "",
-     "NAME,v,1,OTHER,w,1", "", "SET NAME=v\r\nSET OTHER=w\r\n",
-     R + "SET NAME = x\r\n" + A + "SET NAME=v\r\n" + R + "set  other=y\r\n" +
-         A + "SET OTHER=w\r\n"},
+    {"RemSetCountsAndIsReplacedInPlace", "REM SET NAME=x\r\nB\r\n", "", "NAME,v,1", "",
+     "SET NAME=v\r\nB\r\n", R + "REM SET NAME=x\r\n" + A + "SET NAME=v\r\n"},
+    {"BlanksAroundNameAreLeftOut", "SET NAME = x\r\nset  other=y\r\n", "", "NAME,v,1,OTHER,w,1", "",
+     "SET NAME=v\r\nSET OTHER=w\r\n",
+     R + "SET NAME = x\r\n" + A + "SET NAME=v\r\n" + R + "set  other=y\r\n" + A +
+         "SET OTHER=w\r\n"},
     {"LongerNameIsAnotherVariable", "SET NAMEX=x\r\n", "", "NAME,v,1", "",
      "SET NAMEX=x\r\nSET NAME=v\r\n", A + "SET NAME=v\r\n"},
-    {"ModeZeroKeepsExistingSetting", "SET NAME=x\r\n", "", "NAME,v,0", "",
-     "SET NAME=x\r\n", ""},
-    {"ModeZeroAppendsMissingSetting", "A\r\n", "", "NAME,v,0", "",
-     "A\r\nSET NAME=v\r\n", A + "SET NAME=v\r\n"},
+    {"ModeZeroKeepsExistingSetting", "SET NAME=x\r\n", "", "NAME,v,0", "", "SET NAME=x\r\n", ""},
+    {"ModeZeroAppendsMissingSetting", "A\r\n", "", "NAME,v,0", "", "A\r\nSET NAME=v\r\n",
+     A + "SET NAME=v\r\n"},
     {"OnlyFirstSettingIsLookedAt", "SET N=1\r\nSET N=2\r\n", "", "N,3,1", "",
      "SET N=3\r\nSET N=2\r\n", R + "SET N=1\r\n" + A + "SET N=3\r\n"},
     {"ValueIsExpandedNameIsNot", "", "", "%BOOTDRIVE%,%USERPATH%,1", "",
      "SET %BOOTDRIVE%=C:\\VORN\r\n", A + "SET %BOOTDRIVE%=C:\\VORN\r\n"},
     {"LastSetEntryWithoutModeIsModeZero", "SET N=1\r\n", "", "M,2,1,N,5", "",
      "SET N=1\r\nSET M=2\r\n", A + "SET M=2\r\n"},
-    {"LastSetEntryWithoutValueIsIgnored", "", "", "M,2,1,N", "", "SET M=2\r\n",
-     A + "SET M=2\r\n"},
-    {"ListValueAlreadyInRestIsKept", "LIBPATH=.;C:\\VORN\\DLL;\r\n", "", "",
-     "LIBPATH,C:\\vorn", "LIBPATH=.;C:\\VORN\\DLL;\r\n", ""},
-    {"ListValueIsAppended", "LIBPATH=.;C:\\VORN\\DLL;\r\n", "", "",
-     "LIBPATH,D:\\X", "LIBPATH=.;C:\\VORN\\DLL;D:\\X;\r\n",
-     R + "LIBPATH=.;C:\\VORN\\DLL;\r\n" + A +
-         "LIBPATH=.;C:\\VORN\\DLL;D:\\X;\r\n"},
-    {"MissingFinalSemicolonIsSupplied", "LIBPATH=.;C:\\OS2\r\n", "", "",
-     "LIBPATH,D:\\X", "LIBPATH=.;C:\\OS2;D:\\X;\r\n",
+    {"LastSetEntryWithoutValueIsIgnored", "", "", "M,2,1,N", "", "SET M=2\r\n", A + "SET M=2\r\n"},
+    {"ListValueAlreadyInRestIsKept", "LIBPATH=.;C:\\VORN\\DLL;\r\n", "", "", "LIBPATH,C:\\vorn",
+     "LIBPATH=.;C:\\VORN\\DLL;\r\n", ""},
+    {"ListValueIsAppended", "LIBPATH=.;C:\\VORN\\DLL;\r\n", "", "", "LIBPATH,D:\\X",
+     "LIBPATH=.;C:\\VORN\\DLL;D:\\X;\r\n",
+     R + "LIBPATH=.;C:\\VORN\\DLL;\r\n" + A + "LIBPATH=.;C:\\VORN\\DLL;D:\\X;\r\n"},
+    {"MissingFinalSemicolonIsSupplied", "LIBPATH=.;C:\\OS2\r\n", "", "", "LIBPATH,D:\\X",
+     "LIBPATH=.;C:\\OS2;D:\\X;\r\n",
      R + "LIBPATH=.;C:\\OS2\r\n" + A + "LIBPATH=.;C:\\OS2;D:\\X;\r\n"},
     {"StatementWithBlanksIsFound", "  libpath =.;\r\n", "", "", "LIBPATH,D:\\X",
-     "  libpath =.;D:\\X;\r\n",
-     R + "  libpath =.;\r\n" + A + "  libpath =.;D:\\X;\r\n"},
+     "  libpath =.;D:\\X;\r\n", R + "  libpath =.;\r\n" + A + "  libpath =.;D:\\X;\r\n"},
     {"MissingStatementIsAppended", "A\r\n", "", "", "HELP,%USERPATH%\\HELP",
      "A\r\nHELP=C:\\VORN\\HELP;\r\n", A + "HELP=C:\\VORN\\HELP;\r\n"},
-    {"AdditionsComeInListOrder", "A\r\n", "L1", "S,1,1", "P,1",
-     "A\r\nL1\r\nSET S=1\r\nP=1;\r\n",
+    {"AdditionsComeInListOrder", "A\r\n", "L1", "S,1,1", "P,1", "A\r\nL1\r\nSET S=1\r\nP=1;\r\n",
      A + "L1\r\n" + A + "SET S=1\r\n" + A + "P=1;\r\n"},
-    {"LastLineWithoutLineEndIsKept", "A\r\nLAST", "B", "", "",
-     "A\r\nLAST\r\nB\r\n", A + "B\r\n"},
+    {"LastLineWithoutLineEndIsKept", "A\r\nLAST", "B", "", "", "A\r\nLAST\r\nB\r\n", A + "B\r\n"},
 };
 
 class EditConfigSysTable : public ::testing::TestWithParam<EditCase> {};
 
-// Given CONFIG.SYS and the three lists, the editor should write the expected
-// file and record every line it takes out or adds.
+// Given CONFIG.SYS and the three lists, the editor should write the expected file and record every
+// line it takes out or adds.
 TEST_P(EditConfigSysTable, WritesFileAndRecords) {
   const EditCase& c = GetParam();
   LoggedMachine machine;
@@ -110,13 +99,11 @@ TEST_P(EditConfigSysTable, WritesFileAndRecords) {
   EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable,
-                         ::testing::ValuesIn(kEditCases), [](const auto& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable, ::testing::ValuesIn(kEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// Given a second installation with the same lists, the editor should find its
-// own lines and replace or keep them instead of doubling them.
+// Given a second installation with the same lists, the editor should find its own lines and replace
+// or keep them instead of doubling them.
 TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), "LIBPATH=.;\r\n");
@@ -128,22 +115,17 @@ TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
   const std::string firstRecords = machine.LogText();
   ASSERT_EQ(EditConfigSys(), 0);
   EXPECT_EQ(first,
-            "LIBPATH=.;C:\\VORN\\DLL;\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\nSET "
-            "VORN=C:\\VORN\r\n");
-  // The whole line moves to the end again; the SET line is replaced where it
-  // stands.
+            "LIBPATH=.;C:\\VORN\\DLL;\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\nSET VORN=C:\\VORN\r\n");
+  // The whole line moves to the end again; the SET line is replaced where it stands.
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")),
-            "LIBPATH=.;C:\\VORN\\DLL;\r\nSET "
-            "VORN=C:\\VORN\r\nDEVICE=C:\\OS2\\QEBHELP.SYS "
-            "/Q\r\n");
+            "LIBPATH=.;C:\\VORN\\DLL;\r\nSET VORN=C:\\VORN\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n");
   EXPECT_EQ(machine.LogText().substr(firstRecords.size()),
-            R + "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + A +
-                "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + R +
-                "SET VORN=C:\\VORN\r\n" + A + "SET VORN=C:\\VORN\r\n");
+            R + "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" + A + "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n" +
+                R + "SET VORN=C:\\VORN\r\n" + A + "SET VORN=C:\\VORN\r\n");
 }
 
-// Given a file the editor cannot take whole, it should leave the file as it is,
-// record nothing and return 1.
+// Given a file the editor cannot take whole, it should leave the file as it is, record nothing and
+// return 1.
 struct RefusedCase {
   const char* name;
   std::string before;
@@ -154,14 +136,12 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 std::string ManyLines(size_t count) {
   std::string text;
-  for (size_t i = 0; i < count; ++i)
-    text += "REM " + std::to_string(i) + "\r\n";
+  for (size_t i = 0; i < count; ++i) text += "REM " + std::to_string(i) + "\r\n";
   return text;
 }
 
 const RefusedCase kRefusedCases[] = {
-    {"LineLongerThanOneRead", "A\r\n" + std::string(8194, 'x') + "\r\nB\r\n",
-     "N=1"},
+    {"LineLongerThanOneRead", "A\r\n" + std::string(8194, 'x') + "\r\nB\r\n", "N=1"},
     {"LastLineLongerThanOneRead", "A\r\n" + std::string(8196, 'x'), "N=1"},
     {"MoreLinesThanTheTable", ManyLines(kConfigMaxLines + 1), "N=1"},
     {"AdditionsOverflowTheTable", ManyLines(kConfigMaxLines - 1), "N=1,N=2"},
@@ -179,11 +159,8 @@ TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
   EXPECT_EQ(machine.LogText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysRefused,
-                         ::testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The largest line one read takes whole still edits normally.
 TEST(EditConfigSys, LineThatFillsOneReadIsKept) {
@@ -214,8 +191,8 @@ TEST(EditConfigSys, ReadOnlyFileIsLeftAlone) {
   EXPECT_EQ(machine.LogText(), "");
 }
 
-// Breaks the writing of the side file: either its open fails, or it opens on a
-// device that is always full, so a write fails midway.
+// Breaks the writing of the side file: either its open fails, or it opens on a device that is
+// always full, so a write fails midway.
 class BrokenSideFile : public platform::EnvWrapper {
  public:
   explicit BrokenSideFile(bool failOpen) : failOpen_(failOpen) {}
@@ -231,8 +208,8 @@ class BrokenSideFile : public platform::EnvWrapper {
   bool failOpen_;
 };
 
-// Given a write of the new CONFIG.SYS that fails, the old file should stay
-// whole, no side file should remain and nothing should be recorded.
+// Given a write of the new CONFIG.SYS that fails, the old file should stay whole, no side file
+// should remain and nothing should be recorded.
 TEST(EditConfigSys, FailedWriteKeepsOldFileWhole) {
   for (bool failOpen : {true, false}) {
     SCOPED_TRACE(failOpen ? "open fails" : "write fails");

@@ -15,23 +15,22 @@ namespace quarix {
 namespace {
 
 platform::ObjectHandle Create(const char* className, const std::string& title,
-                              const std::string& setup,
-                              const std::string& location, size_t limit) {
-  // A setup string that does not fit its buffer is refused whole: a cut one
-  // could end in half a path or half an object ID.
+                              const std::string& setup, const std::string& location, size_t limit) {
+  // A setup string that does not fit its buffer is refused whole: a cut one could end in half a
+  // path or half an object ID.
   if (setup.size() > limit) return 0;
   return platform::Os().CreateObject(className, title, setup, location,
-                                        platform::CO_UPDATEIFEXISTS);
+                                     platform::CO_UPDATEIFEXISTS);
 }
 
 using Fields = std::vector<std::string>;
 
-// Applies `handle` to every record of a header list, expanded first (so a variable whose
-// value holds a comma shifts the fields after it). The text after the last complete record
-// is one more record (also when it is empty), with empty fields for the ones it lacks. An
-// expanded list longer than the working copy is not applied at all rather than cut inside a
-// record; no object is made and nothing is recorded for it. False when a record could not
-// be written to the log; the list stops there.
+// Applies `handle` to every record of a header list, expanded first (so a variable whose value
+// holds a comma shifts the fields after it). The text after the last complete record is one more
+// record (also when it is empty), with empty fields for the ones it lacks. An expanded list longer
+// than the working copy is not applied at all rather than cut inside a record; no object is made
+// and nothing is recorded for it. False when a record could not be written to the log; the list
+// stops there.
 template <typename Handle>
 bool ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
   if (list.empty()) return true;
@@ -58,18 +57,16 @@ bool Log(const char* format, const Fields& f) {
       return log.Write(format, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(),
                        f[4].c_str());
     case 6:
-      return log.Write(format, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(),
-                       f[4].c_str(), f[5].c_str());
+      return log.Write(format, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(), f[4].c_str(),
+                       f[5].c_str());
   }
   return false;
 }
 
 }  // namespace
 
-platform::ObjectHandle CreateFolderObject(const std::string& title,
-                                          const std::string& iconFile,
-                                          const std::string& location,
-                                          const std::string& objectId,
+platform::ObjectHandle CreateFolderObject(const std::string& title, const std::string& iconFile,
+                                          const std::string& location, const std::string& objectId,
                                           const std::string& setup) {
   std::string s;
   if (!iconFile.empty()) s += "ICONFILE=" + iconFile;
@@ -78,12 +75,9 @@ platform::ObjectHandle CreateFolderObject(const std::string& title,
   return Create("WPFolder", title, s, location, kMaxSetupChars);
 }
 
-platform::ObjectHandle CreateProgramObject(const std::string& title,
-                                           const std::string& executable,
-                                           const std::string& iconFile,
-                                           const std::string& location,
-                                           const std::string& objectId,
-                                           const std::string& setup) {
+platform::ObjectHandle CreateProgramObject(const std::string& title, const std::string& executable,
+                                           const std::string& iconFile, const std::string& location,
+                                           const std::string& objectId, const std::string& setup) {
   std::string s = "EXENAME=" + executable;
   if (!iconFile.empty()) s += ";ICONFILE=" + iconFile;
   if (!objectId.empty()) s += ";OBJECTID=" + objectId;
@@ -91,8 +85,7 @@ platform::ObjectHandle CreateProgramObject(const std::string& title,
   return Create("WPProgram", title, s, location, kMaxSetupChars);
 }
 
-platform::ObjectHandle CreateShadowObject(const std::string& title,
-                                          const std::string& target,
+platform::ObjectHandle CreateShadowObject(const std::string& title, const std::string& target,
                                           const std::string& location,
                                           const std::string& objectId) {
   std::string s = "SHADOWID=" + target;
@@ -101,10 +94,8 @@ platform::ObjectHandle CreateShadowObject(const std::string& title,
   return Create("WPShadow", title, s, location, kMaxShadowSetupChars);
 }
 
-platform::ObjectHandle CreateClassObject(const std::string& title,
-                                         const std::string& className,
-                                         const std::string& location,
-                                         const std::string& objectId,
+platform::ObjectHandle CreateClassObject(const std::string& title, const std::string& className,
+                                         const std::string& location, const std::string& objectId,
                                          const std::string& setup) {
   if (className.empty()) return 0;
   std::string s;
@@ -118,28 +109,27 @@ platform::ObjectHandle CreateClassObject(const std::string& title,
 
 int CreateDesktopObjects() {
   const InstallerHeader& header = State().header;
-  // Folders first, so that the entries after them can name them as their location. A record
-  // that cannot be written ends the work: further objects would not be in the log.
-  const bool logged =
-      ApplyList(header.folderList, 5,
-                [](const Fields& f) {
-                  CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
-                  return Log(kLogFolderAdd, f);
-                }) &&
-      ApplyList(header.programList, 6,
-                [](const Fields& f) {
-                  CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
-                  return Log(kLogProgramAdd, f);
-                }) &&
-      ApplyList(header.shadowList, 4,
-                [](const Fields& f) {
-                  CreateShadowObject(f[0], f[1], f[2], f[3]);
-                  return Log(kLogShadowAdd, f);
-                }) &&
-      ApplyList(header.objectList, 5, [](const Fields& f) {
-        CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
-        return Log(kLogObjectAdd, f);
-      });
+  // Folders first, so that the entries after them can name them as their location. A record that
+  // cannot be written ends the work: further objects would not be in the log.
+  const bool logged = ApplyList(header.folderList, 5,
+                                [](const Fields& f) {
+                                  CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
+                                  return Log(kLogFolderAdd, f);
+                                }) &&
+                      ApplyList(header.programList, 6,
+                                [](const Fields& f) {
+                                  CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
+                                  return Log(kLogProgramAdd, f);
+                                }) &&
+                      ApplyList(header.shadowList, 4,
+                                [](const Fields& f) {
+                                  CreateShadowObject(f[0], f[1], f[2], f[3]);
+                                  return Log(kLogShadowAdd, f);
+                                }) &&
+                      ApplyList(header.objectList, 5, [](const Fields& f) {
+                        CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
+                        return Log(kLogObjectAdd, f);
+                      });
   if (!logged) {
     ReportLogWriteFailure();
     return 1;

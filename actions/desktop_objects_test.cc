@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/host_files.h"
-#include "testing/installer.h"
 #include "core/install_state.h"
 #include "platform/env.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 
 namespace quarix {
 namespace {
@@ -19,13 +19,11 @@ using quarix::testing::WriteHostFile;
 // Records every WinCreateObject request and answers with a new handle.
 class RecordingShell : public platform::EnvWrapper {
  public:
-  platform::ObjectHandle CreateObject(const std::string& className,
-                                      const std::string& title,
-                                      const std::string& setup,
-                                      const std::string& location,
+  platform::ObjectHandle CreateObject(const std::string& className, const std::string& title,
+                                      const std::string& setup, const std::string& location,
                                       uint32_t option) override {
-    calls.push_back(className + "|" + title + "|" + setup + "|" + location +
-                    "|" + std::to_string(option));
+    calls.push_back(className + "|" + title + "|" + setup + "|" + location + "|" +
+                    std::to_string(option));
     return static_cast<platform::ObjectHandle>(calls.size());
   }
   std::vector<std::string> calls;
@@ -43,46 +41,32 @@ struct ObjectCase {
 
 void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kLongSetup(
-    190, 'S');  // with ";OBJECTID=<X>" beyond 199 characters
+const std::string kLongSetup(190, 'S');  // with ";OBJECTID=<X>" beyond 199 characters
 
 const ObjectCase kObjectCases[] = {
     {"WorkedFolder",
      kFolders,
-     "Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ICONVIEWPOS=16 "
-     "44 56 "
+     "Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ICONVIEWPOS=16 44 56 "
      "23;ALWAYSSORT=YES;OPEN=NO;DISABLETOOLBAR=1;",
-     {"WPFolder|Marowin "
-      "VORN^Graphics/Pro|;OBJECTID=<MAROWIN_DESKTOP>;ICONVIEWPOS=16 44 56 "
+     {"WPFolder|Marowin VORN^Graphics/Pro|;OBJECTID=<MAROWIN_DESKTOP>;ICONVIEWPOS=16 44 56 "
       "23;ALWAYSSORT=YES;OPEN=NO;DISABLETOOLBAR=1;|<WP_DESKTOP>|2"},
-     "<WPSFolderAdd>,Marowin "
-     "VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ICONVIEWPOS=16 44 "
+     "<WPSFolderAdd>,Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ICONVIEWPOS=16 44 "
      "56 23;ALWAYSSORT=YES;OPEN=NO;DISABLETOOLBAR=1;\r\n"},
     {"WorkedProgramEndsWithEmptySetup",
      kPrograms,
-     "Uninstall,%USERPATH%\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTAL>"
-     ",",
-     {"WPProgram|Uninstall|EXENAME=C:\\VORN\\UNINSTAL.EXE;OBJECTID=<MAROWIN_"
-      "UNINSTAL>|<MAROWIN_"
-      "DESKTOP>|2"},
-     "<WPSProgramAdd>,Uninstall,C:\\VORN\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<"
-     "MAROWIN_UNINSTAL>,"
-     "\r\n"},
+     "Uninstall,%USERPATH%\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTAL>,",
+     {"WPProgram|Uninstall|EXENAME=C:\\VORN\\UNINSTAL.EXE;OBJECTID=<MAROWIN_UNINSTAL>|<MAROWIN_DESKTOP>|2"},
+     "<WPSProgramAdd>,Uninstall,C:\\VORN\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTAL>,\r\n"},
     {"WorkedShadow",
      kShadows,
      "readme.txt,%USERPATH%\\readme.txt,<MAROWIN_DESKTOP>,<MAROWIN_README>",
-     {"WPShadow|readme.txt|SHADOWID=C:\\VORN\\readme.txt;OBJECTID=<MAROWIN_"
-      "README>;|<MAROWIN_"
-      "DESKTOP>|2"},
-     "<WPSShadowAdd>,readme.txt,C:\\VORN\\readme.txt,<MAROWIN_DESKTOP>,<"
-     "MAROWIN_README>\r\n"},
+     {"WPShadow|readme.txt|SHADOWID=C:\\VORN\\readme.txt;OBJECTID=<MAROWIN_README>;|<MAROWIN_DESKTOP>|2"},
+     "<WPSShadowAdd>,readme.txt,C:\\VORN\\readme.txt,<MAROWIN_DESKTOP>,<MAROWIN_README>\r\n"},
     {"FolderWithoutIconOrId",
      kFolders,
      "A,,<WP_DESKTOP>,,ALWAYSSORT=YES;,B,,<WP_DESKTOP>,,",
-     {"WPFolder|A|;ALWAYSSORT=YES;|<WP_DESKTOP>|2",
-      "WPFolder|B||<WP_DESKTOP>|2"},
-     "<WPSFolderAdd>,A,,<WP_DESKTOP>,,ALWAYSSORT=YES;\r\n<WPSFolderAdd>,B,,<WP_"
-     "DESKTOP>,,\r\n"},
+     {"WPFolder|A|;ALWAYSSORT=YES;|<WP_DESKTOP>|2", "WPFolder|B||<WP_DESKTOP>|2"},
+     "<WPSFolderAdd>,A,,<WP_DESKTOP>,,ALWAYSSORT=YES;\r\n<WPSFolderAdd>,B,,<WP_DESKTOP>,,\r\n"},
     {"FolderWithIcon",
      kFolders,
      "A,x.ico,<WP_DESKTOP>,<A>,",
@@ -111,8 +95,7 @@ const ObjectCase kObjectCases[] = {
     {"ShadowListEndingWithComma",
      kShadows,
      "S,<WP_SYSTEM>,<F>,<S>,",
-     {"WPShadow|S|SHADOWID=<WP_SYSTEM>;OBJECTID=<S>;|<F>|2",
-      "WPShadow||SHADOWID=;||2"},
+     {"WPShadow|S|SHADOWID=<WP_SYSTEM>;OBJECTID=<S>;|<F>|2", "WPShadow||SHADOWID=;||2"},
      "<WPSShadowAdd>,S,<WP_SYSTEM>,<F>,<S>\r\n<WPSShadowAdd>,,,,\r\n"},
     {"ObjectListEndingWithComma",
      kObjects,
@@ -137,17 +120,15 @@ const ObjectCase kObjectCases[] = {
      "<WPSShadowAdd>,S," + std::string(380, 'p') + ",<F>,\r\n"},
 };
 
-class CreateDesktopObjectsTable : public ::testing::TestWithParam<ObjectCase> {
-};
+class CreateDesktopObjectsTable : public ::testing::TestWithParam<ObjectCase> {};
 
-// Given one header list, the operation should request each object with the
-// setup string built from its fields and record every entry after its attempt.
+// Given one header list, the operation should request each object with the setup string built from
+// its fields and record every entry after its attempt.
 TEST_P(CreateDesktopObjectsTable, RequestsAndRecords) {
   const ObjectCase& c = GetParam();
   LoggedMachine machine;
-  std::string* lists[] = {
-      &State().header.folderList, &State().header.programList,
-      &State().header.shadowList, &State().header.objectList};
+  std::string* lists[] = {&State().header.folderList, &State().header.programList,
+                          &State().header.shadowList, &State().header.objectList};
   *lists[c.kind] = c.list;
   RecordingShell shell;
   {
@@ -158,28 +139,23 @@ TEST_P(CreateDesktopObjectsTable, RequestsAndRecords) {
   EXPECT_EQ(machine.LogText(), c.records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CreateDesktopObjectsTable,
-                         ::testing::ValuesIn(kObjectCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, CreateDesktopObjectsTable, ::testing::ValuesIn(kObjectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// Given a value with a comma, expanding before splitting shifts the fields of
-// that entry and of every later one.
+// Given a value with a comma, expanding before splitting shifts the fields of that entry and of
+// every later one.
 TEST(CreateDesktopObjects, CommaInVariableShiftsFields) {
   LoggedMachine machine;
   State().userPath = "C:\\A,B";
-  State().header.shadowList =
-      "S,%USERPATH%\\r.txt,<F>,<S>,T,<WP_SYSTEM>,<F>,<T>";
+  State().header.shadowList = "S,%USERPATH%\\r.txt,<F>,<S>,T,<WP_SYSTEM>,<F>,<T>";
   RecordingShell shell;
   {
     platform::ScopedEnv scope(&shell);
     CreateDesktopObjects();
   }
-  const std::vector<std::string> expected = {
-      "WPShadow|S|SHADOWID=C:\\A;OBJECTID=<F>;|B\\r.txt|2",
-      "WPShadow|<S>|SHADOWID=T;OBJECTID=<F>;|<WP_SYSTEM>|2",
-      "WPShadow|<T>|SHADOWID=;||2"};
+  const std::vector<std::string> expected = {"WPShadow|S|SHADOWID=C:\\A;OBJECTID=<F>;|B\\r.txt|2",
+                                             "WPShadow|<S>|SHADOWID=T;OBJECTID=<F>;|<WP_SYSTEM>|2",
+                                             "WPShadow|<T>|SHADOWID=;||2"};
   EXPECT_EQ(shell.calls, expected);
 }
 
@@ -203,28 +179,21 @@ TEST(CreateDesktopObjects, ListsInOrder) {
 }
 
 std::string Summary(const platform::DesktopObject& o) {
-  return o.className + "|" + o.title + "|" + o.objectId + "|" + o.location +
-         "|" + o.setup;
+  return o.className + "|" + o.title + "|" + o.objectId + "|" + o.location + "|" + o.setup;
 }
 
-// Given the object store of a real machine, a second installation should update
-// the objects that carry an object ID and make new copies of those without one;
-// an object in a folder that does not exist is not made, and its record is
-// still written.
+// Given the object store of a real machine, a second installation should update the objects that
+// carry an object ID and make new copies of those without one; an object in a folder that does not
+// exist is not made, and its record is still written.
 TEST(CreateDesktopObjects, SecondInstallationUpdatesObjectsWithIds) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("VORN/readme.txt"), "read me\r\n");
   State().header.folderList =
-      "Marowin "
-      "VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ALWAYSSORT=YES;";
+      "Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ALWAYSSORT=YES;";
   State().header.programList =
-      "Uninstall,%USERPATH%\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTAL>"
-      ",,"
-      "Tool,%USERPATH%\\TOOL.EXE,,<MAROWIN_DESKTOP>,,,"
-      "Lost,x.exe,,<NO_SUCH_FOLDER>,<LOST>,";
+      "Uninstall,%USERPATH%\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTAL>,,Tool,%USERPATH%\\TOOL.EXE,,<MAROWIN_DESKTOP>,,,Lost,x.exe,,<NO_SUCH_FOLDER>,<LOST>,";
   State().header.shadowList =
-      "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>,"
-      "readme.txt,%USERPATH%\\readme.txt,<MAROWIN_DESKTOP>,<MAROWIN_README>";
+      "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>,readme.txt,%USERPATH%\\readme.txt,<MAROWIN_DESKTOP>,<MAROWIN_README>";
   CreateDesktopObjects();
   const auto first = platform::ReadDesktop(machine.root());
   const std::string firstLog = machine.LogText();
@@ -240,27 +209,18 @@ TEST(CreateDesktopObjects, SecondInstallationUpdatesObjectsWithIds) {
   };
   const std::vector<std::string> once = {
       "WPFolder|Marowin "
-      "VORN^Graphics/Pro|<MAROWIN_DESKTOP>|<WP_DESKTOP>|;OBJECTID=<MAROWIN_"
-      "DESKTOP>;ALWAYSSORT=YES;",
-      "WPProgram|Uninstall|<MAROWIN_UNINSTAL>|<MAROWIN_DESKTOP>|EXENAME=C:"
-      "\\VORN\\UNINSTAL.EXE;"
-      "OBJECTID=<MAROWIN_UNINSTAL>",
+      "VORN^Graphics/Pro|<MAROWIN_DESKTOP>|<WP_DESKTOP>|;OBJECTID=<MAROWIN_DESKTOP>;ALWAYSSORT=YES;",
+      "WPProgram|Uninstall|<MAROWIN_UNINSTAL>|<MAROWIN_DESKTOP>|EXENAME=C:\\VORN\\UNINSTAL.EXE;OBJECTID=<MAROWIN_UNINSTAL>",
       "WPProgram|Tool||<MAROWIN_DESKTOP>|EXENAME=C:\\VORN\\TOOL.EXE",
-      "WPShadow|System|<MAROWIN_SYSTEM>|<MAROWIN_DESKTOP>|SHADOWID=<WP_SYSTEM>;"
-      "OBJECTID=<MAROWIN_"
-      "SYSTEM>;",
-      "WPShadow|readme.txt|<MAROWIN_README>|<MAROWIN_DESKTOP>|SHADOWID=C:"
-      "\\VORN\\readme.txt;"
-      "OBJECTID=<MAROWIN_README>;"};
+      "WPShadow|System|<MAROWIN_SYSTEM>|<MAROWIN_DESKTOP>|SHADOWID=<WP_SYSTEM>;OBJECTID=<MAROWIN_SYSTEM>;",
+      "WPShadow|readme.txt|<MAROWIN_README>|<MAROWIN_DESKTOP>|SHADOWID=C:\\VORN\\readme.txt;OBJECTID=<MAROWIN_README>;"};
   EXPECT_EQ(added(first), once);
   std::vector<std::string> twice = once;
-  twice.push_back(
-      "WPProgram|Tool||<MAROWIN_DESKTOP>|EXENAME=C:\\VORN\\TOOL.EXE");
+  twice.push_back("WPProgram|Tool||<MAROWIN_DESKTOP>|EXENAME=C:\\VORN\\TOOL.EXE");
   EXPECT_EQ(added(second), twice);
   // Every entry is recorded on each run, the one that failed included.
-  EXPECT_NE(
-      firstLog.find("<WPSProgramAdd>,Lost,x.exe,,<NO_SUCH_FOLDER>,<LOST>,\r\n"),
-      std::string::npos);
+  EXPECT_NE(firstLog.find("<WPSProgramAdd>,Lost,x.exe,,<NO_SUCH_FOLDER>,<LOST>,\r\n"),
+            std::string::npos);
   EXPECT_EQ(machine.LogText(), firstLog + firstLog);
 }
 

@@ -1,5 +1,5 @@
-// An install log that fills up midway through an installation: the run must end aborted,
-// and the log must not name a file that is not on the disk.
+// An install log that fills up midway through an installation: the run must end aborted, and the
+// log must not name a file that is not on the disk.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,8 +23,8 @@ using quarix::testing::InstallerMachine;
 using quarix::testing::MakeZip;
 using quarix::testing::ReadHostFile;
 
-// A stream that accepts `budget` bytes in whole writes and then refuses every write with
-// ENOSPC, as a full disk refuses an append; what it accepted reaches `path`.
+// A stream that accepts `budget` bytes in whole writes and then refuses every write with ENOSPC, as
+// a full disk refuses an append; what it accepted reaches `path`.
 struct FullDisk {
   FILE* host;
   size_t budget;
@@ -83,9 +83,9 @@ std::vector<std::string> RecordedFiles(const std::string& log) {
   return files;
 }
 
-// Given a log disk that fills up after the section header and a few records, the run
-// should report the failure, end aborted without running the setup command, and leave a
-// log whose every file record names a file that is on the disk whole.
+// Given a log disk that fills up after the section header and a few records, the run should report
+// the failure, end aborted without running the setup command, and leave a log whose every file
+// record names a file that is on the disk whole.
 TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
   std::vector<quarix::testing::ZipEntry> entries;
   for (int i = 0; i < 20; ++i) {
@@ -133,15 +133,15 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
     }
     // Nothing after the failure was written without its record.
     for (size_t i = recorded.size() + 1; i < entries.size(); ++i) {
-      EXPECT_FALSE(std::filesystem::exists(
-          machine.HostOf("C:\\VORN\\file" + std::to_string(i) + ".txt")))
+      EXPECT_FALSE(
+          std::filesystem::exists(machine.HostOf("C:\\VORN\\file" + std::to_string(i) + ".txt")))
           << i;
     }
   }
 }
 
-// Given a log that cannot take the desktop objects' records, the objects stop and the
-// failure is reported instead of passing silently.
+// Given a log that cannot take the desktop objects' records, the objects stop and the failure is
+// reported instead of passing silently.
 TEST(InstallLogFailure, DesktopObjectRecordThatCannotBeWrittenIsReported) {
   quarix::testing::LoggedMachine machine;
   State().header.folderList = "F,,<WP_DESKTOP>,<F1>,,G,,<WP_DESKTOP>,<F2>,";
@@ -151,9 +151,9 @@ TEST(InstallLogFailure, DesktopObjectRecordThatCannotBeWrittenIsReported) {
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi uiScope(&ui);
   EXPECT_EQ(CreateDesktopObjects(), 1);
-  EXPECT_EQ(ui.messageTexts(), (std::vector<std::string>{
-                                   "Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" write failed! "
-                                   "Installation aborted!"}));
+  EXPECT_EQ(ui.messageTexts(),
+            (std::vector<std::string>{"Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" write failed! "
+                                      "Installation aborted!"}));
   EXPECT_EQ(State().installPhase, kPhaseAborted);
   const std::vector<platform::DesktopObject> objects = platform::ReadDesktop(machine.root());
   int made = 0;

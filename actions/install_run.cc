@@ -22,22 +22,22 @@ namespace {
 // Working copy of installPath while its components are created.
 constexpr size_t kWorkingPathSize = 1024;
 
-// Opens the log and writes the section header. False after the message when either fails:
-// an installation that cannot be recorded must not begin.
+// Opens the log and writes the section header. False after the message when either fails: an
+// installation that cannot be recorded must not begin.
 bool OpenLogSection() {
   InstallState& s = State();
-  const bool opened = s.logFile.Open(s.logPath) == platform::NO_ERROR &&
-                      s.logFile.Write(kLogSectionHeader, s.header.productName.c_str(),
-                                      s.header.version.c_str()) &&
-                      (!s.unattended || s.logFile.Write(kLogUnattended));
+  const bool opened =
+      s.logFile.Open(s.logPath) == platform::NO_ERROR &&
+      s.logFile.Write(kLogSectionHeader, s.header.productName.c_str(), s.header.version.c_str()) &&
+      (!s.unattended || s.logFile.Write(kLogUnattended));
   if (!opened) {
     ReportError("Log file \"%s\" open failed! Installation aborted!", s.logPath.c_str());
   }
   return opened;
 }
 
-// Creates installPath component by component; records only what is created now.
-// The drive root is never created.
+// Creates installPath component by component; records only what is created now. The drive root is
+// never created.
 void CreateBaseDirectory() {
   InstallState& s = State();
   std::string work = s.installPath.substr(0, kWorkingPathSize - 1);
@@ -52,13 +52,12 @@ void CreateBaseDirectory() {
   if (os.CreateDir(work) == platform::NO_ERROR) s.logFile.Write(kLogNewDir, work.c_str());
 }
 
-// Upper-cases the drive letter and makes installPath the current drive and
-// directory: entries outside the user directory are extracted relative to it.
+// Upper-cases the drive letter and makes installPath the current drive and directory: entries
+// outside the user directory are extracted relative to it.
 void EnterBaseDirectory() {
   InstallState& s = State();
   std::string& path = s.installPath;
-  if (!path.empty() && path[0] >= 'a' && path[0] <= 'z')
-    path[0] = static_cast<char>(path[0] - 32);
+  if (!path.empty() && path[0] >= 'a' && path[0] <= 'z') path[0] = static_cast<char>(path[0] - 32);
   if (path.size() > 2 && path[1] == ':' && path[2] == '\\') {
     platform::Os().SetDefaultDisk(static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
   }
@@ -76,8 +75,7 @@ int ExtractSelectedPackages() {
     if (!s.packageSelected[i]) continue;
     if (OpenPackageArchive(i) == 0) return kExitNoMarker;
     Ui().PackageStarted();
-    // The outcome shows in installPhase and errorFlag; later packages are still
-    // extracted.
+    // The outcome shows in installPhase and errorFlag; later packages are still extracted.
     ExtractPackage();
   }
   return 0;
@@ -85,8 +83,8 @@ int ExtractSelectedPackages() {
 
 void ReportOutcome() {
   InstallState& s = State();
-  // A record that could not be written and that no failed entry has reported yet: the log
-  // does not match the disk, so the run cannot count as finished.
+  // A record that could not be written and that no failed entry has reported yet: the log does not
+  // match the disk, so the run cannot count as finished.
   if (s.logFile.failed() && s.installPhase != kPhaseAborted) ReportLogWriteFailure();
   if (s.installPhase == kPhaseAborted) {
     ReportError("User aborted installation!");
@@ -98,8 +96,8 @@ void ReportOutcome() {
 
 void RunSetupCommand() {
   InstallState& s = State();
-  const std::string parameters = ExpandVariables(
-      s.unattended ? product::kSetupParametersUnattended : product::kSetupParametersWizard);
+  const std::string parameters = ExpandVariables(s.unattended ? product::kSetupParametersUnattended
+                                                              : product::kSetupParametersWizard);
   RunCommandSession(parameters.c_str());
 }
 
@@ -117,8 +115,7 @@ int RunInstall() {
 
   ChangeDriveAndDirectory(ExpandVariables(product::kSetupDirectory));
   // After every run, finished or aborted, and before CONFIG.SYS is edited.
-  platform::Os().CopyFile(s.configSysPath, s.configBackupPath,
-                         platform::DCPY_EXISTING);
+  platform::Os().CopyFile(s.configSysPath, s.configBackupPath, platform::DCPY_EXISTING);
   if (s.runSetup && s.installPhase == kPhaseFinished) RunSetupCommand();
 
   Ui().RunDone();

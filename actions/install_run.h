@@ -1,19 +1,19 @@
-// One installation: log section, base directory, selected packages, CONFIG.SYS backup and
-// the product's setup command file.
+// One installation: log section, base directory, selected packages, CONFIG.SYS backup and the
+// product's setup command file.
 #ifndef QUARIX_ACTIONS_INSTALL_RUN_H_
 #define QUARIX_ACTIONS_INSTALL_RUN_H_
 
 namespace quarix {
 
-// Runs the installation on the calling thread: the wizard's run thread, or the main thread
-// when unattended. Begins with Ui().RunStarted() and ends with Ui().RunDone(), which in the
-// wizard waits until the page has handled the run's end. installPhase tells how it ended.
+// Runs the installation on the calling thread: the wizard's run thread, or the main thread when
+// unattended. Begins with Ui().RunStarted() and ends with Ui().RunDone(), which in the wizard waits
+// until the page has handled the run's end. installPhase tells how it ended.
 //
-// Returns 0, or the exit code the installer must end with when the run could not go on:
-// kExitSystem after "Log file "%s" open failed! Installation aborted!" (the log could not be
-// opened, or its section header could not be written), kExitNoMarker after "Could not find
-// ZIP header in executable." (a selected package's marker is missing). Such a run stops at
-// once: nothing more is extracted, CONFIG.SYS is not backed up and RunDone is not called.
+// Returns 0, or the exit code the installer must end with when the run could not go on: kExitSystem
+// after "Log file "%s" open failed! Installation aborted!" (the log could not be opened, or its
+// section header could not be written), kExitNoMarker after "Could not find ZIP header in
+// executable." (a selected package's marker is missing). Such a run stops at once: nothing more is
+// extracted, CONFIG.SYS is not backed up and RunDone is not called.
 int RunInstall();
 
 // True when the product's runtime module QEBPMI.DLL is loaded in the system.

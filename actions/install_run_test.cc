@@ -8,11 +8,11 @@
 
 #include "core/exit_codes.h"
 #include "core/install_state.h"
-#include "testing/host_files.h"
-#include "testing/installer.h"
 #include "platform/env.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
 
 namespace quarix {
 namespace {
@@ -20,8 +20,8 @@ namespace {
 using quarix::testing::InstallerMachine;
 using quarix::testing::ReadHostFile;
 
-// A run with the test's header and no package to install; the log goes to the
-// machine's own install log, which the run opens.
+// A run with the test's header and no package to install; the log goes to the machine's own install
+// log, which the run opens.
 struct RunOutcome {
   std::string printed;
   std::string log;
@@ -42,12 +42,10 @@ RunOutcome RunWithoutPackages(InstallerMachine& machine) {
   return outcome;
 }
 
-constexpr char kSectionHeader[] =
-    "[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n<Unattended>\r\n";
+constexpr char kSectionHeader[] = "[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n<Unattended>\r\n";
 
-// Given base directories of each shape, we should create what is missing,
-// record only what is created now, and make the base the current drive and
-// directory.
+// Given base directories of each shape, we should create what is missing, record only what is
+// created now, and make the base the current drive and directory.
 TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
   struct Case {
     const char* installPath;
@@ -59,10 +57,8 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
     const char* userPath;  // its drive is made current at the end of the run
   } cases[] = {
       {"C:\\", "", "", "C:\\", 3, "", "C:\\VORN"},
-      {"C:\\A\\B", "C:\\A", "<NewDir>,C:\\A\\B\r\n", "C:\\A\\B", 3, "A\\B",
-       "C:\\VORN"},
-      {"C:\\A\\B\\C", "",
-       "<NewDir>,C:\\A\r\n<NewDir>,C:\\A\\B\r\n<NewDir>,C:\\A\\B\\C\r\n",
+      {"C:\\A\\B", "C:\\A", "<NewDir>,C:\\A\\B\r\n", "C:\\A\\B", 3, "A\\B", "C:\\VORN"},
+      {"C:\\A\\B\\C", "", "<NewDir>,C:\\A\r\n<NewDir>,C:\\A\\B\r\n<NewDir>,C:\\A\\B\\C\r\n",
        "C:\\A\\B\\C", 3, "A\\B\\C", "C:\\VORN"},
       {"d:\\x", "", "<NewDir>,d:\\x\r\n", "D:\\x", 4, "x", "D:\\VORN"},
   };
@@ -71,15 +67,12 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
     State().installPath = c.installPath;
     State().userPath = c.userPath;
     State().runSetup = false;
-    if (*c.existing)
-      std::filesystem::create_directories(machine.HostOf(c.existing));
+    if (*c.existing) std::filesystem::create_directories(machine.HostOf(c.existing));
     const RunOutcome outcome = RunWithoutPackages(machine);
-    EXPECT_EQ(outcome.log, std::string(kSectionHeader) + c.records)
-        << c.installPath;
+    EXPECT_EQ(outcome.log, std::string(kSectionHeader) + c.records) << c.installPath;
     EXPECT_EQ(State().installPath, c.finalPath);
-    // The run ends by changing to the user directory's disk folder, which does
-    // not exist here: its drive becomes current, and that drive's directory
-    // stays as the run set it.
+    // The run ends by changing to the user directory's disk folder, which does not exist here: its
+    // drive becomes current, and that drive's directory stays as the run set it.
     EXPECT_EQ(platform::Os().QueryCurrentDisk(), c.drive) << c.installPath;
     std::string dir;
     platform::Os().QueryCurrentDir(0, &dir);
@@ -89,18 +82,15 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
   }
 }
 
-// Given no package selected, the run should still finish, back up CONFIG.SYS
-// (replacing an old backup) and run the setup command with "/u".
+// Given no package selected, the run should still finish, back up CONFIG.SYS (replacing an old
+// backup) and run the setup command with "/u".
 TEST(RunInstallTest, NoPackageStillBacksUpAndRunsSetup) {
-  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(),
-         1);
+  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
   InstallerMachine machine;
-  quarix::testing::WriteHostFile(machine.HostOf("C:\\CONFIG.SYS"),
-                               "DEVICE=X.SYS\r\n");
-  quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/CONFIG.QEB",
-                               "old backup");
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\CONFIG.SYS"), "DEVICE=X.SYS\r\n");
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/CONFIG.QEB", "old backup");
   quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
-                               "@echo off\r\necho %1 %2>> C:\\setup.txt\r\n");
+                                 "@echo off\r\necho %1 %2>> C:\\setup.txt\r\n");
   const RunOutcome outcome = RunWithoutPackages(machine);
   EXPECT_EQ(outcome.printed, "No packages selected for installation!\n");
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\CONFIG.QEB")), "DEVICE=X.SYS\r\n");
@@ -111,15 +101,14 @@ TEST(RunInstallTest, NoPackageStillBacksUpAndRunsSetup) {
   EXPECT_EQ(dir, "VORN\\disk");
 }
 
-// Given an error reported before the run, the run should end aborted with its
-// message, still back up CONFIG.SYS, and not run the setup command.
+// Given an error reported before the run, the run should end aborted with its message, still back
+// up CONFIG.SYS, and not run the setup command.
 TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
-  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(),
-         1);
+  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
   InstallerMachine machine;
   State().errorFlag = kErrorReported;
   quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
-                               "@echo off\r\necho ran> C:\\setup.txt\r\n");
+                                 "@echo off\r\necho ran> C:\\setup.txt\r\n");
   const RunOutcome outcome = RunWithoutPackages(machine);
   EXPECT_EQ(outcome.printed,
             "No packages selected for installation!\n"
@@ -129,8 +118,8 @@ TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\setup.txt")));
 }
 
-// Given an install log that cannot be opened, the run should say so, do nothing
-// else, and tell the caller to end the installer with exit code 1.
+// Given an install log that cannot be opened, the run should say so, do nothing else, and tell the
+// caller to end the installer with exit code 1.
 TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {
   InstallerMachine machine;
   std::filesystem::remove_all(machine.HostOf("C:\\OS2\\INSTALL"));
@@ -144,14 +133,13 @@ TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\CONFIG.QEB")));
 }
 
-// Given modules.loaded with and without the runtime module, we should answer
-// accordingly.
+// Given modules.loaded with and without the runtime module, we should answer accordingly.
 TEST(IsProductRuntimeLoadedTest, FollowsTheLoadedModules) {
   InstallerMachine machine;
   EXPECT_FALSE(IsProductRuntimeLoaded());
   std::string error;
-  ASSERT_TRUE(platform::SetMachineKey(machine.root(), "modules.loaded",
-                                      "PMMERGE.DLL,QEBPMI.DLL", &error))
+  ASSERT_TRUE(
+      platform::SetMachineKey(machine.root(), "modules.loaded", "PMMERGE.DLL,QEBPMI.DLL", &error))
       << error;
   ASSERT_TRUE(platform::UseMachine(machine.root(), &error)) << error;
   EXPECT_TRUE(IsProductRuntimeLoaded());

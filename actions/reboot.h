@@ -6,8 +6,8 @@
 
 namespace quarix {
 
-// Does not return when the restart request succeeds. Otherwise the open's error code, or
-// the close's result when the request was refused.
+// Does not return when the restart request succeeds. Otherwise the open's error code, or the
+// close's result when the request was refused.
 uint32_t RebootSystem();
 
 }  // namespace quarix

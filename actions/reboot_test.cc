@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
-#include "platform/env.h"
 
 namespace quarix {
 namespace {
 
-using quarix::testing::ReadHostFile;
 using quarix::testing::LoggedMachine;
+using quarix::testing::ReadHostFile;
 
 // How a request to end the process shows in a test: as an exception out of the call.
 struct ProcessEnded {
   int exitCode;
 };
 
-// Given the DOS$ device, the restart request ends the process (exit code 0) and
-// the machine notes the restart; the call never returns.
+// Given the DOS$ device, the restart request ends the process (exit code 0) and the machine notes
+// the restart; the call never returns.
 TEST(RebootSystem, RestartsThroughDosDevice) {
   LoggedMachine machine({.ini = "dos = yes\n", .bare = true});
   platform::SetProcessEnd([](int exitCode) { throw ProcessEnded{exitCode}; });
@@ -52,11 +52,10 @@ class RefusingDos : public platform::EnvWrapper {
     return platform::NO_ERROR;
   }
   platform::ApiRet DevIoCtl(platform::DeviceHandle h, uint32_t category, uint32_t function,
-                           const void* parameters, uint32_t parameterLength, void* data,
-                           uint32_t dataLength) override {
-    calls.push_back("ioctl " + std::to_string(h) + " " +
-                    std::to_string(category) + " " + std::to_string(function) +
-                    " " + (parameters ? "p" : "-") +
+                            const void* parameters, uint32_t parameterLength, void* data,
+                            uint32_t dataLength) override {
+    calls.push_back("ioctl " + std::to_string(h) + " " + std::to_string(category) + " " +
+                    std::to_string(function) + " " + (parameters ? "p" : "-") +
                     std::to_string(parameterLength) + " " + (data ? "d" : "-") +
                     std::to_string(dataLength));
     return platform::ERROR_INVALID_FUNCTION;
@@ -76,8 +75,8 @@ TEST(RebootSystem, RefusedRequestReturnsQuietly) {
     result = RebootSystem();
   }
   EXPECT_EQ(result, platform::NO_ERROR);
-  const std::vector<std::string> expected = {
-      "open \\DEV\\DOS$", "ioctl 7 213 171 -0 -0", "close 7"};
+  const std::vector<std::string> expected = {"open \\DEV\\DOS$", "ioctl 7 213 171 -0 -0",
+                                             "close 7"};
   EXPECT_EQ(dos.calls, expected);
 }
 

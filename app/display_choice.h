@@ -7,9 +7,9 @@
 
 namespace quarix {
 
-// Attaches the chosen display (and the transcript). False with a one-line message that says
-// what to do when there is no usable display. Call once, from the main thread, before the
-// window system is used.
+// Attaches the chosen display (and the transcript). False with a one-line message that says what to
+// do when there is no usable display. Call once, from the main thread, before the window system is
+// used.
 bool AttachDisplay(std::string* error);
 
 }  // namespace quarix

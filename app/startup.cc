@@ -27,8 +27,8 @@ namespace quarix {
 
 namespace {
 
-// The program path lives in a 260-byte buffer that must also take the ".exe" of
-// the second attempt and the terminator.
+// The program path lives in a 260-byte buffer that must also take the ".exe" of the second attempt
+// and the terminator.
 constexpr size_t kProgramPathBuffer = 260;
 constexpr size_t kMaxProgramPath = kProgramPathBuffer - sizeof(".exe");
 
@@ -36,20 +36,18 @@ constexpr uint8_t kWarp3 = 0x30;
 constexpr uint8_t kWarp4 = 0x40;
 constexpr uint32_t kNoLevelFile = 0x45;
 
-// Free MiB a new installation needs on the boot drive, and an update over an
-// existing one.
+// Free MiB a new installation needs on the boot drive, and an update over an existing one.
 constexpr uint32_t kNewInstallMegabytes = 15;
 constexpr uint32_t kUpdateMegabytes = 4;
 
 char BootLetter() {
   uint32_t drive = 0;
-  platform::Os().QuerySysInfo(platform::QSV_BOOT_DRIVE,
-                                  platform::QSV_BOOT_DRIVE, &drive, 1);
+  platform::Os().QuerySysInfo(platform::QSV_BOOT_DRIVE, platform::QSV_BOOT_DRIVE, &drive, 1);
   return static_cast<char>(0x40 + drive);
 }
 
-// Version byte and FixPak number of one level file; false when it cannot be
-// opened. A file too short for its header or record reads as zeros.
+// Version byte and FixPak number of one level file; false when it cannot be opened. A file too
+// short for its header or record reads as zeros.
 bool ReadLevelFile(const std::string& path, uint8_t* version, uint32_t* fixpak) {
   platform::File file;
   if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return false;
@@ -65,22 +63,19 @@ bool ReadLevelFile(const std::string& path, uint8_t* version, uint32_t* fixpak) 
   return true;
 }
 
-// Opens the installer's own file. On Linux argv[0] may be a bare name that the
-// shell found through PATH (never in the working directory), or name nothing
-// at all; then the kernel's link to the running image is used. The file is a
-// host file, outside the emulated machine.
+// Opens the installer's own file. On Linux argv[0] may be a bare name that the shell found through
+// PATH (never in the working directory), or name nothing at all; then the kernel's link to the
+// running image is used. The file is a host file, outside the emulated machine.
 platform::File OpenOwnExecutable(const char* argv0) {
   std::string path = argv0 ? argv0 : "";
   struct stat st;
   const bool bareName = path.find('/') == std::string::npos;
-  if (bareName || (stat(path.c_str(), &st) != 0 &&
-                   stat((path + ".exe").c_str(), &st) != 0)) {
+  if (bareName || (stat(path.c_str(), &st) != 0 && stat((path + ".exe").c_str(), &st) != 0)) {
     char link[4096];
     ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
     if (n > 0) path.assign(link, static_cast<size_t>(n));
   }
-  // A path that does not fit the buffer is not openable: it is never cut to
-  // another name.
+  // A path that does not fit the buffer is not openable: it is never cut to another name.
   if (path.size() > kMaxProgramPath) return platform::File();
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) file = std::fopen((path + ".exe").c_str(), "rb");
@@ -90,8 +85,7 @@ platform::File OpenOwnExecutable(const char* argv0) {
 // The unattended sequence; the exit code.
 int RunUnattended() {
   InstallState& state = State();
-  // Package 0 holds auxiliary files taken one at a time; the product is
-  // package 1.
+  // Package 0 holds auxiliary files taken one at a time; the product is package 1.
   state.packageSelected[1] = true;
   if (const int exitCode = CheckDisplayAdapter(); exitCode != kExitNormal) return exitCode;
   state.userPath = product::kDefaultUserPath;
@@ -120,23 +114,19 @@ uint32_t QueryOsLevel() {
     uint8_t fpkVersion = 0;
     uint32_t fpkFixpak = 0;
     // The FixPak file's own version byte is not used.
-    if (ReadLevelFile(fpk, &fpkVersion, &fpkFixpak))
-      level = (fpkFixpak << 16) | kWarp4;
+    if (ReadLevelFile(fpk, &fpkVersion, &fpkFixpak)) level = (fpkFixpak << 16) | kWarp4;
   }
   return level;
 }
 
 uint32_t QueryBootDrive() {
   uint32_t values[platform::QSV_MAX] = {};
-  uint32_t rc = platform::Os().QuerySysInfo(platform::QSV_MAX_PATH_LENGTH,
-                                                platform::QSV_MAX, values,
-                                                platform::QSV_MAX);
-  const char letter =
-      static_cast<char>(0x40 + values[platform::QSV_BOOT_DRIVE - 1]);
+  uint32_t rc = platform::Os().QuerySysInfo(platform::QSV_MAX_PATH_LENGTH, platform::QSV_MAX,
+                                            values, platform::QSV_MAX);
+  const char letter = static_cast<char>(0x40 + values[platform::QSV_BOOT_DRIVE - 1]);
   InstallState& state = State();
-  for (std::string* path :
-       {&state.configBackupPath, &state.configSysPath, &state.logPath,
-        &state.installPath, &state.driverMarkerPath}) {
+  for (std::string* path : {&state.configBackupPath, &state.configSysPath, &state.logPath,
+                            &state.installPath, &state.driverMarkerPath}) {
     if (!path->empty()) (*path)[0] = letter;
   }
   state.bootDrive = std::string(1, letter);
@@ -146,13 +136,12 @@ uint32_t QueryBootDrive() {
 uint32_t QueryFreeMegabytes(uint32_t drive) {
   platform::FsAllocation allocation;
   platform::Os().SetHardErrors(platform::FERR_DISABLEHARDERR);
-  uint32_t rc =
-      platform::Os().QueryFsInfo(drive, platform::FSIL_ALLOC, &allocation);
+  uint32_t rc = platform::Os().QueryFsInfo(drive, platform::FSIL_ALLOC, &allocation);
   platform::Os().SetHardErrors(platform::FERR_ENABLEHARDERR);
   if (rc != platform::NO_ERROR) return 0;
   // Floating point, so that large drives do not overflow 32-bit arithmetic.
-  double bytes = static_cast<double>(allocation.availableUnits) *
-                 allocation.sectorsPerUnit * allocation.bytesPerSector;
+  double bytes = static_cast<double>(allocation.availableUnits) * allocation.sectorsPerUnit *
+                 allocation.bytesPerSector;
   double megabytes = bytes / 1048576.0;
   if (megabytes >= 4294967295.0) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(megabytes);
@@ -163,8 +152,7 @@ void ProbeFtpLibrary() {
   platform::ModuleHandle ftp = 0;
   if (platform::Os().LoadModule("FTPAPI", &ftp) != platform::NO_ERROR) return;
   void* entry = nullptr;
-  if (platform::Os().QueryProcAddr(ftp, "ftpget", &entry) ==
-          platform::NO_ERROR &&
+  if (platform::Os().QueryProcAddr(ftp, "ftpget", &entry) == platform::NO_ERROR &&
       entry != nullptr) {
     state.ftpGetEntry = reinterpret_cast<platform::FtpGetFunction>(entry);
     state.ftpAvailable = true;

@@ -1,5 +1,5 @@
-// The program entry: run mode, system checks, own executable, header, boot drive, free space,
-// FTP probe, then the unattended sequence or the wizard loop.
+// The program entry: run mode, system checks, own executable, header, boot drive, free space, FTP
+// probe, then the unattended sequence or the wizard loop.
 #ifndef QUARIX_APP_STARTUP_H_
 #define QUARIX_APP_STARTUP_H_
 
@@ -7,21 +7,20 @@
 
 namespace quarix {
 
-// Runs the installer and returns the exit code the process ends with (core/exit_codes.h):
-// 0 at the normal end of either mode, 1 to 4 when it cannot go on, each after its message.
+// Runs the installer and returns the exit code the process ends with (core/exit_codes.h): 0 at the
+// normal end of either mode, 1 to 4 when it cannot go on, each after its message.
 int InstallerMain(int argc, char** argv);
 
-// Bits 0-7 the version byte of SYSLEVEL.OS2 (0x45 when it cannot be opened), bits 16-31 the
-// FixPak number.
+// Bits 0-7 the version byte of SYSLEVEL.OS2 (0x45 when it cannot be opened), bits 16-31 the FixPak
+// number.
 uint32_t QueryOsLevel();
-// Sets bootDrive and the first character of the boot-drive paths; returns the system call's
-// result.
+// Sets bootDrive and the first character of the boot-drive paths; returns the system call's result.
 uint32_t QueryBootDrive();
 // Free space of a drive by number (1 = A:) in whole MiB, 0 when it cannot be queried.
 uint32_t QueryFreeMegabytes(uint32_t drive);
-// Loads the FTP library and resolves its "ftpget": sets ftpAvailable and ftpGetEntry when
-// both succeed (the library then stays loaded for the update check); otherwise leaves them
-// unset and frees a library that loaded without the entry.
+// Loads the FTP library and resolves its "ftpget": sets ftpAvailable and ftpGetEntry when both
+// succeed (the library then stays loaded for the update check); otherwise leaves them unset and
+// frees a library that loaded without the entry.
 void ProbeFtpLibrary();
 
 }  // namespace quarix

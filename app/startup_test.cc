@@ -14,9 +14,9 @@
 namespace quarix {
 namespace {
 
-// System values and files of a made-up machine: the boot drive and allocation the test
-// sets, the hard-error switches recorded, and files as OS/2 path -> contents (every other
-// path does not exist).
+// System values and files of a made-up machine: the boot drive and allocation the test sets, the
+// hard-error switches recorded, and files as OS/2 path -> contents (every other path does not
+// exist).
 class FakeMachine : public platform::EnvWrapper {
  public:
   uint32_t bootDrive = 3;
@@ -32,8 +32,7 @@ class FakeMachine : public platform::EnvWrapper {
     }
     return platform::NO_ERROR;
   }
-  platform::ApiRet QueryFsInfo(uint32_t drive, uint32_t,
-                               platform::FsAllocation* a) override {
+  platform::ApiRet QueryFsInfo(uint32_t drive, uint32_t, platform::FsAllocation* a) override {
     queriedDrives.push_back(drive);
     if (fsResult == platform::NO_ERROR) *a = allocation;
     return fsResult;
@@ -44,8 +43,7 @@ class FakeMachine : public platform::EnvWrapper {
   }
 
   std::map<std::string, std::string> files;
-  platform::ApiRet OpenFile(const std::string& path, const char*,
-                            platform::File* file) override {
+  platform::ApiRet OpenFile(const std::string& path, const char*, platform::File* file) override {
     auto it = files.find(path);
     if (it == files.end()) return platform::ERROR_FILE_NOT_FOUND;
     FILE* f = std::tmpfile();
@@ -56,10 +54,8 @@ class FakeMachine : public platform::EnvWrapper {
   }
 };
 
-// A level file with its record at `at`: version byte at 3, CSD level (8 bytes)
-// at 7.
-std::string LevelFile(uint8_t version, const std::string& csd,
-                      uint32_t at = 100) {
+// A level file with its record at `at`: version byte at 3, CSD level (8 bytes) at 7.
+std::string LevelFile(uint8_t version, const std::string& csd, uint32_t at = 100) {
   std::string bytes(at + 128, '\0');
   bytes[33] = static_cast<char>(at & 0xFF);
   bytes[34] = static_cast<char>((at >> 8) & 0xFF);
@@ -85,19 +81,14 @@ TEST_F(StartupCallsTest, QueryOsLevelReadsTheLevelFiles) {
     uint32_t level;
   } cases[] = {
       {"no level file", {}, 0x45},
-      {"Warp 4 FixPak 15",
-       {{os2, LevelFile(0x40, "XR040015")}},
-       (15u << 16) | 0x40},
-      {"record elsewhere",
-       {{os2, LevelFile(0x30, "XR030032", 37)}},
-       (32u << 16) | 0x30},
+      {"Warp 4 FixPak 15", {{os2, LevelFile(0x40, "XR040015")}}, (15u << 16) | 0x40},
+      {"record elsewhere", {{os2, LevelFile(0x30, "XR030032", 37)}}, (32u << 16) | 0x30},
       {"OS/2 2.x", {{os2, LevelFile(0x20, "XR020000")}}, 0x20},
-      {"blanks before the digits",
-       {{os2, LevelFile(0x40, "XR04  7x")}},
-       (7u << 16) | 0x40},
+      {"blanks before the digits", {{os2, LevelFile(0x40, "XR04  7x")}}, (7u << 16) | 0x40},
       {"only four characters count",
        {{os2, LevelFile(0x40, "XR041234") + "5"}},
        (1234u << 16) | 0x40},
+      // Two literals, so that the zero is not read as the octal escape \012.
       {"a zero ends the field",
        {{os2, LevelFile(0x40, std::string("XR04\0"
                                           "123",
@@ -125,9 +116,8 @@ TEST_F(StartupCallsTest, QueryOsLevelReadsTheLevelFiles) {
 
 TEST_F(StartupCallsTest, QueryOsLevelUsesTheBootDrive) {
   system_.bootDrive = 4;
-  files_.files = {
-      {"C:\\OS2\\INSTALL\\SYSLEVEL.OS2", LevelFile(0x20, "XR020000")},
-      {"D:\\OS2\\INSTALL\\SYSLEVEL.OS2", LevelFile(0x40, "XR040009")}};
+  files_.files = {{"C:\\OS2\\INSTALL\\SYSLEVEL.OS2", LevelFile(0x20, "XR020000")},
+                  {"D:\\OS2\\INSTALL\\SYSLEVEL.OS2", LevelFile(0x40, "XR040009")}};
   EXPECT_EQ(QueryOsLevel(), (9u << 16) | 0x40);
 }
 
@@ -145,8 +135,8 @@ TEST_F(StartupCallsTest, QueryBootDriveFixesTheDriveLetters) {
   EXPECT_EQ(s.userPath, "C:\\VORN");  // set by the run mode, not here
 }
 
-// Given drives of any size, we should report whole MiB without 32-bit overflow,
-// and switch hard errors off around the query also when it fails.
+// Given drives of any size, we should report whole MiB without 32-bit overflow, and switch hard
+// errors off around the query also when it fails.
 TEST_F(StartupCallsTest, QueryFreeMegabytes) {
   struct Case {
     uint32_t available, sectorsPerUnit;
@@ -154,15 +144,12 @@ TEST_F(StartupCallsTest, QueryFreeMegabytes) {
     platform::ApiRet rc;
     uint32_t expected;
   } cases[] = {
-      {15 * 256, 8, 512, platform::NO_ERROR, 15},      // exactly 15 MiB
-      {15 * 256 - 1, 8, 512, platform::NO_ERROR, 14},  // one unit less
-      {2000000, 64, 512, platform::NO_ERROR,
-       62500},  // 65 GB: beyond 32-bit bytes
-      {0xFFFFFFFF, 64, 32768, platform::NO_ERROR,
-       0xFFFFFFFF},  // more MiB than 32 bits
+      {15 * 256, 8, 512, platform::NO_ERROR, 15},               // exactly 15 MiB
+      {15 * 256 - 1, 8, 512, platform::NO_ERROR, 14},           // one unit less
+      {2000000, 64, 512, platform::NO_ERROR, 62500},            // 65 GB: beyond 32-bit bytes
+      {0xFFFFFFFF, 64, 32768, platform::NO_ERROR, 0xFFFFFFFF},  // more MiB than 32 bits
       {0, 8, 512, platform::NO_ERROR, 0},
-      {100000, 8, 512, platform::ERROR_INVALID_DRIVE,
-       0},  // failure counts as nothing free
+      {100000, 8, 512, platform::ERROR_INVALID_DRIVE, 0},  // failure counts as nothing free
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.available);
@@ -176,13 +163,12 @@ TEST_F(StartupCallsTest, QueryFreeMegabytes) {
     EXPECT_EQ(QueryFreeMegabytes(5), c.expected);
     EXPECT_EQ(system_.queriedDrives, std::vector<uint32_t>{5});
     EXPECT_EQ(system_.hardErrorModes,
-              (std::vector<uint32_t>{platform::FERR_DISABLEHARDERR,
-                                     platform::FERR_ENABLEHARDERR}));
+              (std::vector<uint32_t>{platform::FERR_DISABLEHARDERR, platform::FERR_ENABLEHARDERR}));
   }
 }
 
-int FakeFtpGet(const char*, const char*, const char*, const char*, const char*,
-               const char*, const char*, int) {
+int FakeFtpGet(const char*, const char*, const char*, const char*, const char*, const char*,
+               const char*, int) {
   return 0;
 }
 
@@ -192,22 +178,18 @@ class FakeModules : public platform::EnvWrapper {
   bool loads = true;
   bool hasEntry = true;
   std::vector<platform::ModuleHandle> freed;
-  platform::ApiRet LoadModule(const std::string& name,
-                              platform::ModuleHandle* h) override {
+  platform::ApiRet LoadModule(const std::string& name, platform::ModuleHandle* h) override {
     if (!loads || name != "FTPAPI") return platform::ERROR_MOD_NOT_FOUND;
     *h = 7;
     return platform::NO_ERROR;
   }
-  platform::ApiRet QueryProcAddr(platform::ModuleHandle h,
-                                 const std::string& name,
+  platform::ApiRet QueryProcAddr(platform::ModuleHandle h, const std::string& name,
                                  void** entry) override {
-    if (!hasEntry || h != 7 || name != "ftpget")
-      return platform::ERROR_PROC_NOT_FOUND;
+    if (!hasEntry || h != 7 || name != "ftpget") return platform::ERROR_PROC_NOT_FOUND;
     *entry = reinterpret_cast<void*>(&FakeFtpGet);
     return platform::NO_ERROR;
   }
-  platform::ApiRet QueryModuleHandle(const std::string&,
-                                     platform::ModuleHandle*) override {
+  platform::ApiRet QueryModuleHandle(const std::string&, platform::ModuleHandle*) override {
     return platform::ERROR_MOD_NOT_FOUND;
   }
   platform::ApiRet FreeModule(platform::ModuleHandle h) override {

@@ -20,8 +20,8 @@ bool StartWindowSystem() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  // The installer starts as a text-mode program; it marks itself as a window-system process
-  // before it creates its message queue.
+  // The installer starts as a text-mode program; it marks itself as a window-system process before
+  // it creates its message queue.
   platform::ProcessInfoBlock* process = nullptr;
   platform::Os().GetInfoBlocks(&process);
   process->type = platform::PT_PM;
@@ -37,9 +37,9 @@ bool StartWindowSystem() {
 int RunWizardLoop() {
   InstallState& state = State();
   constexpr pm::ULONG kFirstPage = 330;
-  // Each page is a new run of the same dialog procedure over dialog 330 + pageIndex; a page
-  // ends the wizard with 1. Until the wizard's own page procedure is built, the pages run
-  // with the default dialog procedure.
+  // Each page is a new run of the same dialog procedure over dialog 330 + pageIndex; a page ends
+  // the wizard with 1. Until the wizard's own page procedure is built, the pages run with the
+  // default dialog procedure.
   for (;;) {
     pm::ULONG result = pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0,
                                      kFirstPage + state.pageIndex, nullptr);

@@ -1,20 +1,18 @@
-// The wizard mode's use of the window system at start-up: attaching a display, creating the
-// main thread's anchor block and queue, and the loop that shows the page dialogs.
+// The wizard mode's use of the window system at start-up: attaching a display, creating the main
+// thread's anchor block and queue, and the loop that shows the page dialogs.
 #ifndef QUARIX_APP_WIZARD_LOOP_H_
 #define QUARIX_APP_WIZARD_LOOP_H_
 
 namespace quarix {
 
-// Attaches the display named by the environment, marks the process as a window-system
-// process, stores anchorBlock and messageQueue and makes the wizard the user side of the
-// process (message boxes instead of console lines). On failure writes in one line on stderr
-// why and what to do instead, and returns false (the program then ends with exit code 1).
-// Main thread only.
+// Attaches the display named by the environment, marks the process as a window-system process,
+// stores anchorBlock and messageQueue and makes the wizard the user side of the process (message
+// boxes instead of console lines). On failure writes in one line on stderr why and what to do
+// instead, and returns false (the program then ends with exit code 1). Main thread only.
 bool StartWindowSystem();
 
-// Shows dialog 330 + pageIndex until a page ends the wizard (result 1) or a dialog cannot
-// be shown (DID_ERROR), then releases the queue and anchor block. Returns the exit code.
-// Main thread only.
+// Shows dialog 330 + pageIndex until a page ends the wizard (result 1) or a dialog cannot be shown
+// (DID_ERROR), then releases the queue and anchor block. Returns the exit code. Main thread only.
 int RunWizardLoop();
 
 }  // namespace quarix

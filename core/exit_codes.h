@@ -1,5 +1,5 @@
-// Exit codes of the installer process. Library code returns them as results; only the
-// program's entry point ends the process with one.
+// Exit codes of the installer process. Library code returns them as results; only the program's
+// entry point ends the process with one.
 #ifndef QUARIX_CORE_EXIT_CODES_H_
 #define QUARIX_CORE_EXIT_CODES_H_
 

@@ -32,8 +32,8 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
     }
   }
   if (!ended) return 0;
-  // The consumers need every field through the package count and one name per
-  // package, and the package tables have room for kMaxPackages.
+  // The consumers need every field through the package count and one name per package, and the
+  // package tables have room for kMaxPackages.
   if (fields.size() < static_cast<size_t>(kFirstPackageNameField)) return 0;
   InstallerHeader h;
   h.productName = fields[0];
@@ -56,8 +56,7 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
   if (names < static_cast<size_t>(h.packageCount)) return 0;
   // Name fields beyond packageCount are not stored: no consumer reads them.
   for (int32_t k = 0; k < h.packageCount; ++k) {
-    h.packageNames.emplace_back(
-        fields[kFirstPackageNameField + static_cast<size_t>(k)]);
+    h.packageNames.emplace_back(fields[kFirstPackageNameField + static_cast<size_t>(k)]);
   }
   h.loaded = true;
   *header = std::move(h);

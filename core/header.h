@@ -18,23 +18,22 @@ inline constexpr int kHeaderMarkerMissing = -1;
 
 // Loads State().header from exeFile. Returns 1 when the header was stored, 0 when it is not
 // acceptable (no "~" within kMaxHeaderBytes, or a header the installer cannot use; see
-// ParseInstallerHeader). When the header marker is absent it shows "Could not find
-// SFX-Installer header in executable." and returns kHeaderMarkerMissing: the installer must
-// then end with exit code 2.
+// ParseInstallerHeader). When the header marker is absent it shows "Could not find SFX-Installer
+// header in executable." and returns kHeaderMarkerMissing: the installer must then end with exit
+// code 2.
 int LoadInstallerHeader();
 
-// Reads the header of the installer file `file` into *header without showing anything (the
-// packer's reading of an installer). 1 stored, 0 not acceptable, kHeaderMarkerMissing.
+// Reads the header of the installer file `file` into *header without showing anything (the packer's
+// reading of an installer). 1 stored, 0 not acceptable, kHeaderMarkerMissing.
 int ReadInstallerHeader(FILE* file, InstallerHeader* header);
 
-// Parses header text (the bytes after the marker). Returns 1 and fills *header when the
-// text has a "~", reaches field 13, declares 0..20 packages, names all of them and has an
-// installRoot of at most 399 characters; otherwise 0.
+// Parses header text (the bytes after the marker). Returns 1 and fills *header when the text has a
+// "~", reaches field 13, declares 0..20 packages, names all of them and has an installRoot of at
+// most 399 characters; otherwise 0.
 int ParseInstallerHeader(std::string_view text, InstallerHeader* header);
 
-// A numeric header field: leading white space, an optional "+" or "-", then decimal digits up
-// to the first non-digit; no digits give 0 (platform::ParseDecimal). Values beyond 32 bits
-// saturate.
+// A numeric header field: leading white space, an optional "+" or "-", then decimal digits up to
+// the first non-digit; no digits give 0 (platform::ParseDecimal). Values beyond 32 bits saturate.
 int32_t ParseHeaderNumber(std::string_view text);
 
 }  // namespace quarix

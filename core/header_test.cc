@@ -13,18 +13,12 @@ namespace {
 
 // A header shaped like the shipped product's.
 const char kShipped[] =
-    "Marowin VORN Graphics-3.0-Installing Marowin VORN Graphics-C:\\-"
-    "Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,"
-    "ICONVIEWPOS=16 44 56 23;ALWAYSSORT=YES;OPEN=NO;DISABLETOOLBAR=1;-"
-    "VORN "
-    "Options,%USERPATH%\\vxoption.exe,,<MAROWIN_DESKTOP>,<MAROWIN_OPTIONS>,"
-    "STARTUPDIR=%USERPATH%;,Uninstall,cmd.exe,,<MAROWIN_DESKTOP>,<MAROWIN_"
-    "UNINSTALL>,-"
-    "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>-"
-    "Marowin "
-    "Home,WPUrl,<MAROWIN_DESKTOP>,<MAROWIN_URL1>,URL=http://www.marowin.com;---"
-    "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q-100-275-2-Misc. Files-QEB Main "
-    "Package~";
+    "Marowin VORN Graphics-3.0-Installing Marowin VORN Graphics-C:\\-Marowin "
+    "VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ICONVIEWPOS=16 44 56 "
+    "23;ALWAYSSORT=YES;OPEN=NO;DISABLETOOLBAR=1;-VORN "
+    "Options,%USERPATH%\\vxoption.exe,,<MAROWIN_DESKTOP>,<MAROWIN_OPTIONS>,STARTUPDIR=%USERPATH%;,Uninstall,cmd.exe,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTALL>,-System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>-Marowin "
+    "Home,WPUrl,<MAROWIN_DESKTOP>,<MAROWIN_URL1>,URL=http://www.marowin.com;---DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS "
+    "/Q-100-275-2-Misc. Files-QEB Main Package~";
 
 TEST(ParseInstallerHeader, ShippedHeader) {
   InstallerHeader h;
@@ -34,8 +28,7 @@ TEST(ParseInstallerHeader, ShippedHeader) {
   EXPECT_EQ(h.version, "3.0");
   EXPECT_EQ(h.caption, "Installing Marowin VORN Graphics");
   EXPECT_EQ(h.installRoot, "C:\\");
-  EXPECT_EQ(h.shadowList,
-            "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>");
+  EXPECT_EQ(h.shadowList, "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>");
   EXPECT_EQ(h.programList.back(), ',');  // trailing empty setup item kept
   // "---" between fields 7 and 10 gives two empty fields.
   EXPECT_EQ(h.setVariableList, "");
@@ -44,8 +37,7 @@ TEST(ParseInstallerHeader, ShippedHeader) {
   EXPECT_EQ(h.pictureWidth, 100);
   EXPECT_EQ(h.pictureHeight, 275);
   EXPECT_EQ(h.packageCount, 2);
-  EXPECT_EQ(h.packageNames,
-            (std::vector<std::string>{"Misc. Files", "QEB Main Package"}));
+  EXPECT_EQ(h.packageNames, (std::vector<std::string>{"Misc. Files", "QEB Main Package"}));
 }
 
 TEST(ParseInstallerHeader, FormatRoundTrip) {
@@ -78,27 +70,11 @@ TEST(ParseInstallerHeader, Grammar) {
       {"empty names", Fields() + "2--~", 1, 2, {"", ""}},
       {"twenty packages", Fields() + "20" + std::string(20, '-') + "~", 1, 20,
        std::vector<std::string>(20)},
-      {"more than twenty packages",
-       Fields() + "21" + std::string(21, '-') + "~",
-       0,
-       0,
-       {}},
+      {"more than twenty packages", Fields() + "21" + std::string(21, '-') + "~", 0, 0, {}},
       {"count with blanks and junk", Fields() + " 1x-a~", 1, 1, {"a"}},
-      {"bytes after the terminator are not read",
-       Fields() + "1-a~QUARIX-ZIP0-b~",
-       1,
-       1,
-       {"a"}},
-      {"installRoot of 399 characters",
-       Fields(std::string(399, 'r')) + "0~",
-       1,
-       0,
-       {}},
-      {"installRoot of 400 characters",
-       Fields(std::string(400, 'r')) + "0~",
-       0,
-       0,
-       {}},
+      {"bytes after the terminator are not read", Fields() + "1-a~QUARIX-ZIP0-b~", 1, 1, {"a"}},
+      {"installRoot of 399 characters", Fields(std::string(399, 'r')) + "0~", 1, 0, {}},
+      {"installRoot of 400 characters", Fields(std::string(400, 'r')) + "0~", 0, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,15 +129,14 @@ class LoadInstallerHeaderTest : public ::testing::Test {
 };
 
 TEST_F(LoadInstallerHeaderTest, LoadsTheHeaderAfterTheFirstMarker) {
-  UseFile(std::string(3000, 'z') + "QUARIX-HEADER" + kShipped +
-          "QUARIX-ZIP0...");
+  UseFile(std::string(3000, 'z') + "QUARIX-HEADER" + kShipped + "QUARIX-ZIP0...");
   ASSERT_EQ(LoadInstallerHeader(), 1);
   EXPECT_EQ(State().header.caption, "Installing Marowin VORN Graphics");
   EXPECT_EQ(State().header.packageCount, 2);
 }
 
-// Given a header whose "~" is the 32,384th byte after the marker, we should
-// load it; one byte more and the "~" lies outside what is read.
+// Given a header whose "~" is the 32,384th byte after the marker, we should load it; one byte more
+// and the "~" lies outside what is read.
 TEST_F(LoadInstallerHeaderTest, TerminatorAtTheLimit) {
   std::string base = Fields() + "1-";
   for (size_t length : {kMaxHeaderBytes, kMaxHeaderBytes + 1}) {

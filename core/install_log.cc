@@ -47,8 +47,8 @@ bool InstallLog::Write(const char* format, ...) {
 
 bool InstallLog::WriteText(const std::string& text) {
   if (!file_ || failed_) return false;
-  // The count fwrite returns is not to be trusted on an unbuffered stream whose write
-  // failed; the stream's error indicator is.
+  // The count fwrite returns is not to be trusted on an unbuffered stream whose write failed; the
+  // stream's error indicator is.
   if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
       std::fflush(file_.get()) != 0 || std::ferror(file_.get()) != 0) {
     failed_ = true;

@@ -1,14 +1,14 @@
 // The install log: the exact record formats every writer uses, and the one writer.
 //
-// The log is the uninstaller's only record of an installation, so a record must either reach
-// the file whole or be reported as failed: each record is formatted in memory and written
-// with one unbuffered write to a stream opened for appending, so it is on disk (as far as
-// the system is concerned) when Write returns true, and records of installers running at
-// the same time never interleave inside a line. After the first failure the writer stays
-// failed and writes nothing more, so the log never has a hole in the middle of a section.
+// The log is the uninstaller's only record of an installation, so a record must either reach the
+// file whole or be reported as failed: each record is formatted in memory and written with one
+// unbuffered write to a stream opened for appending, so it is on disk (as far as the system is
+// concerned) when Write returns true, and records of installers running at the same time never
+// interleave inside a line. After the first failure the writer stays failed and writes nothing
+// more, so the log never has a hole in the middle of a section.
 //
-// Threads: one writer at a time. The install run writes from its thread and the wizard from
-// its own; the hand-over between them is ordered by their synchronous messages.
+// Threads: one writer at a time. The install run writes from its thread and the wizard from its
+// own; the hand-over between them is ordered by their synchronous messages.
 #ifndef QUARIX_CORE_INSTALL_LOG_H_
 #define QUARIX_CORE_INSTALL_LOG_H_
 
@@ -41,9 +41,9 @@ class InstallLog {
   void Attach(platform::File file);
   bool is_open() const { return static_cast<bool>(file_); }
 
-  // Appends one record formatted from `format` (one of the formats above) and its fields.
-  // True when the whole record was written; false when the log is not open, an earlier
-  // record failed, or this one could not be written whole.
+  // Appends one record formatted from `format` (one of the formats above) and its fields. True when
+  // the whole record was written; false when the log is not open, an earlier record failed, or this
+  // one could not be written whole.
   bool Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Appends text as it stands (several records written as one).
   bool WriteText(const std::string& text);

@@ -1,11 +1,11 @@
-// InstallState: the one process-wide record of paths, flags, choices and progress that
-// start-up, the wizard, the install run and the install actions share, and InstallerHeader,
-// the appended header loaded once at start-up and read-only afterwards.
+// InstallState: the one process-wide record of paths, flags, choices and progress that start-up,
+// the wizard, the install run and the install actions share, and InstallerHeader, the appended
+// header loaded once at start-up and read-only afterwards.
 //
-// Threads: the main (wizard) thread and the worker threads (install run, update check, text
-// viewer) share this record without locks. Fields that more than one thread writes or reads
-// while another writes are std::atomic; the texts are handed over by synchronous window
-// messages, which order the accesses.
+// Threads: the main (wizard) thread and the worker threads (install run, update check, text viewer)
+// share this record without locks. Fields that more than one thread writes or reads while another
+// writes are std::atomic; the texts are handed over by synchronous window messages, which order the
+// accesses.
 #ifndef QUARIX_CORE_INSTALL_STATE_H_
 #define QUARIX_CORE_INSTALL_STATE_H_
 
@@ -28,26 +28,30 @@ inline constexpr size_t kMaxPath = 399;
 
 // Fields 0..13 of the header text, then one name per package.
 struct InstallerHeader {
-  std::string productName;       // 0
-  std::string version;           // 1
-  std::string caption;           // 2
-  std::string installRoot;       // 3
-  std::string folderList;        // 4
-  std::string programList;       // 5
-  std::string shadowList;        // 6
-  std::string objectList;        // 7
-  std::string setVariableList;   // 8
-  std::string pathAdditionList;  // 9
-  std::string configLineList;    // 10
-  int32_t pictureWidth = 0;      // 11
-  int32_t pictureHeight = 0;     // 12
-  int32_t packageCount = 0;      // 13
+  std::string productName;                // 0
+  std::string version;                    // 1
+  std::string caption;                    // 2
+  std::string installRoot;                // 3
+  std::string folderList;                 // 4
+  std::string programList;                // 5
+  std::string shadowList;                 // 6
+  std::string objectList;                 // 7
+  std::string setVariableList;            // 8
+  std::string pathAdditionList;           // 9
+  std::string configLineList;             // 10
+  int32_t pictureWidth = 0;               // 11
+  int32_t pictureHeight = 0;              // 12
+  int32_t packageCount = 0;               // 13
   std::vector<std::string> packageNames;  // 14 + k
-  bool loaded = false;           // set once the header has been loaded
+  bool loaded = false;                    // set once the header has been loaded
 };
 
-enum InstallPhase : int { kPhaseNotStarted = 0, kPhaseInstalling = 1, kPhaseAborted = 2,
-                          kPhaseFinished = 3 };
+enum InstallPhase : int {
+  kPhaseNotStarted = 0,
+  kPhaseInstalling = 1,
+  kPhaseAborted = 2,
+  kPhaseFinished = 3
+};
 enum ErrorFlag : int { kNoError = 0, kErrorReported = 1, kOverwriteCancelled = 2 };
 
 struct InstallState {
@@ -75,8 +79,8 @@ struct InstallState {
   std::string configBackupPath = product::kConfigBackupPath;
   std::string logPath = product::kLogPath;
   std::string driverMarkerPath = product::kDriverMarkerPath;
-  std::string installPath = "C:\\";  // at most kMaxPath characters
-  std::string bootDrive = "C";       // one letter
+  std::string installPath = "C:\\";                  // at most kMaxPath characters
+  std::string bootDrive = "C";                       // one letter
   std::string userPath = product::kDefaultUserPath;  // at most kMaxPath characters
   std::string previousDir = product::kDefaultUserPath;
 
@@ -121,8 +125,8 @@ struct InstallState {
 // The one record of the process.
 InstallState& State();
 
-// Resets the record to its initial values (tests that run several installer steps in one
-// process). The streams the old record held are closed.
+// Resets the record to its initial values (tests that run several installer steps in one process).
+// The streams the old record held are closed.
 void ResetState();
 
 }  // namespace quarix

@@ -12,8 +12,8 @@ std::atomic<InstallUi*> g_ui{nullptr};
 }  // namespace
 
 int ConsoleUi::ShowText(const std::string& text, MessageStyle) {
-  // One line per message, flushed at once so that the order with a child session's output
-  // and with the process end is kept.
+  // One line per message, flushed at once so that the order with a child session's output and with
+  // the process end is kept.
   std::fwrite(text.data(), 1, text.size(), stdout);
   const int result = std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -1,7 +1,7 @@
-// How the installer talks to its user: messages, the question before a newer file is
-// replaced, and the install run's progress. The console implements it for unattended runs
-// (ConsoleUi, the default); the wizard implements it with message boxes, dialog 269 and
-// window messages to its page. The engine (payload/, actions/) knows only this interface.
+// How the installer talks to its user: messages, the question before a newer file is replaced, and
+// the install run's progress. The console implements it for unattended runs (ConsoleUi, the
+// default); the wizard implements it with message boxes, dialog 269 and window messages to its
+// page. The engine (payload/, actions/) knows only this interface.
 #ifndef QUARIX_CORE_INSTALL_UI_H_
 #define QUARIX_CORE_INSTALL_UI_H_
 
@@ -20,8 +20,8 @@ enum class MessageStyle {
   kError,        // ReportError
 };
 
-// Every call may come from any of the installer's threads (the main thread, the install run,
-// the update check, the viewer) and blocks that thread until the user has seen or answered.
+// Every call may come from any of the installer's threads (the main thread, the install run, the
+// update check, the viewer) and blocks that thread until the user has seen or answered.
 class InstallUi {
  public:
   virtual ~InstallUi() = default;
@@ -29,9 +29,8 @@ class InstallUi {
   // Shows one message. Returns the message box's result, or the result of writing the line's
   // newline on the console.
   virtual int ShowText(const std::string& text, MessageStyle style) = 0;
-  // A file newer than the archived copy is about to be replaced; `message` names it. Returns
-  // one of the OVERWRITE_ answers; any other value (the question could not be shown) counts
-  // as Yes.
+  // A file newer than the archived copy is about to be replaced; `message` names it. Returns one of
+  // the OVERWRITE_ answers; any other value (the question could not be shown) counts as Yes.
   virtual int AskOverwrite(const std::string& message) = 0;
 
   // The install run begins on the calling thread, before anything else it does.
@@ -40,13 +39,13 @@ class InstallUi {
   virtual void PackageStarted() = 0;
   // filesDone changed: an entry was extracted or skipped, or the clean-up removed a file.
   virtual void ProgressChanged() = 0;
-  // The install run is over (installPhase says how); returns once the user side has acted
-  // on it. The last call of the run's thread.
+  // The install run is over (installPhase says how); returns once the user side has acted on it.
+  // The last call of the run's thread.
   virtual void RunDone() = 0;
 };
 
-// Unattended: every message a line on standard output, every overwrite question answered
-// All, no progress shown but the line "Installing files..." for each package.
+// Unattended: every message a line on standard output, every overwrite question answered All, no
+// progress shown but the line "Installing files..." for each package.
 class ConsoleUi : public InstallUi {
  public:
   int ShowText(const std::string& text, MessageStyle style) override;
@@ -59,8 +58,8 @@ class ConsoleUi : public InstallUi {
 
 // The user side of this process: the one installed with SetInstallUi, else a ConsoleUi.
 InstallUi& Ui();
-// Installs `ui` (not owned; it must live until it is replaced or the process ends); null
-// restores the console. Set it before the installer's threads start.
+// Installs `ui` (not owned; it must live until it is replaced or the process ends); null restores
+// the console. Set it before the installer's threads start.
 void SetInstallUi(InstallUi* ui);
 
 }  // namespace quarix

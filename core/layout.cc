@@ -28,9 +28,7 @@ std::string FormatInstallerHeader(const InstallerHeader& h) {
                                      std::to_string(h.pictureWidth),
                                      std::to_string(h.pictureHeight),
                                      std::to_string(h.packageCount)};
-  for (int32_t k = 0;
-       k < h.packageCount && k < static_cast<int32_t>(h.packageNames.size());
-       ++k) {
+  for (int32_t k = 0; k < h.packageCount && k < static_cast<int32_t>(h.packageNames.size()); ++k) {
     fields.push_back(h.packageNames[static_cast<size_t>(k)]);
   }
   std::string text;
@@ -42,8 +40,7 @@ std::string FormatInstallerHeader(const InstallerHeader& h) {
   return text;
 }
 
-std::string FormatSegmentHead(int index, uint32_t entryCount,
-                              uint32_t archiveLength) {
+std::string FormatSegmentHead(int index, uint32_t entryCount, uint32_t archiveLength) {
   return ArchiveMarker(index) + std::to_string(entryCount) + kFieldSeparator +
          std::to_string(archiveLength) + kHeaderEnd;
 }
@@ -55,8 +52,8 @@ SegmentHead ParseSegmentHead(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size() && i < kSegmentHeadBytes; ++i) {
     if (bytes[i] != kFieldSeparator && bytes[i] != kHeaderEnd) continue;
     const int64_t value = platform::ParseDecimal(bytes.substr(fieldStart, i - fieldStart));
-    // A count or length outside 32 bits is no archive this installer can hold; it is kept
-    // as its low bits, as a 32-bit reader of the text would.
+    // A count or length outside 32 bits is no archive this installer can hold; it is kept as its
+    // low bits, as a 32-bit reader of the text would.
     if (field == 0) head.entryCount = static_cast<uint32_t>(value);
     if (field == 1) head.archiveLength = static_cast<uint32_t>(value);
     ++field;

@@ -1,6 +1,5 @@
-// The marker encoding: every byte as two letters "A".."P", high four bits
-// first. The stub keeps its markers only in this form so that a search of its
-// own image never meets them.
+// The marker encoding: every byte as two letters "A".."P", high four bits first. The stub keeps its
+// markers only in this form so that a search of its own image never meets them.
 #include "core/markers.h"
 
 namespace quarix {

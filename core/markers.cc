@@ -14,10 +14,9 @@ constexpr size_t kBlock = 64 * 1024;
 // Candidates rejected in one block before the search switches to memmem.
 constexpr int kMaxMisses = 64;
 
-// First occurrence of text in [data, data + size), or nullptr. The texts
-// searched begin with a byte that is rare in a program image, so candidates
-// are found with memchr on that byte; a block where it turns out to be common
-// is finished with memmem, which does not degrade with repeated bytes.
+// First occurrence of text in [data, data + size), or nullptr. The texts searched begin with a byte
+// that is rare in a program image, so candidates are found with memchr on that byte; a block where
+// it turns out to be common is finished with memmem, which does not degrade with repeated bytes.
 const char* Search(const char* data, size_t size, std::string_view text) {
   if (size < text.size()) return nullptr;
   const char* p = data;
@@ -29,16 +28,14 @@ const char* Search(const char* data, size_t size, std::string_view text) {
     if (p == last) return nullptr;
     ++p;
   }
-  return static_cast<const char*>(
-      memmem(p, data + size - p, text.data(), text.size()));
+  return static_cast<const char*>(memmem(p, data + size - p, text.data(), text.size()));
 }
 }  // namespace
 
-// The file is read in blocks; the last length-1 bytes of one block stay in
-// front of the next, so an occurrence that straddles two blocks is seen whole
-// and every position is tested exactly once, in increasing file order: the
-// first occurrence wins. Only bytes that were read take part, so a text cut by
-// the end of the file (or by a read error) is not found.
+// The file is read in blocks; the last length-1 bytes of one block stay in front of the next, so an
+// occurrence that straddles two blocks is seen whole and every position is tested exactly once, in
+// increasing file order: the first occurrence wins. Only bytes that were read take part, so a text
+// cut by the end of the file (or by a read error) is not found.
 int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from) {
   const size_t length = text.size();
   if (file == nullptr || length == 0 || length > kMaxText || from < 0) return -1;

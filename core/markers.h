@@ -1,5 +1,5 @@
-// The markers that delimit the payload in the installer file, kept only in an encoded form
-// so that the program's own image never contains a plain marker.
+// The markers that delimit the payload in the installer file, kept only in an encoded form so that
+// the program's own image never contains a plain marker.
 #ifndef QUARIX_CORE_MARKERS_H_
 #define QUARIX_CORE_MARKERS_H_
 
@@ -19,9 +19,8 @@ std::string DecodeMarker(std::string_view stored);
 // The inverse, used by the build and the packer.
 std::string EncodeMarker(std::string_view text);
 
-// File position (from 0) of the first occurrence of text (at most 256 bytes) in `file` at or
-// after position `from`, or -1. Only bytes of the file take part in a match. Moves the
-// file's position.
+// File position (from 0) of the first occurrence of text (at most 256 bytes) in `file` at or after
+// position `from`, or -1. Only bytes of the file take part in a match. Moves the file's position.
 int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from = 0);
 
 // The first occurrence of text in the installer's own executable (exeFile), or -1.

@@ -40,15 +40,13 @@ TEST(MarkerCodec, EncodingIsTwoLettersPerByteHighNibbleFirst) {
 
 TEST(MarkerCodec, StoredFormsHoldNoPlainMarker) {
   EXPECT_EQ(std::string(kStoredHeaderMarker).find("QUARIX"), std::string::npos);
-  EXPECT_EQ(std::string(kStoredArchiveMarker).find("QUARIX"),
-            std::string::npos);
+  EXPECT_EQ(std::string(kStoredArchiveMarker).find("QUARIX"), std::string::npos);
 }
 
-// Given the built stub, we should find neither plain marker anywhere in its
-// image, so that the first match in an installer is always the payload's.
+// Given the built stub, we should find neither plain marker anywhere in its image, so that the
+// first match in an installer is always the payload's.
 TEST(MarkerCodec, BuiltStubContainsNoPlainMarker) {
-  std::ifstream in(std::string(QUARIX_BUILD_DIR) + "/quarix-sfx",
-                   std::ios::binary);
+  std::ifstream in(std::string(QUARIX_BUILD_DIR) + "/quarix-sfx", std::ios::binary);
   ASSERT_TRUE(in) << "quarix-sfx is not built";
   std::ostringstream image;
   image << in.rdbuf();
@@ -64,10 +62,8 @@ class FindMarkerTest : public ::testing::Test {
     State().exeFile.Close();
     ResetState();
   }
-  // Makes exeFile a file of `size` filler bytes with `text` written at each
-  // position.
-  void UseFile(size_t size, const std::string& text,
-               std::initializer_list<size_t> at) {
+  // Makes exeFile a file of `size` filler bytes with `text` written at each position.
+  void UseFile(size_t size, const std::string& text, std::initializer_list<size_t> at) {
     std::string bytes(size, 'x');
     for (size_t pos : at) bytes.replace(pos, text.size(), text);
     State().exeFile.Close();
@@ -126,14 +122,13 @@ TEST_F(FindMarkerTest, AbsentOrCutMarkerIsNotFound) {
   EXPECT_EQ(FindMarker(m), -1);
   UseFile(5000, "QUARIX-ZIP2", {10, 3000});
   EXPECT_EQ(FindMarker(m), -1);
-  // A prefix that ends a read block, with the rest of the file not completing
-  // it.
+  // A prefix that ends a read block, with the rest of the file not completing it.
   UseFile(70000, "QUARIX-ZIP", {65526});
   EXPECT_EQ(FindMarker(m), -1);
 }
 
-// Filler made of the marker's first byte, or of a long prefix of it: every
-// position is a candidate that fails late.
+// Filler made of the marker's first byte, or of a long prefix of it: every position is a candidate
+// that fails late.
 TEST_F(FindMarkerTest, FillerOfCandidatesDoesNotHideTheMarker) {
   const std::string m = "QUARIX-HEADER";
   struct Case {

@@ -1,18 +1,18 @@
-// Every user message goes through one of these two operations, which hand it to the user
-// side of the process (core/install_ui.h): a message box in wizard mode, one line on standard
-// output in unattended mode.
+// Every user message goes through one of these two operations, which hand it to the user side of
+// the process (core/install_ui.h): a message box in wizard mode, one line on standard output in
+// unattended mode.
 #ifndef QUARIX_CORE_MESSAGES_H_
 #define QUARIX_CORE_MESSAGES_H_
 
 namespace quarix {
 
-// Formats with printf conventions and shows the text (information style). Returns the
-// message box's result in wizard mode, the result of writing the newline in unattended mode.
-// Texts longer than 4,095 characters after formatting are cut at that length.
+// Formats with printf conventions and shows the text (information style). Returns the message box's
+// result in wizard mode, the result of writing the newline in unattended mode. Texts longer than
+// 4,095 characters after formatting are cut at that length.
 int ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Sets errorFlag to 1 and installPhase to 2 (aborted), then shows the text with the error
-// style. Texts longer than 1,023 characters are cut at that length.
+// Sets errorFlag to 1 and installPhase to 2 (aborted), then shows the text with the error style.
+// Texts longer than 1,023 characters are cut at that length.
 int ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace quarix

@@ -1,14 +1,13 @@
 // What the installer knows of the product it carries besides its header: names, the built-in
-// version, the paths on the boot drive (written with drive C:, whose letter is replaced by
-// the boot drive's at start-up), the product's runtime module and setup command, and the
-// wizard's texts.
+// version, the paths on the boot drive (written with drive C:, whose letter is replaced by the boot
+// drive's at start-up), the product's runtime module and setup command, and the wizard's texts.
 #ifndef QUARIX_CORE_PRODUCT_H_
 #define QUARIX_CORE_PRODUCT_H_
 
 namespace quarix::product {
 
 inline constexpr char kName[] = "Marowin VORN Graphics";  // %PRODUCT%
-inline constexpr char kVersion[] = "7.1.0";  // %VERSION%; the update check compares with it
+inline constexpr char kVersion[] = "7.1.0";    // %VERSION%; the update check compares with it
 inline constexpr char kDriverKind[] = "SVGA";  // %PRI%
 
 // Paths on the boot drive.
@@ -26,12 +25,12 @@ inline constexpr char kWinHPath[] = "C:\\OS2\\MDOS\\WINHOS2";
 
 // The product's runtime library, loaded while its display driver is active.
 inline constexpr char kRuntimeModule[] = "QEBPMI.DLL";
-// The product's option utility, installed into the user directory: the install log's record
-// of it names the directory of an earlier installation.
+// The product's option utility, installed into the user directory: the install log's record of it
+// names the directory of an earlier installation.
 inline constexpr char kOptionUtility[] = "vxoption.exe";
 
-// The product's setup command file, run through CMD.EXE after a finished run, and the folder
-// the run changes to first (both expanded).
+// The product's setup command file, run through CMD.EXE after a finished run, and the folder the
+// run changes to first (both expanded).
 inline constexpr char kSetupDirectory[] = "%USERPATH%\\disk";
 inline constexpr char kSetupParametersUnattended[] = "/c %USERPATH%\\disk\\setup.cmd qeb /u";
 inline constexpr char kSetupParametersWizard[] = "/c %USERPATH%\\disk\\setup.cmd qeb ";

@@ -9,8 +9,8 @@ namespace quarix {
 
 namespace {
 
-// One pass of the expansion may produce at most this many characters; longer
-// results are cut there (a 4,096-byte buffer with its terminator).
+// One pass of the expansion may produce at most this many characters; longer results are cut there
+// (a 4,096-byte buffer with its terminator).
 constexpr size_t kMaxExpanded = 4095;
 
 struct Variable {
@@ -18,8 +18,8 @@ struct Variable {
   std::string (*value)();
 };
 
-// Order matters: a value that names a later variable is expanded by that later
-// pass, one that names an earlier variable keeps the name as text.
+// Order matters: a value that names a later variable is expanded by that later pass, one that names
+// an earlier variable keeps the name as text.
 const std::array<Variable, 17>& VariableTable() {
   static const std::array<Variable, 17> table = {{
       {"%PRODUCT%", [] { return std::string(product::kName); }},
@@ -44,8 +44,7 @@ const std::array<Variable, 17>& VariableTable() {
 }
 
 // One left-to-right pass; a replaced value is not scanned again in this pass.
-std::string ReplaceAll(std::string_view source, std::string_view name,
-                       const std::string& value) {
+std::string ReplaceAll(std::string_view source, std::string_view name, const std::string& value) {
   std::string out;
   size_t pos = 0;
   while (pos < source.size() && out.size() < kMaxExpanded) {

@@ -7,8 +7,8 @@
 
 namespace quarix {
 
-// Returns a new text in which every variable of the table is replaced by its current value
-// (17 passes in table order, each a left-to-right replace-all, case significant).
+// Returns a new text in which every variable of the table is replaced by its current value (17
+// passes in table order, each a left-to-right replace-all, case significant).
 std::string ExpandVariables(std::string_view text);
 
 }  // namespace quarix

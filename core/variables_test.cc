@@ -21,13 +21,11 @@ TEST_F(ExpandVariablesTest, Table) {
     std::string text;
     std::string expected;
   } cases[] = {
-      {"boot drive", "", "%BOOTDRIVE%:\\OS2\\QEBHELP.SYS",
-       "C:\\OS2\\QEBHELP.SYS"},
+      {"boot drive", "", "%BOOTDRIVE%:\\OS2\\QEBHELP.SYS", "C:\\OS2\\QEBHELP.SYS"},
       {"user path", "", "%USERPATH%\\disk", "C:\\VORN\\disk"},
-      {"web version empty before the check", "",
-       "Welcome to %PRODUCT% %WEB_VER%", "Welcome to Marowin VORN Graphics "},
-      {"fixed version, not the header's", "",
-       "%PRODUCT% %VERSION% is the current version.",
+      {"web version empty before the check", "", "Welcome to %PRODUCT% %WEB_VER%",
+       "Welcome to Marowin VORN Graphics "},
+      {"fixed version, not the header's", "", "%PRODUCT% %VERSION% is the current version.",
        "Marowin VORN Graphics 7.1.0 is the current version."},
       {"no variables", "", "plain text 100% sure", "plain text 100% sure"},
       {"empty", "", "", ""},
@@ -36,19 +34,13 @@ TEST_F(ExpandVariablesTest, Table) {
       {"any string is removed", "", "a%ANYSTRING%b%ANYSTRING%", "ab"},
       {"overlap resolved from the left", "", "%%USERPATH%", "%C:\\VORN"},
       {"every occurrence", "", "%PRI%,%PRI%%PRI%", "SVGA,SVGASVGA"},
-      {"win paths always name C:", "",
-       "%WINPATH%;%WINJPATH%;%WINTPATH%;%WINHPATH%",
-       "C:\\OS2\\MDOS\\WINOS2;C:\\OS2\\MDOS\\WINJOS2;C:\\OS2\\MDOS\\WINTOS2;"
-       "C:\\OS2\\MDOS\\WINHOS2"},
+      {"win paths always name C:", "", "%WINPATH%;%WINJPATH%;%WINTPATH%;%WINHPATH%",
+       "C:\\OS2\\MDOS\\WINOS2;C:\\OS2\\MDOS\\WINJOS2;C:\\OS2\\MDOS\\WINTOS2;C:\\OS2\\MDOS\\WINHOS2"},
       {"install path", "", "%INSTALLPATH%x", "C:\\x"},
-      {"later variable inside a value is expanded", "D:\\%PRI%", "%USERPATH%",
-       "D:\\SVGA"},
-      {"earlier variable inside a value stays", "D:\\%PRODUCT%", "%USERPATH%",
-       "D:\\%PRODUCT%"},
-      {"own name inside a value does not loop", "D:\\%USERPATH%", "%USERPATH%",
-       "D:\\%USERPATH%"},
-      {"name split by a value is not joined", "", "%BOOT%ANYSTRING%DRIVE%",
-       "%BOOTDRIVE%"},
+      {"later variable inside a value is expanded", "D:\\%PRI%", "%USERPATH%", "D:\\SVGA"},
+      {"earlier variable inside a value stays", "D:\\%PRODUCT%", "%USERPATH%", "D:\\%PRODUCT%"},
+      {"own name inside a value does not loop", "D:\\%USERPATH%", "%USERPATH%", "D:\\%USERPATH%"},
+      {"name split by a value is not joined", "", "%BOOT%ANYSTRING%DRIVE%", "%BOOTDRIVE%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,21 +57,21 @@ TEST_F(ExpandVariablesTest, ValuesAreReadAtTheCall) {
   State().webDate = "2026-12-01";
   State().webLocation1 = "ftp://a";
   State().webLocation4 = "ftp://d";
-  EXPECT_EQ(ExpandVariables("%BOOTDRIVE%|%INSTALLPATH%|%WEB_VER%|%WEB_DATE%|"
-                            "%WEB_LOCATION1%|%WEB_LOCATION2%|%WEB_LOCATION4%"),
-            "D|D:\\|7.2.0|2026-12-01|ftp://a||ftp://d");
+  EXPECT_EQ(
+      ExpandVariables(
+          "%BOOTDRIVE%|%INSTALLPATH%|%WEB_VER%|%WEB_DATE%|%WEB_LOCATION1%|%WEB_LOCATION2%|%WEB_LOCATION4%"),
+      "D|D:\\|7.2.0|2026-12-01|ftp://a||ftp://d");
   State().userPath = "E:\\NEW";
   EXPECT_EQ(ExpandVariables("%USERPATH%"), "E:\\NEW");
 }
 
-// Given texts whose expansion would pass 4,095 characters, we should get
-// exactly the first 4,095 characters and never more.
+// Given texts whose expansion would pass 4,095 characters, we should get exactly the first 4,095
+// characters and never more.
 TEST_F(ExpandVariablesTest, ResultIsCutAt4095Characters) {
   std::string longPath(399, 'p');
   State().userPath = longPath;
   std::string text;
-  for (int i = 0; i < 20; ++i)
-    text += "%USERPATH%;";  // 20 x 400 characters expanded
+  for (int i = 0; i < 20; ++i) text += "%USERPATH%;";  // 20 x 400 characters expanded
   std::string expected;
   for (int i = 0; i < 20; ++i) expected += longPath + ";";
   EXPECT_EQ(ExpandVariables(text), expected.substr(0, 4095));

@@ -27,16 +27,15 @@ std::chrono::milliseconds ScriptTimeout() {
   std::string v = Env("QUARIX_SCRIPT_TIMEOUT");
   char* end = nullptr;
   double seconds = v.empty() ? 0 : std::strtod(v.c_str(), &end);
-  if (v.empty() || end == v.c_str() || *end != '\0' || seconds <= 0)
-    seconds = 10;
+  if (v.empty() || end == v.c_str() || *end != '\0' || seconds <= 0) seconds = 10;
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
 }  // namespace
 
 bool AttachFromEnvironment(std::string* error) {
-  // The display and the transcript live until the process ends: their threads
-  // and observers may still run while it exits.
+  // The display and the transcript live until the process ends: their threads and observers may
+  // still run while it exits.
   Transcript* transcript = nullptr;
   std::string transcriptPath = Env("QUARIX_TRANSCRIPT");
   if (!transcriptPath.empty()) {

@@ -6,8 +6,7 @@
 //   type ID TEXT     set an entry field's text (after clicking into it)
 //   select ID N      select item N of a combo box
 //   open ID NAME     Enter on the container record NAME
-//   answer WORD      press the button labelled WORD (ok, yes, no, all, cancel)
-//   of the
+//   answer WORD      press the button labelled WORD (ok, yes, no, all, cancel) of the
 //                    message box or dialog shown
 //   key enter|esc    press Enter or Esc in the window shown
 //   close            close the window shown from its title bar
@@ -26,14 +25,12 @@ struct ScriptLine {
   std::string text;  // the line as written
   std::string verb;
   unsigned long id = 0;
-  std::string
-      argument;  // TEXT, NAME, WORD, key; the number of check and select
+  std::string argument;  // TEXT, NAME, WORD, key; the number of check and select
 };
 
-// Parses script text. False with "line N: ..." in *error for an unknown verb, a
-// missing id or a bad argument.
-bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines,
-                 std::string* error);
+// Parses script text. False with "line N: ..." in *error for an unknown verb, a missing id or a bad
+// argument.
+bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines, std::string* error);
 
 }  // namespace quarix_display
 

@@ -1,11 +1,9 @@
-// The headless display: runs a user script against the windows on a thread of
-// its own.
+// The headless display: runs a user script against the windows on a thread of its own.
 //
-// Every line waits until the top window (the visible top-level window on top of
-// the z-order) is up, its thread waits for input, and the line's control exists
-// and is enabled; then it acts through the layer's messages as a user would.
-// After the last line the display keeps watching: a window that still waits for
-// the user when the time-out runs out is a failure (the script ended too early
+// Every line waits until the top window (the visible top-level window on top of the z-order) is up,
+// its thread waits for input, and the line's control exists and is enabled; then it acts through
+// the layer's messages as a user would. After the last line the display keeps watching: a window
+// that still waits for the user when the time-out runs out is a failure (the script ended too early
 // and the program would hang).
 #ifndef QUARIX_DISPLAY_SCRIPT_DISPLAY_H_
 #define QUARIX_DISPLAY_SCRIPT_DISPLAY_H_
@@ -26,11 +24,10 @@ class ScriptDisplay {
  public:
   struct Options {
     std::chrono::milliseconds timeout{10000};
-    std::string name = "script";  // how messages name the script (its file)
+    std::string name = "script";       // how messages name the script (its file)
     Transcript* transcript = nullptr;  // records the actions when set
-    // Called once with the message when the script cannot go on. The default
-    // prints "quarix: NAME:LINE: message" on stderr and ends the process with
-    // exit code 1.
+    // Called once with the message when the script cannot go on. The default prints "quarix:
+    // NAME:LINE: message" on stderr and ends the process with exit code 1.
     std::function<void(const std::string&)> fail;
   };
 
@@ -40,8 +37,7 @@ class ScriptDisplay {
   void Start();
   // Ends the watch after the script and joins the thread.
   void Stop();
-  // Waits until every line has been carried out (true) or the script failed
-  // (false).
+  // Waits until every line has been carried out (true) or the script failed (false).
   bool WaitUntilDone();
 
  private:

@@ -1,18 +1,16 @@
-// The transcript: one line per window event appended to a file, for tests to
-// read.
+// The transcript: one line per window event appended to a file, for tests to read.
 //
-//   dialog 269 [Vorn Setup]          a dialog's modal loop started (id and
-//   title) dismiss 269 1                    a dialog ended with this result
+//   dialog 269 [Vorn Setup]          a dialog's modal loop started (id and title)
+//   dismiss 269 1                    a dialog ended with this result
 //   msgbox [Error] Text              a message box (its title and text)
 //   msgbox-result 1                  the MBID_* the box ended with
-//   text 270 File "C:\X" ...         a window's text was set (window id and
-//   text) enable 258 / disable 258         WinEnableWindow window 0
-//   [readme.txt]            a top-level window that is not a dialog became
-//   visible arm 369 57                       a slider's arm moved (pixels)
+//   text 270 File "C:\X" ...         a window's text was set (window id and text)
+//   enable 258 / disable 258         WinEnableWindow
+//   window 0 [readme.txt]            a top-level window that is not a dialog became visible
+//   arm 369 57                       a slider's arm moved (pixels)
 //   script click 371                 an action of the script display
 //
-// Line breaks inside texts are written as \n and \r. Thread-safe; every line is
-// flushed.
+// Line breaks inside texts are written as \n and \r. Thread-safe; every line is flushed.
 #ifndef QUARIX_DISPLAY_TRANSCRIPT_H_
 #define QUARIX_DISPLAY_TRANSCRIPT_H_
 

@@ -8,14 +8,13 @@ namespace quarix {
 namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-// White space inside a line; line ends are not white space here, so a driver
-// identifier that runs to the end of its line breaks the form.
+// White space inside a line; line ends are not white space here, so a driver identifier that runs
+// to the end of its line breaks the form.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-// A field converted as a 16-bit hexadecimal number with scanf's "%hx"
-// conventions (leading white space, optional sign and 0x, digits up to the
-// first non-digit; the value truncated to 16 bits). False when the field holds
-// no digits.
+// A field converted as a 16-bit hexadecimal number with scanf's "%hx" conventions (leading white
+// space, optional sign and 0x, digits up to the first non-digit; the value truncated to 16 bits).
+// False when the field holds no digits.
 bool ParseHex16(std::string_view field, uint16_t* value) {
   const std::string text(field);
   char* end = nullptr;
@@ -27,8 +26,8 @@ bool ParseHex16(std::string_view field, uint16_t* value) {
 
 }  // namespace
 
-int FindInDriverTable(std::string_view text, uint16_t vendorId,
-                      uint16_t deviceId, bool* supported) {
+int FindInDriverTable(std::string_view text, uint16_t vendorId, uint16_t deviceId,
+                      bool* supported) {
   size_t p = 0;
   const size_t n = text.size();
   while (p < n) {
@@ -54,11 +53,10 @@ int FindInDriverTable(std::string_view text, uint16_t vendorId,
     if (q == line.size()) return 0;  // nothing after the device field
     while (q < line.size() && IsBlank(line[q])) ++q;
     while (q < line.size() && !IsBlank(line[q])) ++q;  // the driver identifier
-    if (q == line.size()) return 0;  // no blank after the driver identifier
+    if (q == line.size()) return 0;                    // no blank after the driver identifier
 
     uint16_t v = 0, d = 0;
-    if (ParseHex16(vendor, &v) && ParseHex16(device, &d) && v == vendorId &&
-        d == deviceId) {
+    if (ParseHex16(vendor, &v) && ParseHex16(device, &d) && v == vendorId && d == deviceId) {
       *supported = status;
       return 1;
     }
@@ -66,18 +64,15 @@ int FindInDriverTable(std::string_view text, uint16_t vendorId,
   return 0;
 }
 
-int LookUpDriverTable(const PciDeviceRecord& record, FILE* file,
-                      bool* supported) {
+int LookUpDriverTable(const PciDeviceRecord& record, FILE* file, bool* supported) {
   if (std::fseek(file, 0, SEEK_END) != 0) return -1;
   const long length = std::ftell(file);
-  if (length < 0 || length > kMaxDriverTableBytes ||
-      std::fseek(file, 0, SEEK_SET) != 0) {
+  if (length < 0 || length > kMaxDriverTableBytes || std::fseek(file, 0, SEEK_SET) != 0) {
     return -1;
   }
   std::string text(static_cast<size_t>(length), '\0');
   if (std::fread(text.data(), 1, text.size(), file) != text.size()) return -1;
-  return FindInDriverTable(text, record.VendorId(), record.DeviceId(),
-                           supported);
+  return FindInDriverTable(text, record.VendorId(), record.DeviceId(), supported);
 }
 
 }  // namespace quarix

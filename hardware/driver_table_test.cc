@@ -19,30 +19,24 @@ void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 const TableCase kTableCases[] = {
     {"SupportedLine", "0 3D3D:0004 VORN3D3D_0104 ; Permedia 2\r\n", 1, true},
-    {"ListedWithOtherStatus", "1 3D3D:0004 VORN3D3D_0104 ; Permedia 2\r\n", 1,
-     false},
+    {"ListedWithOtherStatus", "1 3D3D:0004 VORN3D3D_0104 ; Permedia 2\r\n", 1, false},
     {"LowerCaseDigits", "0 3d3d:0004 vorn ; x\r\n", 1, true},
-    {"CommentsAndEmptyLines",
-     "; table\r\n\r\n\n;0 3D3D:0004 X ;no\r\n0 3D3D:0004 D ;yes", 1, true},
-    {"FirstMatchingLineDecides", "1 3D3D:0004 D ;a\r\n0 3D3D:0004 D ;b\r\n", 1,
-     false},
+    {"CommentsAndEmptyLines", "; table\r\n\r\n\n;0 3D3D:0004 X ;no\r\n0 3D3D:0004 D ;yes", 1, true},
+    {"FirstMatchingLineDecides", "1 3D3D:0004 D ;a\r\n0 3D3D:0004 D ;b\r\n", 1, false},
     {"AnySeparatorAndTabs", "0x3D3D:0004\tD\t;x\n", 1, true},
     {"CarriageReturnsOnly", "0 1111:2222 D ;a\r0 3D3D:0004 D ;b\r", 1, true},
     {"NotListed", "0 1002:4752 D ;a\r\n0 3D3D:0009 D ;b\r\n", 0, false},
-    {"DriverIdentifierAtLineEndStopsSearch",
-     "0 3D3D:0004 DRV\r\n0 3D3D:0004 DRV ;x\r\n", 0, false},
-    {"NoColonStopsSearch", "0 3D3D-0004 D ;x\r\n0 3D3D:0004 D ;x\r\n", 0,
-     false},
-    {"NothingAfterDeviceStopsSearch", "0 1111:2222\r\n0 3D3D:0004 D ;x\r\n", 0,
-     false},
+    {"DriverIdentifierAtLineEndStopsSearch", "0 3D3D:0004 DRV\r\n0 3D3D:0004 DRV ;x\r\n", 0, false},
+    {"NoColonStopsSearch", "0 3D3D-0004 D ;x\r\n0 3D3D:0004 D ;x\r\n", 0, false},
+    {"NothingAfterDeviceStopsSearch", "0 1111:2222\r\n0 3D3D:0004 D ;x\r\n", 0, false},
     {"LineWithStatusOnlyStopsSearch", "0\r\n0 3D3D:0004 D ;x\r\n", 0, false},
     {"EmptyTable", "", 0, false},
 };
 
 class DriverTable : public ::testing::TestWithParam<TableCase> {};
 
-// Given table text, the lookup of 3D3D:0004 should find the first matching
-// line, or stop at the first line that breaks the form.
+// Given table text, the lookup of 3D3D:0004 should find the first matching line, or stop at the
+// first line that breaks the form.
 TEST_P(DriverTable, LooksUpVendorAndDevice) {
   const TableCase& c = GetParam();
   bool supported = !c.supported;
@@ -53,9 +47,7 @@ TEST_P(DriverTable, LooksUpVendorAndDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DriverTable, ::testing::ValuesIn(kTableCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 PciDeviceRecord Adapter(uint16_t vendor, uint16_t device) {
   PciDeviceRecord r;
@@ -78,8 +70,7 @@ TEST(LookUpDriverTable, ReadsOpenFile) {
   std::fclose(file);
 }
 
-// A table too large to hold in memory is reported as unreadable, not as "not
-// listed".
+// A table too large to hold in memory is reported as unreadable, not as "not listed".
 TEST(LookUpDriverTable, RefusesOversizedTable) {
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);

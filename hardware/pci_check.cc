@@ -18,26 +18,18 @@ namespace {
 constexpr char kTableName[] = "driver.tab";
 
 constexpr char kNoAdapterMessage[] =
-    "No PCI display device has been detected in your system. Non-PCI display "
-    "devices cannot "
-    "be automatically detected during the installation process.  %PRODUCT% "
-    "supports most "
-    "non-PCI devices, but you will need to complete the %PRODUCT% installation "
-    "to determine "
-    "if your graphics chip is fully supported. If your chip is not supported "
-    "directly, "
-    "%PRODUCT% will not be hardware accelerated, but it should still be able "
-    "to display high "
-    "resolution modes using your graphics chip's built-in VESA BIOS.";
+    "No PCI display device has been detected in your system. Non-PCI display devices cannot be "
+    "automatically detected during the installation process.  %PRODUCT% supports most non-PCI "
+    "devices, but you will need to complete the %PRODUCT% installation to determine if your "
+    "graphics chip is fully supported. If your chip is not supported directly, %PRODUCT% will not "
+    "be hardware accelerated, but it should still be able to display high resolution modes using "
+    "your graphics chip's built-in VESA BIOS.";
 
 constexpr char kUnsupportedMessage[] =
-    "Unsupported PCI display device detected. %PRODUCT% does not currently "
-    "support your "
-    "graphics chip in hardware accelerated mode. If you choose to continue "
-    "installation, "
-    "%PRODUCT% will not be hardware accelerated, but it should still be able "
-    "to display high "
-    "resolution modes using your graphics chip's built-in VESA BIOS.";
+    "Unsupported PCI display device detected. %PRODUCT% does not currently support your graphics "
+    "chip in hardware accelerated mode. If you choose to continue installation, %PRODUCT% will not "
+    "be hardware accelerated, but it should still be able to display high resolution modes using "
+    "your graphics chip's built-in VESA BIOS.";
 
 }  // namespace
 
@@ -68,8 +60,8 @@ int DeterminePciCheckResult(const std::string& tablePath) {
   bool supported = false;
   const int found = LookUpDriverTable(*adapter, table.get(), &supported);
   table.Close();
-  // A table that cannot be held in memory tells nothing about the adapter; it
-  // is treated like a missing one rather than reported as "unsupported".
+  // A table that cannot be held in memory tells nothing about the adapter; it is treated like a
+  // missing one rather than reported as "unsupported".
   if (found < 0) return kPciNoTable;
   if (found == 0) return kPciNotListed;
   return supported ? kPciSupported : kPciListedUnsupported;
@@ -81,8 +73,7 @@ int CheckDisplayAdapter() {
   if (ExtractSingleFile(kTableName) == kExtractNoArchive) return kExitNoMarker;
   const int result = DeterminePciCheckResult(kTableName);
   if (const char* message = PciCheckMessage(result)) {
-    // The expanded text is shown as it stands: a "%" in a variable's value is
-    // no format.
+    // The expanded text is shown as it stands: a "%" in a variable's value is no format.
     ShowMessage("%s", ExpandVariables(message).c_str());
   }
   platform::Os().DeleteFile(kTableName);

@@ -147,8 +147,8 @@ unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length) {
   if (!window) return nullptr;
   // The file name is ignored by the open function.
   unzFile zip = unzOpen2("installer", &functions);
-  // From here the archive's close function releases the window: minizip calls it on its
-  // own failures too, once the open function has run (which always succeeds).
+  // From here the archive's close function releases the window: minizip calls it on its own
+  // failures too, once the open function has run (which always succeeds).
   window.release();
   return zip;
 }

@@ -1,6 +1,6 @@
-// The package archives inside an installer file, presented to minizip as files of their own
-// through a table of file functions that map the library's positions onto the archive's
-// byte range (its window).
+// The package archives inside an installer file, presented to minizip as files of their own through
+// a table of file functions that map the library's positions onto the archive's byte range (its
+// window).
 #ifndef QUARIX_PAYLOAD_ARCHIVE_H_
 #define QUARIX_PAYLOAD_ARCHIVE_H_
 
@@ -13,27 +13,27 @@
 namespace quarix {
 
 // Locates the segment of package `index` in `file`. Packages 0 to 9 are found at the first
-// occurrence of their marker text; packages 10 to 19 are searched after the archive of the
-// package before them, because their marker text ("...ZIP11") can also begin an earlier
-// package's segment ("...ZIP1" with 131 entries reads "...ZIP1131-"). Sets *archiveStart
-// (the file position after the segment head) and *head. False when a marker is missing.
+// occurrence of their marker text; packages 10 to 19 are searched after the archive of the package
+// before them, because their marker text ("...ZIP11") can also begin an earlier package's segment
+// ("...ZIP1" with 131 entries reads "...ZIP1131-"). Sets *archiveStart (the file position after the
+// segment head) and *head. False when a marker is missing.
 bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentHead* head);
 
-// Locates package `index` in exeFile: sets archiveEntryCount, archiveLength, archiveStart,
-// resets filesDone, positions exeFile at archiveStart and returns 1. When the marker is
-// missing it shows "Could not find ZIP header in executable." and returns 0: the installer
-// must then end with exit code 2.
+// Locates package `index` in exeFile: sets archiveEntryCount, archiveLength, archiveStart, resets
+// filesDone, positions exeFile at archiveStart and returns 1. When the marker is missing it shows
+// "Could not find ZIP header in executable." and returns 0: the installer must then end with exit
+// code 2.
 int OpenPackageArchive(int index);
 
-// Fills `functions` (minizip's zlib_filefunc_def) so that the library reads the byte range
-// [start, start + length) of `file` as a file of its own: every position it sees counts
-// from the archive's first byte, and the end is the window's end. The table's opaque value
-// owns the read-ahead state of one open archive; its close function releases it.
+// Fills `functions` (minizip's zlib_filefunc_def) so that the library reads the byte range [start,
+// start + length) of `file` as a file of its own: every position it sees counts from the archive's
+// first byte, and the end is the window's end. The table's opaque value owns the read-ahead state
+// of one open archive; its close function releases it.
 void FillArchiveFileFunctions(zlib_filefunc_def* functions, FILE* file, uint32_t start,
                               uint32_t length);
 
-// Opens the window [start, start + length) of `file` with unzOpen2; null when minizip cannot
-// open it. The caller closes it with unzClose; `file` stays open and must outlive it.
+// Opens the window [start, start + length) of `file` with unzOpen2; null when minizip cannot open
+// it. The caller closes it with unzClose; `file` stays open and must outlive it.
 unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length);
 
 // The current package's window in exeFile (after OpenPackageArchive).

@@ -28,20 +28,17 @@ void ArchiveReader::Close() {
 
 ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
   for (Window& w : windows_) {
-    if (w.start >= 0 && at >= w.start &&
-        at < w.start + static_cast<int64_t>(w.size)) {
+    if (w.start >= 0 && at >= w.start && at < w.start + static_cast<int64_t>(w.size)) {
       w.lastUse = ++clock_;
       return &w;
     }
   }
-  // Reading on where a window ends continues that stream in the same window, so
-  // the data of a long entry never pushes the central directory out; anything
-  // else replaces the window used least recently.
-  Window* chosen =
-      windows_[0].lastUse <= windows_[1].lastUse ? &windows_[0] : &windows_[1];
+  // Reading on where a window ends continues that stream in the same window, so the data of a long
+  // entry never pushes the central directory out; anything else replaces the window used least
+  // recently.
+  Window* chosen = windows_[0].lastUse <= windows_[1].lastUse ? &windows_[0] : &windows_[1];
   for (Window& w : windows_) {
-    if (w.start >= 0 && at == w.start + static_cast<int64_t>(w.size))
-      chosen = &w;
+    if (w.start >= 0 && at == w.start + static_cast<int64_t>(w.size)) chosen = &w;
   }
   Window& victim = *chosen;
   if (!victim.data) victim.data.reset(new (std::nothrow) char[kReadAheadSize]);

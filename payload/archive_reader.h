@@ -1,13 +1,11 @@
-// Buffered reading of the archive window for the unzip library. The library
-// reads an entry's data in 16 KiB pieces and jumps back to the central
-// directory between entries; reading straight from the executable's stream
-// would cost a positioning and a read call for every piece and every jump. Two
-// read-ahead windows, one following the entries' data and one the central
-// directory, turn that into one read per window.
+// Buffered reading of the archive window for the unzip library. The library reads an entry's data
+// in 16 KiB pieces and jumps back to the central directory between entries; reading straight from
+// the executable's stream would cost a positioning and a read call for every piece and every jump.
+// Two read-ahead windows, one following the entries' data and one the central directory, turn that
+// into one read per window.
 //
-// One reader serves the one archive open at a time (the extraction is never run
-// on two threads at once). Memory: two windows of kReadAheadSize while an
-// archive is open.
+// One reader serves the one archive open at a time (the extraction is never run on two threads at
+// once). Memory: two windows of kReadAheadSize while an archive is open.
 #ifndef QUARIX_PAYLOAD_ARCHIVE_READER_H_
 #define QUARIX_PAYLOAD_ARCHIVE_READER_H_
 
@@ -21,13 +19,12 @@ inline constexpr size_t kReadAheadSize = 128 * 1024;
 
 class ArchiveReader {
  public:
-  // Starts reading `file`; positions count from `base` (the archive's first
-  // byte).
+  // Starts reading `file`; positions count from `base` (the archive's first byte).
   void Open(FILE* file, int64_t base);
   // Releases the windows; the position returns to 0.
   void Close();
-  // Copies up to size bytes from the current position; returns the count (short
-  // at the end of the file or on a read error).
+  // Copies up to size bytes from the current position; returns the count (short at the end of the
+  // file or on a read error).
   size_t Read(void* buffer, size_t size);
   // The position relative to base.
   int64_t position() const { return position_; }
@@ -40,8 +37,7 @@ class ArchiveReader {
     size_t size = 0;
     uint64_t lastUse = 0;
   };
-  // The window holding file position `at`, filled when none does; null on a
-  // failed fill.
+  // The window holding file position `at`, filled when none does; null on a failed fill.
   Window* WindowAt(int64_t at);
 
   FILE* file_ = nullptr;

@@ -9,14 +9,12 @@
 namespace quarix {
 namespace {
 
-// Given reads that stream through more than two windows while jumping back to a
-// fixed region between them (as the library does with the central directory),
-// every read should return exactly the file's bytes, counted from the base, and
-// stop at the end of the file.
+// Given reads that stream through more than two windows while jumping back to a fixed region
+// between them (as the library does with the central directory), every read should return exactly
+// the file's bytes, counted from the base, and stop at the end of the file.
 TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
   std::string content(3 * kReadAheadSize + 12345, '\0');
-  for (size_t i = 0; i < content.size(); ++i)
-    content[i] = static_cast<char>((i * 131) >> 3);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 131) >> 3);
   FILE* file = std::tmpfile();
   std::fwrite(content.data(), 1, content.size(), file);
   const int64_t base = 1000;
@@ -30,24 +28,20 @@ TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
   };
   std::vector<Step> steps;
   for (int64_t at = 0; at < directory; at += 16384) {
-    steps.push_back(
-        {directory + (at / 16384) * 46 % 4000, 46});  // a directory record
-    steps.push_back({at, 16384});                     // the next data piece
+    steps.push_back({directory + (at / 16384) * 46 % 4000, 46});  // a directory record
+    steps.push_back({at, 16384});                                 // the next data piece
   }
-  steps.push_back({static_cast<int64_t>(content.size()) - base - 100,
-                   1000});  // past the end
+  steps.push_back({static_cast<int64_t>(content.size()) - base - 100, 1000});  // past the end
   std::vector<char> buffer(16384);
   for (const Step& step : steps) {
     reader.set_position(step.position);
-    const size_t expected = std::min<size_t>(
-        step.size, content.size() - static_cast<size_t>(base + step.position));
+    const size_t expected =
+        std::min<size_t>(step.size, content.size() - static_cast<size_t>(base + step.position));
     ASSERT_EQ(reader.Read(buffer.data(), step.size), expected) << step.position;
-    ASSERT_EQ(
-        std::string(buffer.data(), expected),
-        content.substr(static_cast<size_t>(base + step.position), expected))
+    ASSERT_EQ(std::string(buffer.data(), expected),
+              content.substr(static_cast<size_t>(base + step.position), expected))
         << step.position;
-    EXPECT_EQ(reader.position(),
-              step.position + static_cast<int64_t>(expected));
+    EXPECT_EQ(reader.position(), step.position + static_cast<int64_t>(expected));
   }
   reader.Close();
   EXPECT_EQ(reader.position(), 0);

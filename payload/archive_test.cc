@@ -22,25 +22,22 @@ std::set<std::string> ListEntries() {
   unzFile zip = OpenPackageZip();
   std::set<std::string> names;
   if (zip == nullptr) return names;
-  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK;
-       rc = unzGoToNextFile(zip)) {
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     char name[260];
     unz_file_info info;
-    unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr,
-                          0);
+    unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
     names.insert(name);
   }
   unzClose(zip);
   return names;
 }
 
-// Given an installer with two packages, we should get each package's window and
-// only its entries, whichever comes first in the file.
+// Given an installer with two packages, we should get each package's window and only its entries,
+// whichever comes first in the file.
 TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
-  const std::string zip0 =
-      MakeZip({{"readme.txt", "read me"}, {"license.txt", "licence"}});
-  const std::string zip1 = MakeZip(
-      {{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}, {"os2/c.sys", "c"}});
+  const std::string zip0 = MakeZip({{"readme.txt", "read me"}, {"license.txt", "licence"}});
+  const std::string zip1 =
+      MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}, {"os2/c.sys", "c"}});
   InstallerMachine machine({{zip0, 2}, {zip1, 3}});
   const std::string bytes = quarix::testing::ReadHostFile(machine.exePath());
 
@@ -48,8 +45,7 @@ TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
   EXPECT_EQ(State().archiveEntryCount, 2u);
   EXPECT_EQ(State().archiveLength, zip0.size());
   EXPECT_EQ(bytes.substr(State().archiveStart, zip0.size()), zip0);
-  EXPECT_EQ(ListEntries(),
-            (std::set<std::string>{"readme.txt", "license.txt"}));
+  EXPECT_EQ(ListEntries(), (std::set<std::string>{"readme.txt", "license.txt"}));
 
   State().filesDone = 7;
   ASSERT_EQ(OpenPackageArchive(1), 1);
@@ -58,13 +54,11 @@ TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
   EXPECT_EQ(State().archiveLength, zip1.size());
   EXPECT_EQ(State().archiveStart + State().archiveLength,
             bytes.size());  // ends the file
-  EXPECT_EQ(ListEntries(), (std::set<std::string>{
-                               "USERDIR/a.txt", "USERDIR/b.txt", "os2/c.sys"}));
+  EXPECT_EQ(ListEntries(), (std::set<std::string>{"USERDIR/a.txt", "USERDIR/b.txt", "os2/c.sys"}));
 }
 
-// Given twelve packages where package 1 has 131 entries (its marker and count
-// read
-// "...ZIP1131-"), package 11 should still be told apart from package 1.
+// Given twelve packages where package 1 has 131 entries (its marker and count read "...ZIP1131-"),
+// package 11 should still be told apart from package 1.
 TEST(OpenPackageArchiveTest, TwoDigitIndexesAreNotTakenForEarlierPackages) {
   std::vector<Package> packages;
   for (int i = 0; i < 12; ++i) {
@@ -83,15 +77,13 @@ TEST(OpenPackageArchiveTest, TwoDigitIndexesAreNotTakenForEarlierPackages) {
   EXPECT_EQ(ListEntries(), (std::set<std::string>{"p1.txt"}));
 }
 
-// Given the window of package 0, the library's positions should count from its
-// first byte.
+// Given the window of package 0, the library's positions should count from its first byte.
 TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   const std::string zip0 = MakeZip({{"x.txt", "0123456789"}});
   InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(0), 1);
   zlib_filefunc_def f;
-  FillArchiveFileFunctions(&f, State().exeFile.get(), State().archiveStart,
-                           State().archiveLength);
+  FillArchiveFileFunctions(&f, State().exeFile.get(), State().archiveStart, State().archiveLength);
   voidpf stream = f.zopen_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(f.ztell_file(f.opaque, stream), 0);
@@ -114,9 +106,8 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   EXPECT_EQ(ftello(State().exeFile.get()), static_cast<off_t>(State().archiveStart));
 }
 
-// Given a segment without "~" in its first 100 bytes, the archive should be
-// taken to start right after the marker, where the library then finds no
-// archive.
+// Given a segment without "~" in its first 100 bytes, the archive should be taken to start right
+// after the marker, where the library then finds no archive.
 TEST(OpenPackageArchiveTest, SegmentWithoutTerminatorStartsAfterTheMarker) {
   InstallerMachine machine;
   machine.SetInstallerBytes(std::string(600, 'x') + "QUARIX-" + "ZIP0" + "12" +
@@ -126,16 +117,15 @@ TEST(OpenPackageArchiveTest, SegmentWithoutTerminatorStartsAfterTheMarker) {
   EXPECT_TRUE(ListEntries().empty());
 }
 
-// Given an installer without the requested package, the locator should say so and tell the
-// caller to end the installer (exit code 2), leaving the window as it was.
+// Given an installer without the requested package, the locator should say so and tell the caller
+// to end the installer (exit code 2), leaving the window as it was.
 TEST(OpenPackageArchiveTest, MissingPackageIsReported) {
   InstallerMachine machine({{MakeZip({{"x.txt", "x"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(0), 1);
   const uint32_t start = State().archiveStart;
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(OpenPackageArchive(1), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Could not find ZIP header in executable.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Could not find ZIP header in executable.\n");
   EXPECT_EQ(State().archiveStart, start);
 }
 

@@ -8,8 +8,8 @@ namespace quarix {
 
 namespace {
 
-// A failed record leaves the log failed; the file that needed this folder then fails to be
-// recorded and the entry fails (payload/extract_entry.cc).
+// A failed record leaves the log failed; the file that needed this folder then fails to be recorded
+// and the entry fails (payload/extract_entry.cc).
 void LogNewDir(const std::string& path) {
   InstallState& s = State();
   if (s.logFile.is_open() && !s.singleFileMode) s.logFile.Write(kLogNewDir, path.c_str());
@@ -29,16 +29,14 @@ int MakeDirectoryPath(const std::string& path) {
   for (size_t i = 1; i <= copy.size(); ++i) {
     if (i < copy.size() && copy[i] != '\\' && copy[i] != '/') continue;
     const std::string prefix = copy.substr(0, i);
-    if (prefix.back() == ':')
-      continue;  // a drive designator is neither created nor logged
+    if (prefix.back() == ':') continue;  // a drive designator is neither created nor logged
     const platform::ApiRet rc = os.CreateDir(prefix);
     if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND ||
         rc == platform::ERROR_INVALID_DRIVE) {
       return 0;  // the path above it is missing (or its drive)
     }
-    // Recorded whether it was created now or existed already (any failure other
-    // than a missing parent): the log names every directory the target's path
-    // runs through.
+    // Recorded whether it was created now or existed already (any failure other than a missing
+    // parent): the log names every directory the target's path runs through.
     LogNewDir(prefix);
   }
   return 1;

@@ -1,5 +1,4 @@
-// Creating the directories an entry's target needs, with their install-log
-// records.
+// Creating the directories an entry's target needs, with their install-log records.
 #ifndef QUARIX_PAYLOAD_DIRECTORIES_H_
 #define QUARIX_PAYLOAD_DIRECTORIES_H_
 
@@ -7,11 +6,10 @@
 
 namespace quarix {
 
-// Creates path and every missing directory above it. Returns 1 when the path is
-// taken to exist afterwards, 0 for an empty path or when a component cannot be
-// created because the path above it is missing. Each component handled is
-// recorded with "<NewDir>" while the install log is open and singleFileMode is
-// clear; a relative path is recorded relative.
+// Creates path and every missing directory above it. Returns 1 when the path is taken to exist
+// afterwards, 0 for an empty path or when a component cannot be created because the path above it
+// is missing. Each component handled is recorded with "<NewDir>" while the install log is open and
+// singleFileMode is clear; a relative path is recorded relative.
 int MakeDirectoryPath(const std::string& path);
 
 }  // namespace quarix

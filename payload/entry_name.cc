@@ -21,12 +21,11 @@ bool HasParentComponent(std::string_view path) {
 
 }  // namespace
 
-bool MapEntryName(std::string_view name, std::string_view userPath,
-                  std::string* target) {
+bool MapEntryName(std::string_view name, std::string_view userPath, std::string* target) {
   target->clear();
   if (name.size() > kMaxEntryName) return false;
-  // Checked on the stored name: after mapping, names under USERDIR legitimately
-  // begin with the user directory's drive.
+  // Checked on the stored name: after mapping, names under USERDIR legitimately begin with the user
+  // directory's drive.
   if (name.find(':') != std::string_view::npos) return false;
   if (!name.empty() && IsSeparator(name[0])) return false;
 
@@ -56,8 +55,7 @@ std::string_view FilePart(std::string_view path) {
 
 std::string_view DirectoryPart(std::string_view path) {
   const size_t last = path.find_last_of("\\/");
-  return last == std::string_view::npos ? std::string_view()
-                                        : path.substr(0, last);
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last);
 }
 
 bool HasDirectoryPart(std::string_view path) {

@@ -7,19 +7,16 @@
 
 namespace quarix {
 
-// Longest entry name and longest target path the engine accepts (a 260-byte
-// buffer with its terminator).
+// Longest entry name and longest target path the engine accepts (a 260-byte buffer with its
+// terminator).
 inline constexpr size_t kMaxEntryName = 259;
 
-// Maps an entry name to its target path: every "USERDIR" (exact case, anywhere)
-// becomes userPath, then every "/" becomes "\". Returns false, leaving *target
-// empty, when the name is refused: entry names decide where files go, so a name
-// longer than kMaxEntryName, one with a drive designator or a leading separator
-// of its own, a result holding a ".." component, or a result longer than
-// kMaxEntryName could reach outside the installation or overrun the name
-// buffer.
-bool MapEntryName(std::string_view name, std::string_view userPath,
-                  std::string* target);
+// Maps an entry name to its target path: every "USERDIR" (exact case, anywhere) becomes userPath,
+// then every "/" becomes "\". Returns false, leaving *target empty, when the name is refused: entry
+// names decide where files go, so a name longer than kMaxEntryName, one with a drive designator or
+// a leading separator of its own, a result holding a ".." component, or a result longer than
+// kMaxEntryName could reach outside the installation or overrun the name buffer.
+bool MapEntryName(std::string_view name, std::string_view userPath, std::string* target);
 
 // The text after the last "\" or "/" (empty for a directory entry).
 std::string_view FilePart(std::string_view path);

@@ -14,23 +14,17 @@ struct MappingCase {
   const char* target;  // when accepted
 };
 
-// Given an entry name and the user directory, we should get the target path or
-// a refusal.
+// Given an entry name and the user directory, we should get the target path or a refusal.
 TEST(MapEntryNameTest, MapsOrRefuses) {
   const MappingCase cases[] = {
       {"USERDIR/readme.txt", "C:\\VORN", true, "C:\\VORN\\readme.txt"},
-      {"USERDIR/disk/setup.cmd", "D:\\APPS\\VORN", true,
-       "D:\\APPS\\VORN\\disk\\setup.cmd"},
-      {"os2/drivers/vorn/graphics.bpd", "C:\\VORN", true,
-       "os2\\drivers\\vorn\\graphics.bpd"},
+      {"USERDIR/disk/setup.cmd", "D:\\APPS\\VORN", true, "D:\\APPS\\VORN\\disk\\setup.cmd"},
+      {"os2/drivers/vorn/graphics.bpd", "C:\\VORN", true, "os2\\drivers\\vorn\\graphics.bpd"},
       {"os2/drivers/", "C:\\VORN", true, "os2\\drivers\\"},
-      {"docs/USERDIR.txt", "C:\\VORN", true,
-       "docs\\C:\\VORN.txt"},  // inside a name too
-      {"userdir/readme.txt", "C:\\VORN", true,
-       "userdir\\readme.txt"},  // case significant
+      {"docs/USERDIR.txt", "C:\\VORN", true, "docs\\C:\\VORN.txt"},     // inside a name too
+      {"userdir/readme.txt", "C:\\VORN", true, "userdir\\readme.txt"},  // case significant
       {"a/./b.txt", "C:\\VORN", true, "a\\.\\b.txt"},
-      {"..name/x.txt", "C:\\VORN", true,
-       "..name\\x.txt"},  // not a ".." component
+      {"..name/x.txt", "C:\\VORN", true, "..name\\x.txt"},  // not a ".." component
       // Names that would reach outside the installation.
       {"../evil.txt", "C:\\VORN", false, ""},
       {"a/../../evil.txt", "C:\\VORN", false, ""},
@@ -49,15 +43,14 @@ TEST(MapEntryNameTest, MapsOrRefuses) {
   }
 }
 
-// Given names and results at the edge of the 259-character buffer, we should
-// accept what fits and refuse the rest.
+// Given names and results at the edge of the 259-character buffer, we should accept what fits and
+// refuse the rest.
 TEST(MapEntryNameTest, RefusesWhatDoesNotFitTheNameBuffer) {
   std::string target;
   EXPECT_TRUE(MapEntryName(std::string(259, 'a'), "C:\\VORN", &target));
   EXPECT_EQ(target.size(), 259u);
   EXPECT_FALSE(MapEntryName(std::string(260, 'a'), "C:\\VORN", &target));
-  // "USERDIR/" + 244 characters fits as a name but not once the user directory
-  // is put in.
+  // "USERDIR/" + 244 characters fits as a name but not once the user directory is put in.
   const std::string name = "USERDIR/" + std::string(244, 'b');
   EXPECT_TRUE(MapEntryName(name, "C:\\VORN", &target));  // 7 + 1 + 244 = 252
   EXPECT_FALSE(MapEntryName(name, "C:\\" + std::string(20, 'L'), &target));

@@ -11,8 +11,7 @@ time_t EntryCalendarTime(const tm_unz& date) {
   local.tm_hour = static_cast<int>(date.tm_hour);
   local.tm_mday = static_cast<int>(date.tm_mday);
   local.tm_mon = static_cast<int>(date.tm_mon);
-  local.tm_year = static_cast<int>(date.tm_year > 1900 ? date.tm_year - 1900
-                                                       : date.tm_year);
+  local.tm_year = static_cast<int>(date.tm_year > 1900 ? date.tm_year - 1900 : date.tm_year);
   local.tm_isdst = -1;
   return std::mktime(&local);
 }

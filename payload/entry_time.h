@@ -9,16 +9,16 @@
 
 namespace quarix {
 
-// The entry date as local calendar time (years above 1900 are taken as full
-// years; daylight saving left to the time conversion).
+// The entry date as local calendar time (years above 1900 are taken as full years; daylight saving
+// left to the time conversion).
 time_t EntryCalendarTime(const tm_unz& date);
 
-// True when a file of that path exists and its modification time is strictly
-// later than the entry's date.
+// True when a file of that path exists and its modification time is strictly later than the entry's
+// date.
 bool IsExistingFileNewer(const std::string& path, const tm_unz& date);
 
-// Sets the file's access and modification times to the entry's date; 0, or the OS/2
-// code of the failure.
+// Sets the file's access and modification times to the entry's date; 0, or the OS/2 code of the
+// failure.
 int SetFileTimeFromEntry(const std::string& path, const tm_unz& date);
 
 }  // namespace quarix

@@ -28,16 +28,14 @@ int ExtractAllEntries(unzFile zip, bool* overwriteAll) {
   for (uLong i = 0; i < global.number_entry; ++i) {
     const int result = ExtractCurrentEntry(zip, overwriteAll);
     if (result != 0) {
-      // Cancel at the prompt has marked the run aborted itself, without a
-      // message.
-      if (result != EXTRACT_CANCELLED)
-        ReportError("Failed to extract archive!");
+      // Cancel at the prompt has marked the run aborted itself, without a message.
+      if (result != EXTRACT_CANCELLED) ReportError("Failed to extract archive!");
       return 1;
     }
     ++State().filesDone;
     Ui().ProgressChanged();
-    // An entry the directory lists but that cannot be reached means a damaged
-    // archive: the rest of the package would be missing without a word.
+    // An entry the directory lists but that cannot be reached means a damaged archive: the rest of
+    // the package would be missing without a word.
     if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
       ReportError("Failed to extract archive!");
       return 1;
@@ -65,9 +63,8 @@ int ExtractPackage() {
     ReportError("Failed to extract archive!");
     return 1;
   }
-  // Unattended, the prompt answers All without showing anything, so comparing
-  // dates could not change what is written: the switch starts set and no file
-  // is looked at first.
+  // Unattended, the prompt answers All without showing anything, so comparing dates could not
+  // change what is written: the switch starts set and no file is looked at first.
   bool overwriteAll = State().unattended;
   const int result = ExtractAllEntries(zip, &overwriteAll);
   unzClose(zip);

@@ -7,22 +7,22 @@
 namespace quarix {
 
 inline constexpr int EXTRACT_CANCELLED = -120;
-// An entry whose name could reach outside the installation (a drive or a leading separator
-// of its own, a ".." component) or does not fit the 259-character name buffer.
+// An entry whose name could reach outside the installation (a drive or a leading separator of its
+// own, a ".." component) or does not fit the 259-character name buffer.
 inline constexpr int EXTRACT_NAME_REFUSED = -121;
 
-// Extracts every entry of the archive that OpenPackageArchive just located. 0 when the loop
-// ended normally; 1 on failure (after "Failed to extract archive!") or Cancel. An archive
-// that cannot be opened or whose next entry cannot be reached is such a failure too, so a
-// damaged installer never passes for a finished run.
+// Extracts every entry of the archive that OpenPackageArchive just located. 0 when the loop ended
+// normally; 1 on failure (after "Failed to extract archive!") or Cancel. An archive that cannot be
+// opened or whose next entry cannot be reached is such a failure too, so a damaged installer never
+// passes for a finished run.
 int ExtractPackage();
 
-// ExtractSingleFile's result when package 0's marker is missing (after "Could not find ZIP
-// header in executable."): the installer must end with exit code 2.
+// ExtractSingleFile's result when package 0's marker is missing (after "Could not find ZIP header
+// in executable."): the installer must end with exit code 2.
 inline constexpr int kExtractNoArchive = 3;
 
-// Extracts one entry of package 0 into the boot drive's root, always overwriting, without
-// log records. 0 extracted; 1 failed (after "Failed to extract file %s"); 2 no such entry;
+// Extracts one entry of package 0 into the boot drive's root, always overwriting, without log
+// records. 0 extracted; 1 failed (after "Failed to extract file %s"); 2 no such entry;
 // kExtractNoArchive.
 int ExtractSingleFile(const char* name);
 

@@ -18,12 +18,11 @@ namespace quarix {
 
 namespace {
 
-// Output stream buffer: a few read blocks per write call instead of one call
-// per block.
+// Output stream buffer: a few read blocks per write call instead of one call per block.
 constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
 
-// Opens the target for writing: directly; then after creating its directories;
-// then after releasing a module in use and clearing the read-only attribute.
+// Opens the target for writing: directly; then after creating its directories; then after releasing
+// a module in use and clearing the read-only attribute.
 platform::File OpenTarget(const std::string& target) {
   platform::Env& os = platform::Os();
   platform::File out;
@@ -38,8 +37,8 @@ platform::File OpenTarget(const std::string& target) {
   return out;
 }
 
-// Records the file about to be written. False when the record could not be written (or an
-// earlier one failed): the log would not name this file, so it must not be written either.
+// Records the file about to be written. False when the record could not be written (or an earlier
+// one failed): the log would not name this file, so it must not be written either.
 bool LogFileInst(const std::string& target) {
   InstallState& s = State();
   if (!s.logFile.is_open() || s.singleFileMode) return true;
@@ -50,15 +49,13 @@ bool LogFileInst(const std::string& target) {
   return s.logFile.Write(kLogFileInstRelative, s.installPath.c_str(), target.c_str());
 }
 
-// Copies the open entry's data into out; 0, a negative minizip code, or -1 on a
-// failed write.
+// Copies the open entry's data into out; 0, a negative minizip code, or -1 on a failed write.
 int CopyEntryData(unzFile zip, FILE* out, char* buffer) {
   for (;;) {
     const int got = unzReadCurrentFile(zip, buffer, kReadBufferSize);
     if (got < 0) return got;
     if (got == 0) return 0;
-    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) !=
-        static_cast<size_t>(got)) {
+    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
       return -1;
     }
   }
@@ -69,33 +66,27 @@ int CopyEntryData(unzFile zip, FILE* out, char* buffer) {
 int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   unz_file_info info;
   char name[kMaxEntryName + 1];
-  int result = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0,
-                                     nullptr, 0);
+  int result = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
   if (result != UNZ_OK) return result;
-  // A longer stored name was cut to fit the buffer; it must not be taken as
-  // another name.
+  // A longer stored name was cut to fit the buffer; it must not be taken as another name.
   if (info.size_filename > kMaxEntryName) return EXTRACT_NAME_REFUSED;
   std::string target;
-  if (!MapEntryName(name, State().userPath, &target))
-    return EXTRACT_NAME_REFUSED;
+  if (!MapEntryName(name, State().userPath, &target)) return EXTRACT_NAME_REFUSED;
 
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferSize]);
   if (!buffer) return -104;
 
   if (FilePart(target).empty()) {
-    // A directory entry: one level, made if its parent exists; files below it
-    // create what is still missing when they are opened.
+    // A directory entry: one level, made if its parent exists; files below it create what is still
+    // missing when they are opened.
     platform::Os().CreateDir(target);
     return 0;
   }
 
   result = unzOpenCurrentFilePassword(zip, nullptr);
   bool skip = false;
-  if (!*overwriteAll && result == UNZ_OK &&
-      IsExistingFileNewer(target, info.tmu_date)) {
-    switch (
-        AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
-                     target.c_str())) {
+  if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, info.tmu_date)) {
+    switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
       case OVERWRITE_NO:
         skip = true;
         break;
@@ -119,15 +110,13 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       // A directory record before it may have failed too: the log is failed from there on.
       result = -1;
     } else {
-      // One buffer per thread for the whole run: allocating it per file would
-      // hand the memory back to the system and fault it in again for every
-      // entry.
-      thread_local std::unique_ptr<char[]> outputBuffer(
-          new (std::nothrow) char[kOutputBufferSize]);
+      // One buffer per thread for the whole run: allocating it per file would hand the memory back
+      // to the system and fault it in again for every entry.
+      thread_local std::unique_ptr<char[]> outputBuffer(new (std::nothrow) char[kOutputBufferSize]);
       if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
       result = CopyEntryData(zip, out.get(), buffer.get());
-      // With a stream buffer the last blocks reach the disk only here; a failure then is a
-      // failed write too.
+      // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
+      // write too.
       if (out.Close() != platform::NO_ERROR && result == 0) result = -1;
       if (result == 0) SetFileTimeFromEntry(target, info.tmu_date);
     }

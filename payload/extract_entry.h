@@ -1,5 +1,4 @@
-// Extraction of the archive's current entry, shared by the package and
-// single-file loops.
+// Extraction of the archive's current entry, shared by the package and single-file loops.
 #ifndef QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 #define QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 
@@ -10,12 +9,11 @@ namespace quarix {
 // Size of the read buffer through which each entry's data is copied.
 inline constexpr int kReadBufferSize = 32768;
 
-// Writes the current entry of `zip` to its target path. While *overwriteAll is
-// clear an existing newer target is confirmed with AskOverwrite (All sets it).
-// Returns 0, -1 (target not writable, or a write failed), -104 (no read
-// buffer), EXTRACT_CANCELLED, EXTRACT_NAME_REFUSED, or the failing minizip
-// call's code (-105 for a CRC mismatch, found when the entry is closed after
-// its file was written, dated and logged).
+// Writes the current entry of `zip` to its target path. While *overwriteAll is clear an existing
+// newer target is confirmed with AskOverwrite (All sets it). Returns 0, -1 (target not writable, or
+// a write failed), -104 (no read buffer), EXTRACT_CANCELLED, EXTRACT_NAME_REFUSED, or the failing
+// minizip call's code (-105 for a CRC mismatch, found when the entry is closed after its file was
+// written, dated and logged).
 int ExtractCurrentEntry(unzFile zip, bool* overwriteAll);
 
 }  // namespace quarix

@@ -30,8 +30,7 @@ int ExtractFirstPackage(std::string* printed) {
   return result;
 }
 
-time_t LocalTime(int year, int month, int day, int hour, int minute,
-                 int second) {
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;
@@ -49,34 +48,28 @@ time_t ModificationTime(const std::string& host) {
   return st.st_mtime;
 }
 
-// Given directory entries before their files, we should create the directories
-// without
-// "<NewDir>" records and log each file with installPath before its relative
-// path.
+// Given directory entries before their files, we should create the directories without "<NewDir>"
+// records and log each file with installPath before its relative path.
 TEST(ExtractPackageTest, DirectoryEntriesThenFilesRelativeToTheBase) {
-  InstallerMachine machine(
-      {{MakeZip({{"os2/drivers/", ""},
-                 {"os2/drivers/vorn/", ""},
-                 {"os2/drivers/vorn/graphics.bpd", "driver", true}}),
-        3}});
+  InstallerMachine machine({{MakeZip({{"os2/drivers/", ""},
+                                      {"os2/drivers/vorn/", ""},
+                                      {"os2/drivers/vorn/graphics.bpd", "driver", true}}),
+                             3}});
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 0);
   EXPECT_EQ(printed, "");
-  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\os2\\drivers\\vorn\\graphics.bpd")),
-            "driver");
-  EXPECT_EQ(machine.LogText(),
-            "<FileInst>,C:\\os2\\drivers\\vorn\\graphics.bpd\r\n");
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\os2\\drivers\\vorn\\graphics.bpd")), "driver");
+  EXPECT_EQ(machine.LogText(), "<FileInst>,C:\\os2\\drivers\\vorn\\graphics.bpd\r\n");
   EXPECT_EQ(State().filesDone, 3u);
   EXPECT_EQ(State().installPhase, kPhaseNotStarted);
 }
 
-// Given a file under USERDIR while the user directory does not exist, we should
-// create it and its subdirectory on the second open attempt, record both, and
-// date the file.
+// Given a file under USERDIR while the user directory does not exist, we should create it and its
+// subdirectory on the second open attempt, record both, and date the file.
 TEST(ExtractPackageTest, CreatesAndRecordsTheUserDirectory) {
   ZipEntry file{"USERDIR/bitmaps/vidtestu.bmp", std::string(70000, 'b'), true};
-  file.year = 2003, file.month = 2, file.day = 28, file.hour = 23,
-  file.minute = 59, file.second = 58;
+  file.year = 2003, file.month = 2, file.day = 28, file.hour = 23, file.minute = 59,
+  file.second = 58;
   InstallerMachine machine({{MakeZip({{"USERDIR/bitmaps/", ""}, file}), 2}});
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 0);
@@ -84,19 +77,17 @@ TEST(ExtractPackageTest, CreatesAndRecordsTheUserDirectory) {
   EXPECT_EQ(ReadHostFile(host), file.data);
   EXPECT_EQ(ModificationTime(host), LocalTime(2003, 2, 28, 23, 59, 58));
   EXPECT_EQ(machine.LogText(),
-            "<NewDir>,C:\\VORN\r\n"
-            "<NewDir>,C:\\VORN\\bitmaps\r\n"
+            "<NewDir>,C:\\VORN\r\n<NewDir>,C:\\VORN\\bitmaps\r\n"
             "<FileInst>,C:\\VORN\\bitmaps\\vidtestu.bmp\r\n");
 }
 
-// Given existing targets that are newer, read-only or both, an unattended run
-// should overwrite every one of them (the prompt answers All) and date them
-// from the archive.
+// Given existing targets that are newer, read-only or both, an unattended run should overwrite
+// every one of them (the prompt answers All) and date them from the archive.
 TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
-  InstallerMachine machine({{MakeZip({{"USERDIR/a.txt", "new a"},
-                                      {"USERDIR/b.txt", "new b"},
-                                      {"USERDIR/c.txt", "new c"}}),
-                             3}});
+  InstallerMachine machine(
+      {{MakeZip(
+            {{"USERDIR/a.txt", "new a"}, {"USERDIR/b.txt", "new b"}, {"USERDIR/c.txt", "new c"}}),
+        3}});
   const std::string a = machine.HostOf("C:\\VORN") + "/a.txt";
   const std::string b = machine.HostOf("C:\\VORN") + "/b.txt";
   const std::string c = machine.HostOf("C:\\VORN") + "/c.txt";
@@ -121,16 +112,13 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
   EXPECT_TRUE(st.st_mode & S_IWUSR);  // the read-only attribute was cleared
 }
 
-// Given a stored entry whose data no longer matches its CRC, the entry should
-// fail when it is closed, after its file was written and logged; the package
-// ends there.
+// Given a stored entry whose data no longer matches its CRC, the entry should fail when it is
+// closed, after its file was written and logged; the package ends there.
 TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   ZipEntry broken{"USERDIR/broken.txt", "0123456789abcdef"};
   broken.corruptData = true;
-  InstallerMachine machine({{MakeZip({{"USERDIR/first.txt", "first"},
-                                      broken,
-                                      {"USERDIR/after.txt", "after"}}),
-                             3}});
+  InstallerMachine machine(
+      {{MakeZip({{"USERDIR/first.txt", "first"}, broken, {"USERDIR/after.txt", "after"}}), 3}});
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(&printed), 1);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
@@ -139,18 +127,15 @@ TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   EXPECT_TRUE(std::filesystem::exists(machine.HostOf("C:\\VORN\\broken.txt")));
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\after.txt")));
   EXPECT_EQ(machine.LogText(),
-            "<NewDir>,C:\\VORN\r\n"
-            "<FileInst>,C:\\VORN\\first.txt\r\n"
+            "<NewDir>,C:\\VORN\r\n<FileInst>,C:\\VORN\\first.txt\r\n"
             "<FileInst>,C:\\VORN\\broken.txt\r\n");
   EXPECT_EQ(State().filesDone, 1u);
 }
 
-// Given archives that the library cannot open, or whose directory promises an
-// entry that is not there, the package should fail with the message instead of
-// passing silently.
+// Given archives that the library cannot open, or whose directory promises an entry that is not
+// there, the package should fail with the message instead of passing silently.
 TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
-  const std::string good =
-      MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}});
+  const std::string good = MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}});
   struct Case {
     const char* what;
     std::string zip;
@@ -159,8 +144,7 @@ TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
       {"truncated", good.substr(0, good.size() - 30), ""},
       {"not a zip", std::string(500, 'z'), ""},
       {"empty", "", ""},
-      {"one entry short",
-       MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}, {3}), "b.txt"},
+      {"one entry short", MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}, {3}), "b.txt"},
   };
   for (const Case& c : cases) {
     InstallerMachine machine({{c.zip, 2}});
@@ -169,21 +153,18 @@ TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
     EXPECT_EQ(printed, "Failed to extract archive!\n") << c.what;
     EXPECT_EQ(State().installPhase, kPhaseAborted) << c.what;
     if (*c.firstFile) {
-      EXPECT_TRUE(std::filesystem::exists(
-          machine.HostOf(std::string("C:\\VORN\\") + c.firstFile)))
+      EXPECT_TRUE(std::filesystem::exists(machine.HostOf(std::string("C:\\VORN\\") + c.firstFile)))
           << c.what;
     }
   }
 }
 
-// Given entry names that would write outside the installation, the package
-// should fail at that entry and nothing should be written where the name
-// points.
+// Given entry names that would write outside the installation, the package should fail at that
+// entry and nothing should be written where the name points.
 TEST(ExtractPackageTest, RefusesEntryNamesLeavingTheInstallation) {
-  const char* names[] = {"../evil.txt",       "../../../../../../evil.txt",
-                         "/evil.txt",         "\\evil.txt",
-                         "D:/evil.txt",       "USERDIR/../../evil.txt",
-                         "os2/../../evil.txt"};
+  const char* names[] = {
+      "../evil.txt", "../../../../../../evil.txt", "/evil.txt",         "\\evil.txt",
+      "D:/evil.txt", "USERDIR/../../evil.txt",     "os2/../../evil.txt"};
   for (const char* name : names) {
     InstallerMachine machine;
     quarix::testing::WriteHostFile(machine.HostOf("C:\\OS2") + "/keep.txt", "keep");
@@ -194,18 +175,15 @@ TEST(ExtractPackageTest, RefusesEntryNamesLeavingTheInstallation) {
     EXPECT_EQ(ExtractFirstPackage(&printed), 1) << name;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << name;
     EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\inst\\sub\\ok.txt")), "ok") << name;
-    // Nothing named evil.txt anywhere in the machine, nor beside it on the
-    // host.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(
-             machine.root() + "/..")) {
-      EXPECT_NE(entry.path().filename(), "evil.txt")
-          << name << ": " << entry.path();
+    // Nothing named evil.txt anywhere in the machine, nor beside it on the host.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(machine.root() + "/..")) {
+      EXPECT_NE(entry.path().filename(), "evil.txt") << name << ": " << entry.path();
     }
   }
 }
 
-// Given a stored name longer than the 259-character buffer, the entry should be
-// refused rather than written under its cut name.
+// Given a stored name longer than the 259-character buffer, the entry should be refused rather than
+// written under its cut name.
 TEST(ExtractPackageTest, RefusesOverlongNames) {
   const std::string longName = "USERDIR/" + std::string(255, 'n');
   InstallerMachine machine({{MakeZip({{longName, "x"}}), 1}});
@@ -215,17 +193,14 @@ TEST(ExtractPackageTest, RefusesOverlongNames) {
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN")));
 }
 
-// Given a single-file request in another case, we should find the entry, write
-// it under its stored name in the boot root, log nothing, and answer 2 for a
-// missing name.
+// Given a single-file request in another case, we should find the entry, write it under its stored
+// name in the boot root, log nothing, and answer 2 for a missing name.
 TEST(ExtractSingleFileTest, FindsTheEntryWithoutRegardToCase) {
-  InstallerMachine machine(
-      {{MakeZip({{"license.txt", "licence"}, {"readme.txt", "read me"}}), 2},
-       {MakeZip({{"USERDIR/x", "x"}}), 1}});
+  InstallerMachine machine({{MakeZip({{"license.txt", "licence"}, {"readme.txt", "read me"}}), 2},
+                            {MakeZip({{"USERDIR/x", "x"}}), 1}});
   std::filesystem::create_directories(machine.HostOf("C:\\VORN"));
   ChangeDriveAndDirectory("C:\\VORN");
-  quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/readme.txt",
-                               "older copy");
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/readme.txt", "older copy");
   EXPECT_EQ(ExtractSingleFile("README.TXT"), 0);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\readme.txt")), "read me");
   EXPECT_EQ(machine.LogText(), "");
@@ -241,8 +216,7 @@ TEST(ExtractSingleFileTest, ReportsAFailedEntry) {
   InstallerMachine machine({{MakeZip({broken}), 1}});
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(ExtractSingleFile("license.txt"), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Failed to extract file license.txt\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to extract file license.txt\n");
   EXPECT_EQ(State().errorFlag, kErrorReported);
 }
 

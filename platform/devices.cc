@@ -1,6 +1,5 @@
-// The devices of the emulated machine: OEMHLP$ (PCI configuration space from
-// the host or a fixture) and DOS$ (restart: a line in MACHINE/reboot.log and
-// the end of the process).
+// The devices of the emulated machine: OEMHLP$ (PCI configuration space from the host or a fixture)
+// and DOS$ (restart: a line in MACHINE/reboot.log and the end of the process).
 #include "platform/devices.h"
 
 #include <unistd.h>
@@ -35,8 +34,8 @@ enum class Kind { kOemhlp, kDos };
 
 struct DeviceState {
   Kind kind;
-  // Read once at open, as a driver would see a bus that does not change; shared
-  // so that a request does not copy it.
+  // Read once at open, as a driver would see a bus that does not change; shared so that a request
+  // does not copy it.
   std::shared_ptr<const PciBus> bus;
 };
 
@@ -59,8 +58,7 @@ bool SameName(const std::string& a, const char* b) {
     struct tm utc;
     if (gmtime_r(&now, &utc) != nullptr)
       std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::fprintf(out, "%s restart requested by process %ld\n", stamp,
-                 static_cast<long>(getpid()));
+    std::fprintf(out, "%s restart requested by process %ld\n", stamp, static_cast<long>(getpid()));
     std::fclose(out);
   }
   // A restart does not return; the program's entry point decides how its process goes.
@@ -88,10 +86,9 @@ ApiRet MachineServices::OpenDevice(const std::string& name, DeviceHandle* handle
     if (settings.oemhlp == "none") return ERROR_FILE_NOT_FOUND;
     std::string error;
     auto bus = std::make_shared<PciBus>();
-    if (!LoadPciBus(settings.oemhlp, CurrentMachine().root, bus.get(),
-                    &error)) {
-      // A broken fixture is a mistake in the machine's set-up: say so where
-      // its owner looks, and behave like a driver that could not start.
+    if (!LoadPciBus(settings.oemhlp, CurrentMachine().root, bus.get(), &error)) {
+      // A broken fixture is a mistake in the machine's set-up: say so where its owner looks, and
+      // behave like a driver that could not start.
       std::fprintf(stderr, "quarix: %s\n", error.c_str());
       return ERROR_OPEN_FAILED;
     }
@@ -110,8 +107,8 @@ ApiRet MachineServices::OpenDevice(const std::string& name, DeviceHandle* handle
 }
 
 ApiRet MachineServices::DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
-             const void* parameters, uint32_t parameterLength, void* data,
-             uint32_t dataLength) {
+                                 const void* parameters, uint32_t parameterLength, void* data,
+                                 uint32_t dataLength) {
   Kind kind;
   std::shared_ptr<const PciBus> shared;
   {
@@ -122,17 +119,14 @@ ApiRet MachineServices::DevIoCtl(DeviceHandle handle, uint32_t category, uint32_
     shared = it->second.bus;
   }
   if (kind == Kind::kDos) {
-    if (category != kDosCategory || function != kDosRestart)
-      return ERROR_INVALID_FUNCTION;
+    if (category != kDosCategory || function != kDosRestart) return ERROR_INVALID_FUNCTION;
     Restart();
   }
-  if (category != kOemhlpCategory || function != kPciServices)
-    return ERROR_INVALID_FUNCTION;
+  if (category != kOemhlpCategory || function != kPciServices) return ERROR_INVALID_FUNCTION;
   const PciBus& bus = *shared;
   const auto* p = static_cast<const uint8_t*>(parameters);
   auto* d = static_cast<uint8_t*>(data);
-  if (p == nullptr || parameterLength < 1 || d == nullptr)
-    return ERROR_INVALID_PARAMETER;
+  if (p == nullptr || parameterLength < 1 || d == nullptr) return ERROR_INVALID_PARAMETER;
   switch (p[0]) {
     case kPciBiosInfo:
       if (dataLength < 5) return ERROR_INVALID_PARAMETER;
@@ -148,26 +142,21 @@ ApiRet MachineServices::DevIoCtl(DeviceHandle handle, uint32_t category, uint32_
       d[4] = bus.lastBus;
       return NO_ERROR;
     case kPciReadConfig: {
-      if (parameterLength < 5 || dataLength < 5)
-        return ERROR_INVALID_PARAMETER;
-      const uint32_t busNumber = p[1], deviceFunction = p[2], offset = p[3],
-                     size = p[4];
+      if (parameterLength < 5 || dataLength < 5) return ERROR_INVALID_PARAMETER;
+      const uint32_t busNumber = p[1], deviceFunction = p[2], offset = p[3], size = p[4];
       if ((size != 1 && size != 2 && size != 4) || offset % size != 0) {
         return ERROR_INVALID_PARAMETER;
       }
-      uint32_t value =
-          0xFFFFFFFFu >> (32 - 8 * size);  // nothing answers at this address
+      uint32_t value = 0xFFFFFFFFu >> (32 - 8 * size);  // nothing answers at this address
       auto it = bus.functions.find(busNumber << 8 | deviceFunction);
       if (it != bus.functions.end()) {
         value = 0;  // registers beyond the standard header read as 0
-        for (uint32_t i = 0; i < size && offset + i < it->second.size();
-             ++i) {
+        for (uint32_t i = 0; i < size && offset + i < it->second.size(); ++i) {
           value |= static_cast<uint32_t>(it->second[offset + i]) << (8 * i);
         }
       }
       d[0] = kPciSuccessful;
-      for (int i = 0; i < 4; ++i)
-        d[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+      for (int i = 0; i < 4; ++i) d[1 + i] = static_cast<uint8_t>(value >> (8 * i));
       return NO_ERROR;
     }
     default:

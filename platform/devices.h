@@ -20,8 +20,6 @@ namespace platform {
 
 using DeviceHandle = uint32_t;
 
-
-
 }  // namespace platform
 
 #endif  // QUARIX_PLATFORM_DEVICES_H_

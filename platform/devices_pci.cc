@@ -32,10 +32,9 @@ bool ParseHex(const std::string& text, uint64_t max, uint64_t* value) {
   return true;
 }
 
-// "BB:DD.F" (also with a leading "DDDD:" domain when allowDomain); false when
-// malformed.
-bool ParseAddress(const std::string& text, bool allowDomain, uint64_t* domain,
-                  uint64_t* bus, uint64_t* device, uint64_t* function) {
+// "BB:DD.F" (also with a leading "DDDD:" domain when allowDomain); false when malformed.
+bool ParseAddress(const std::string& text, bool allowDomain, uint64_t* domain, uint64_t* bus,
+                  uint64_t* device, uint64_t* function) {
   std::string rest = text;
   *domain = 0;
   const size_t firstColon = rest.find(':');
@@ -46,8 +45,7 @@ bool ParseAddress(const std::string& text, bool allowDomain, uint64_t* domain,
   }
   const size_t colon = rest.find(':');
   const size_t dot = rest.find('.');
-  if (colon == std::string::npos || dot == std::string::npos || dot < colon)
-    return false;
+  if (colon == std::string::npos || dot == std::string::npos || dot < colon) return false;
   return ParseHex(rest.substr(0, colon), 0xFF, bus) &&
          ParseHex(rest.substr(colon + 1, dot - colon - 1), 31, device) &&
          ParseHex(rest.substr(dot + 1), 7, function);
@@ -62,13 +60,11 @@ void Note(PciBus* bus, uint32_t busNumber) {
 
 bool ParsePciFixture(const std::string& text, PciBus* bus, std::string* error) {
   PciBus parsed;
-  parsed.present =
-      true;  // a fixture stands for a system with a PCI BIOS, even an empty one
+  parsed.present = true;  // a fixture stands for a system with a PCI BIOS, even an empty one
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
-    if (const size_t hash = line.find('#'); hash != std::string::npos)
-      line.erase(hash);
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
     std::vector<std::string> items;
     for (std::string word; words >> word;) items.push_back(word);
@@ -80,16 +76,14 @@ bool ParsePciFixture(const std::string& text, PciBus* bus, std::string* error) {
       return false;
     }
     if (items.size() != 17) {
-      *error = where + "expected 16 configuration words, found " +
-               std::to_string(items.size() - 1);
+      *error = where + "expected 16 configuration words, found " + std::to_string(items.size() - 1);
       return false;
     }
     std::array<uint8_t, 64> config{};
     for (size_t i = 0; i < 16; ++i) {
       uint64_t word;
       if (!ParseHex(items[i + 1], 0xFFFFFFFFu, &word)) {
-        *error =
-            where + "'" + items[i + 1] + "' is not a 32-bit hexadecimal word";
+        *error = where + "'" + items[i + 1] + "' is not a 32-bit hexadecimal word";
         return false;
       }
       for (int byte = 0; byte < 4; ++byte) {
@@ -97,8 +91,7 @@ bool ParsePciFixture(const std::string& text, PciBus* bus, std::string* error) {
       }
     }
     const uint32_t key =
-        PciKey(static_cast<uint32_t>(b), static_cast<uint32_t>(d),
-               static_cast<uint32_t>(f));
+        PciKey(static_cast<uint32_t>(b), static_cast<uint32_t>(d), static_cast<uint32_t>(f));
     if (!parsed.functions.emplace(key, config).second) {
       *error = where + items[0] + " is listed twice";
       return false;
@@ -118,13 +111,10 @@ PciBus ReadHostPci(const std::string& sysfsDevices) {
     const std::string name = entry->d_name;
     uint64_t domain, b, d, f;
     if (!ParseAddress(name, true, &domain, &b, &d, &f) || domain != 0) continue;
-    std::ifstream config(sysfsDevices + "/" + name + "/config",
-                         std::ios::binary);
+    std::ifstream config(sysfsDevices + "/" + name + "/config", std::ios::binary);
     std::array<uint8_t, 64> bytes{};
-    // Unprivileged readers get the first 64 bytes, which is all that is needed
-    // here.
-    if (!config.read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
-      continue;
+    // Unprivileged readers get the first 64 bytes, which is all that is needed here.
+    if (!config.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) continue;
     bus.functions[PciKey(static_cast<uint32_t>(b), static_cast<uint32_t>(d),
                          static_cast<uint32_t>(f))] = bytes;
     Note(&bus, static_cast<uint32_t>(b));
@@ -133,8 +123,8 @@ PciBus ReadHostPci(const std::string& sysfsDevices) {
   return bus;
 }
 
-bool LoadPciBus(const std::string& oemhlp, const std::string& machineRoot,
-                PciBus* bus, std::string* error) {
+bool LoadPciBus(const std::string& oemhlp, const std::string& machineRoot, PciBus* bus,
+                std::string* error) {
   if (oemhlp == "host") {
     *bus = ReadHostPci("/sys/bus/pci/devices");
     return true;

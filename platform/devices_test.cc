@@ -1,5 +1,3 @@
-#include "platform/env.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/devices_pci.h"
+#include "platform/env.h"
 #include "platform/machine.h"
 #include "testing/machine.h"
 
@@ -31,27 +30,22 @@ struct Reply {
 Reply Request(DeviceHandle h, std::initializer_list<uint8_t> parameters) {
   Reply reply{};
   const std::vector<uint8_t> p(parameters);
-  reply.rc =
-      Os().DevIoCtl(h, 0x80, 0x0B, p.data(), static_cast<uint32_t>(p.size()),
-                   reply.data, sizeof reply.data);
+  reply.rc = Os().DevIoCtl(h, 0x80, 0x0B, p.data(), static_cast<uint32_t>(p.size()), reply.data,
+                           sizeof reply.data);
   return reply;
 }
 
 uint32_t Value(const Reply& r) {
-  return r.data[1] | r.data[2] << 8 | r.data[3] << 16 |
-         static_cast<uint32_t>(r.data[4]) << 24;
+  return r.data[1] | r.data[2] << 8 | r.data[3] << 16 | static_cast<uint32_t>(r.data[4]) << 24;
 }
 
 const char kFixture[] =
     "# a display adapter on bus 0 and a bridge on bus 2\n"
-    "00:02.0 00043d3d 02800007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-    "\n"
-    "02:1f.7 12348086 0 06040000 0 0 0 0 0 0 0 0 0 0 0 0 ffffffff  # comment "
-    "after words\n";
+    "00:02.0 00043d3d 02800007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n\n"
+    "02:1f.7 12348086 0 06040000 0 0 0 0 0 0 0 0 0 0 0 0 ffffffff  # comment after words\n";
 
-// Given a fixture, OEMHLP$ should report its last bus and read the
-// configuration words of the functions it lists; functions that are not there
-// read 0xFFFFFFFF.
+// Given a fixture, OEMHLP$ should report its last bus and read the configuration words of the
+// functions it lists; functions that are not there read 0xFFFFFFFF.
 TEST(OemhlpDevice, ReadsFixture) {
   quarix::testing::ScopedMachine machine({.drives = "C", .ini = "oemhlp = pci.txt\n"});
   machine.Write("pci.txt", kFixture);
@@ -77,8 +71,7 @@ TEST(OemhlpDevice, ReadsFixture) {
   for (const auto& r : reads) {
     const Reply reply = Request(h, {3, r.bus, r.devfn, r.offset, 4});
     EXPECT_EQ(reply.rc, NO_ERROR);
-    EXPECT_EQ(Value(reply), r.value)
-        << int(r.bus) << ":" << int(r.devfn) << "+" << int(r.offset);
+    EXPECT_EQ(Value(reply), r.value) << int(r.bus) << ":" << int(r.devfn) << "+" << int(r.offset);
   }
   EXPECT_EQ(Os().CloseDevice(h), NO_ERROR);
   EXPECT_EQ(Os().CloseDevice(h), ERROR_INVALID_HANDLE);
@@ -102,8 +95,7 @@ struct FixtureError {
   const char* message;
 };
 
-// Given a malformed fixture line, the parser should refuse it and name the
-// line.
+// Given a malformed fixture line, the parser should refuse it and name the line.
 TEST(PciFixture, RefusesMalformedLines) {
   const std::string words = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   const FixtureError cases[] = {
@@ -124,13 +116,11 @@ TEST(PciFixture, RefusesMalformedLines) {
   }
   PciBus bus;
   std::string error;
-  EXPECT_FALSE(
-      ParsePciFixture("01:00.0" + words + "01:00.0" + words, &bus, &error));
+  EXPECT_FALSE(ParsePciFixture("01:00.0" + words + "01:00.0" + words, &bus, &error));
   EXPECT_EQ(error, "line 2: 01:00.0 is listed twice");
 }
 
-// An empty fixture is a PCI system without devices: the BIOS answers, nothing
-// else does.
+// An empty fixture is a PCI system without devices: the BIOS answers, nothing else does.
 TEST(PciFixture, EmptyFixtureHasBiosWithoutDevices) {
   PciBus bus;
   std::string error;
@@ -140,8 +130,8 @@ TEST(PciFixture, EmptyFixtureHasBiosWithoutDevices) {
   EXPECT_TRUE(bus.functions.empty());
 }
 
-// Given the host source, OEMHLP$ should show exactly the domain-0 functions
-// that sysfs lists (this sandbox may have none, or no sysfs PCI folder at all).
+// Given the host source, OEMHLP$ should show exactly the domain-0 functions that sysfs lists (this
+// sandbox may have none, or no sysfs PCI folder at all).
 TEST(OemhlpDevice, HostMatchesSysfs) {
   quarix::testing::ScopedMachine machine({.drives = "C", .ini = "oemhlp = host\n"});
   const std::string sysfs = "/sys/bus/pci/devices";
@@ -152,8 +142,7 @@ TEST(OemhlpDevice, HostMatchesSysfs) {
     for (const auto& entry : std::filesystem::directory_iterator(sysfs)) {
       unsigned domain, bus, device, function;
       const std::string name = entry.path().filename();
-      if (std::sscanf(name.c_str(), "%x:%x:%x.%x", &domain, &bus, &device,
-                      &function) != 4 ||
+      if (std::sscanf(name.c_str(), "%x:%x:%x.%x", &domain, &bus, &device, &function) != 4 ||
           domain != 0) {
         continue;
       }
@@ -165,8 +154,8 @@ TEST(OemhlpDevice, HostMatchesSysfs) {
       highestBus = std::max(highestBus, static_cast<int>(bus));
     }
   }
-  std::printf("host sysfs PCI folder %s, %zu domain-0 functions\n",
-              hasSysfs ? "present" : "absent", expected.size());
+  std::printf("host sysfs PCI folder %s, %zu domain-0 functions\n", hasSysfs ? "present" : "absent",
+              expected.size());
   DeviceHandle h = 0;
   ASSERT_EQ(Os().OpenDevice("OEMHLP$", &h), NO_ERROR);
   const Reply bios = Request(h, {0});
@@ -181,8 +170,7 @@ TEST(OemhlpDevice, HostMatchesSysfs) {
   std::map<uint32_t, uint32_t> seen;
   for (uint32_t bus = 0; bus <= bios.data[4]; ++bus) {
     for (uint32_t devfn = 0; devfn < 256; ++devfn) {
-      const uint32_t value =
-          Value(Request(h, {3, uint8_t(bus), uint8_t(devfn), 0, 4}));
+      const uint32_t value = Value(Request(h, {3, uint8_t(bus), uint8_t(devfn), 0, 4}));
       if (value != 0xFFFFFFFFu) seen[bus << 8 | devfn] = value;
     }
   }
@@ -195,8 +183,8 @@ struct ProcessEnded {
   int exitCode;
 };
 
-// Given DOS$, the restart request should append a line to reboot.log and hand the end of
-// the process to the program's entry point, with exit code 0, never returning.
+// Given DOS$, the restart request should append a line to reboot.log and hand the end of the
+// process to the program's entry point, with exit code 0, never returning.
 TEST(DosDevice, RestartEndsProcessAndLogs) {
   quarix::testing::ScopedMachine machine({.drives = "C", .ini = "dos = yes\n"});
   SetProcessEnd([](int exitCode) { throw ProcessEnded{exitCode}; });
@@ -226,8 +214,7 @@ TEST(DosDevice, OtherRequestsAreRefused) {
   quarix::testing::ScopedMachine machine({.drives = "C", .ini = ""});
   DeviceHandle h = 0;
   ASSERT_EQ(Os().OpenDevice("\\dev\\dos$", &h), NO_ERROR);
-  EXPECT_EQ(Os().DevIoCtl(h, 0xD5, 0x01, nullptr, 0, nullptr, 0),
-            ERROR_INVALID_FUNCTION);
+  EXPECT_EQ(Os().DevIoCtl(h, 0xD5, 0x01, nullptr, 0, nullptr, 0), ERROR_INVALID_FUNCTION);
   EXPECT_EQ(Os().CloseDevice(h), NO_ERROR);
   EXPECT_FALSE(std::filesystem::exists(machine.root() + "/reboot.log"));
 }

@@ -1,14 +1,14 @@
 // Env: every OS/2 service the installer and its tools call, behind one interface.
 //
-// The services are those of the emulated machine (platform/machine.h): files and folders,
-// the current drive and directory, system values, modules, queues and sessions, devices and
-// the Workplace Shell. Os() is the Env of the process: the machine's, unless a test has put
-// another in place with ScopedEnv. A test that wants to break one call derives from
-// EnvWrapper, which forwards everything else to the real services.
+// The services are those of the emulated machine (platform/machine.h): files and folders, the
+// current drive and directory, system values, modules, queues and sessions, devices and the
+// Workplace Shell. Os() is the Env of the process: the machine's, unless a test has put another in
+// place with ScopedEnv. A test that wants to break one call derives from EnvWrapper, which forwards
+// everything else to the real services.
 //
 // Conventions: every call returns an OS/2 return code (ApiRet, platform/errors.h); host errno
-// values never leave the layer. Paths are OS/2 paths (platform/paths.h). All calls may be
-// made from any thread.
+// values never leave the layer. Paths are OS/2 paths (platform/paths.h). All calls may be made from
+// any thread.
 #ifndef QUARIX_PLATFORM_ENV_H_
 #define QUARIX_PLATFORM_ENV_H_
 
@@ -34,21 +34,20 @@ class Env {
 
   // ---- Files and folders
 
-  // Opens a stream with the C runtime's modes ("rb", "wb", "ab", "r", "w", "r+b"...) into
-  // *file. Opening a read-only file for writing gives ERROR_ACCESS_DENIED (the layer checks
-  // the attribute itself, so root is refused too); a file a running process executes gives
+  // Opens a stream with the C runtime's modes ("rb", "wb", "ab", "r", "w", "r+b"...) into *file.
+  // Opening a read-only file for writing gives ERROR_ACCESS_DENIED (the layer checks the attribute
+  // itself, so root is refused too); a file a running process executes gives
   // ERROR_SHARING_VIOLATION; a folder ERROR_ACCESS_DENIED.
   virtual ApiRet OpenFile(const std::string& path, const char* mode, File* file) = 0;
-  // DosDelete: NO_ERROR, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a
-  // folder or a read-only file), ERROR_SHARING_VIOLATION (a module in use).
+  // DosDelete: NO_ERROR, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a folder
+  // or a read-only file), ERROR_SHARING_VIOLATION (a module in use).
   virtual ApiRet DeleteFile(const std::string& path) = 0;
-  // DosCopy of one file. Without DCPY_EXISTING an existing target gives ERROR_ACCESS_DENIED.
-  // The target is written beside its place and renamed into it, so it is never half-written.
+  // DosCopy of one file. Without DCPY_EXISTING an existing target gives ERROR_ACCESS_DENIED. The
+  // target is written beside its place and renamed into it, so it is never half-written.
   virtual ApiRet CopyFile(const std::string& from, const std::string& to, uint32_t option) = 0;
   // Makes the contents of `from` durable, then renames it to `to`, replacing an existing
   // `to` in one step: a reader sees either the old or the new file whole, also after a
-  // crash. Both on the same drive (else ERROR_NOT_SAME_DEVICE). On failure `to` is
-  // unchanged.
+  // crash. Both on the same drive (else ERROR_NOT_SAME_DEVICE). On failure `to` is unchanged.
   virtual ApiRet MoveReplace(const std::string& from, const std::string& to) = 0;
   // DosCreateDir: NO_ERROR; ERROR_PATH_NOT_FOUND when the folder above is missing;
   // ERROR_ACCESS_DENIED when the name exists.
@@ -60,14 +59,14 @@ class Env {
                               time_t modificationTime) = 0;
   // Sets or clears the read-only attribute (the owner write bit).
   virtual ApiRet SetReadOnly(const std::string& path, bool readOnly) = 0;
-  // DosReplaceModule(path, null, null): frees a module that a running process executes so
-  // that it can be written. NO_ERROR also when the file is not in use; ERROR_FILE_NOT_FOUND
-  // when it does not exist.
+  // DosReplaceModule(path, null, null): frees a module that a running process executes so that it
+  // can be written. NO_ERROR also when the file is not in use; ERROR_FILE_NOT_FOUND when it does
+  // not exist.
   virtual ApiRet ReplaceModule(const std::string& path) = 0;
-  // Directory search. The pattern's last component may hold "*" and "?" (matched without
-  // regard to case). MUST_HAVE_DIRECTORY returns folders only; FILE_DIRECTORY includes
-  // them. "." and ".." are returned for a folder that is not a drive root. FindFirst gives
-  // ERROR_NO_MORE_FILES when nothing matches; FindNext at the end too.
+  // Directory search. The pattern's last component may hold "*" and "?" (matched without regard to
+  // case). MUST_HAVE_DIRECTORY returns folders only; FILE_DIRECTORY includes them. "." and ".." are
+  // returned for a folder that is not a drive root. FindFirst gives ERROR_NO_MORE_FILES when
+  // nothing matches; FindNext at the end too.
   virtual ApiRet FindFirst(const std::string& pattern, uint32_t attributes, FindHandle* handle,
                            FindResult* result) = 0;
   virtual ApiRet FindNext(FindHandle handle, FindResult* result) = 0;
@@ -79,8 +78,8 @@ class Env {
   virtual uint32_t QueryCurrentDisk() = 0;
   // ERROR_PATH_NOT_FOUND when the path is not a folder.
   virtual ApiRet SetCurrentDir(const std::string& path) = 0;
-  // Current directory of a drive (0 = the current drive) without drive and leading "\"
-  // ("" for the root), as DosQueryCurrentDir gives it.
+  // Current directory of a drive (0 = the current drive) without drive and leading "\" ("" for the
+  // root), as DosQueryCurrentDir gives it.
   virtual ApiRet QueryCurrentDir(uint32_t drive, std::string* dir) = 0;
 
   // ---- System values
@@ -88,10 +87,9 @@ class Env {
   // Fills values[0 .. last-first] with the values first..last. QSV_MAX_PATH_LENGTH is 260,
   // QSV_BOOT_DRIVE the boot drive number. ERROR_INVALID_PARAMETER for a bad range,
   // ERROR_INSUFFICIENT_BUFFER when count is too small.
-  virtual ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
-                              uint32_t count) = 0;
-  // Allocation information of a drive by number. free.X of machine.ini overrides the host's
-  // free space of the drive folder. ERROR_INVALID_DRIVE when the drive is absent.
+  virtual ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values, uint32_t count) = 0;
+  // Allocation information of a drive by number. free.X of machine.ini overrides the host's free
+  // space of the drive folder. ERROR_INVALID_DRIVE when the drive is absent.
   virtual ApiRet QueryFsInfo(uint32_t drive, uint32_t level, FsAllocation* allocation) = 0;
   // DosError: accepted, no effect (there are no hard-error pop-ups here).
   virtual ApiRet SetHardErrors(uint32_t mode) = 0;
@@ -100,28 +98,28 @@ class Env {
 
   // ---- Modules
 
-  // DosLoadModule. "FTPAPI" loads when machine.ini says ftpapi = yes (the default); other
-  // names give ERROR_MOD_NOT_FOUND. Names are compared without regard to case.
+  // DosLoadModule. "FTPAPI" loads when machine.ini says ftpapi = yes (the default); other names
+  // give ERROR_MOD_NOT_FOUND. Names are compared without regard to case.
   virtual ApiRet LoadModule(const std::string& name, ModuleHandle* handle) = 0;
   // DosQueryProcAddr by name: FTPAPI's "ftpget" gives an FtpGetFunction.
   virtual ApiRet QueryProcAddr(ModuleHandle handle, const std::string& name, void** entry) = 0;
-  // DosQueryModuleHandle: NO_ERROR when the name is in modules.loaded of machine.ini (or
-  // loaded by this process), else ERROR_MOD_NOT_FOUND.
+  // DosQueryModuleHandle: NO_ERROR when the name is in modules.loaded of machine.ini (or loaded by
+  // this process), else ERROR_MOD_NOT_FOUND.
   virtual ApiRet QueryModuleHandle(const std::string& name, ModuleHandle* handle) = 0;
   virtual ApiRet FreeModule(ModuleHandle handle) = 0;
 
   // ---- Queues and sessions
 
-  // DosCreateQueue. A name is taken system-wide while its owner lives: ERROR_QUE_DUPLICATE
-  // when another live process holds it.
+  // DosCreateQueue. A name is taken system-wide while its owner lives: ERROR_QUE_DUPLICATE when
+  // another live process holds it.
   virtual ApiRet CreateQueue(QueueHandle* queue, uint32_t flags, const std::string& name) = 0;
-  // DosStartSession. PgmName "CMD.EXE" runs the command processor stand-in with pgmInputs
-  // when the boot drive has \OS2\CMD.EXE, else ERROR_FILE_NOT_FOUND. The session's output
-  // goes to MACHINE/sessions.log; with a termQ, the child's end is written into that queue.
+  // DosStartSession. PgmName "CMD.EXE" runs the command processor stand-in with pgmInputs when the
+  // boot drive has \OS2\CMD.EXE, else ERROR_FILE_NOT_FOUND. The session's output goes to
+  // MACHINE/sessions.log; with a termQ, the child's end is written into that queue.
   virtual ApiRet StartSession(const StartData& data, uint32_t* sessionId, uint32_t* pid) = 0;
-  // DosReadQueue: with DCWW_WAIT blocks until an element arrives. *element receives memory
-  // that the caller releases with FreeMem; *length its size. The element of a session end
-  // holds the session id and the result code (two 16-bit values).
+  // DosReadQueue: with DCWW_WAIT blocks until an element arrives. *element receives memory that the
+  // caller releases with FreeMem; *length its size. The element of a session end holds the session
+  // id and the result code (two 16-bit values).
   virtual ApiRet ReadQueue(QueueHandle queue, RequestData* request, uint32_t* length,
                            void** element, uint32_t elementCode, uint32_t wait,
                            uint8_t* priority) = 0;
@@ -130,11 +128,11 @@ class Env {
 
   // ---- Devices
 
-  // DosOpen of a device name ("OEMHLP$", "\DEV\DOS$"). ERROR_FILE_NOT_FOUND when the device
-  // is absent (oemhlp = none, dos = no).
+  // DosOpen of a device name ("OEMHLP$", "\DEV\DOS$"). ERROR_FILE_NOT_FOUND when the device is
+  // absent (oemhlp = none, dos = no).
   virtual ApiRet OpenDevice(const std::string& name, DeviceHandle* handle) = 0;
-  // DosDevIOCtl; see platform/devices.h for the requests the devices answer. The DOS$
-  // restart request does not return.
+  // DosDevIOCtl; see platform/devices.h for the requests the devices answer. The DOS$ restart
+  // request does not return.
   virtual ApiRet DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
                           const void* parameters, uint32_t parameterLength, void* data,
                           uint32_t dataLength) = 0;
@@ -142,9 +140,9 @@ class Env {
 
   // ---- Workplace Shell
 
-  // WinCreateObject: the object's handle, or 0 when the location does not exist or the
-  // object ID exists and the option does not allow updating it. With CO_UPDATEIFEXISTS an
-  // object of the same ID gets the new title and setup.
+  // WinCreateObject: the object's handle, or 0 when the location does not exist or the object ID
+  // exists and the option does not allow updating it. With CO_UPDATEIFEXISTS an object of the same
+  // ID gets the new title and setup.
   virtual ObjectHandle CreateObject(const std::string& className, const std::string& title,
                                     const std::string& setup, const std::string& location,
                                     uint32_t option) = 0;
@@ -156,9 +154,8 @@ Env& Os();
 // The services of the current machine (platform/machine.h).
 Env& MachineEnv();
 
-// Makes `env` the process's Env for its lifetime (tests). `env` is not owned and must
-// outlive the scope. Scopes nest; create and destroy them on one thread while no other
-// thread calls the layer.
+// Makes `env` the process's Env for its lifetime (tests). `env` is not owned and must outlive the
+// scope. Scopes nest; create and destroy them on one thread while no other thread calls the layer.
 class ScopedEnv {
  public:
   explicit ScopedEnv(Env* env);
@@ -213,8 +210,7 @@ class EnvWrapper : public Env {
   ApiRet QueryCurrentDir(uint32_t drive, std::string* dir) override {
     return target_.QueryCurrentDir(drive, dir);
   }
-  ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
-                      uint32_t count) override {
+  ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values, uint32_t count) override {
     return target_.QuerySysInfo(first, last, values, count);
   }
   ApiRet QueryFsInfo(uint32_t drive, uint32_t level, FsAllocation* allocation) override {
@@ -249,9 +245,8 @@ class EnvWrapper : public Env {
   ApiRet OpenDevice(const std::string& name, DeviceHandle* handle) override {
     return target_.OpenDevice(name, handle);
   }
-  ApiRet DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
-                  const void* parameters, uint32_t parameterLength, void* data,
-                  uint32_t dataLength) override {
+  ApiRet DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function, const void* parameters,
+                  uint32_t parameterLength, void* data, uint32_t dataLength) override {
     return target_.DevIoCtl(handle, category, function, parameters, parameterLength, data,
                             dataLength);
   }

@@ -1,5 +1,5 @@
-// OS/2 return codes of the emulated Control Program services, and the one place
-// where a host errno becomes such a code.
+// OS/2 return codes of the emulated Control Program services, and the one place where a host errno
+// becomes such a code.
 #ifndef QUARIX_PLATFORM_ERRORS_H_
 #define QUARIX_PLATFORM_ERRORS_H_
 
@@ -39,17 +39,16 @@ inline constexpr ApiRet ERROR_QUE_NAME_NOT_EXIST = 343;
 inline constexpr ApiRet ERROR_SMG_INVALID_PROGRAM_TYPE = 349;
 inline constexpr ApiRet ERROR_SMG_START_IN_BACKGROUND = 457;
 
-// Maps a host errno value to the OS/2 return code a program would have seen.
-// Every service of the layer converts through this function and nowhere else.
+// Maps a host errno value to the OS/2 return code a program would have seen. Every service of the
+// layer converts through this function and nowhere else.
 ApiRet FromErrno(int error);
 
-// The same for calls that create a name (mkdir, creating open): there ENOENT
-// can only mean that a folder above the name is missing, ERROR_PATH_NOT_FOUND.
+// The same for calls that create a name (mkdir, creating open): there ENOENT can only mean that a
+// folder above the name is missing, ERROR_PATH_NOT_FOUND.
 ApiRet FromErrnoOnCreate(int error);
 
-// The errno a C runtime call reports for a failure of the layer itself (a bad
-// drive, a link leading out of the machine), so that fopen-style calls can set
-// errno consistently.
+// The errno a C runtime call reports for a failure of the layer itself (a bad drive, a link leading
+// out of the machine), so that fopen-style calls can set errno consistently.
 int ToErrno(ApiRet code);
 
 }  // namespace platform

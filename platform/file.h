@@ -1,6 +1,6 @@
 // An open stream of the machine that closes itself: the owner of a FILE* opened through
-// Env::OpenFile. Reading code may let the destructor close the stream; writing code calls
-// Close() and checks its result, because the last buffered bytes reach the disk only there.
+// Env::OpenFile. Reading code may let the destructor close the stream; writing code calls Close()
+// and checks its result, because the last buffered bytes reach the disk only there.
 #ifndef QUARIX_PLATFORM_FILE_H_
 #define QUARIX_PLATFORM_FILE_H_
 
@@ -24,8 +24,8 @@ class File {
   FILE* get() const { return stream_; }
   explicit operator bool() const { return stream_ != nullptr; }
 
-  // Closes the stream. NO_ERROR; ERROR_DISK_FULL or another code when buffered data could not
-  // be written (the stream is closed all the same); NO_ERROR when nothing is open.
+  // Closes the stream. NO_ERROR; ERROR_DISK_FULL or another code when buffered data could not be
+  // written (the stream is closed all the same); NO_ERROR when nothing is open.
   ApiRet Close();
   // Gives up ownership without closing.
   FILE* release();

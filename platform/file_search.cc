@@ -8,9 +8,7 @@
 namespace platform {
 namespace {
 
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool Match(const char* p, const char* n) {
   // Iterative glob with one back-tracking point for the last "*".
@@ -52,8 +50,7 @@ bool Passes(uint32_t entry, uint32_t wanted) {
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
   if (Match(pattern.c_str(), name.c_str())) return true;
-  if (pattern.size() >= 2 &&
-      pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
       name.find('.') == std::string::npos) {
     return Match(pattern.c_str(), (name + ".").c_str());
   }
@@ -78,8 +75,7 @@ ApiRet SearchFolder(const std::string& pattern, uint32_t attributes,
   std::string host, full;
   ApiRet rc = ResolvePath(folder, &host);
   if (rc == NO_ERROR) rc = FullOs2Path(folder, &full);
-  if (rc != NO_ERROR)
-    return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
+  if (rc != NO_ERROR) return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
   DIR* dir = opendir(host.c_str());
   if (dir == nullptr) return ERROR_PATH_NOT_FOUND;
   struct stat st;
@@ -87,10 +83,8 @@ ApiRet SearchFolder(const std::string& pattern, uint32_t attributes,
     // The folder itself and its parent, as a non-root folder lists them.
     std::string parentHost;
     struct stat parent = st;
-    if (ResolvePath(full + "\\..", &parentHost) == NO_ERROR)
-      stat(parentHost.c_str(), &parent);
-    for (auto [dot, info] :
-         {std::pair<const char*, struct stat*>{".", &st}, {"..", &parent}}) {
+    if (ResolvePath(full + "\\..", &parentHost) == NO_ERROR) stat(parentHost.c_str(), &parent);
+    for (auto [dot, info] : {std::pair<const char*, struct stat*>{".", &st}, {"..", &parent}}) {
       uint32_t a = AttributesOf(*info);
       if (MatchesPattern(name, dot) && Passes(a, attributes)) {
         results->push_back({dot, a, 0, info->st_mtime});
@@ -99,16 +93,13 @@ ApiRet SearchFolder(const std::string& pattern, uint32_t attributes,
   }
   while (struct dirent* entry = readdir(dir)) {
     std::string stored = entry->d_name;
-    if (stored == "." || stored == ".." || !MatchesPattern(name, stored))
-      continue;
+    if (stored == "." || stored == ".." || !MatchesPattern(name, stored)) continue;
     std::string path = host + "/" + stored;
     if (lstat(path.c_str(), &st) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
-      // A link is listed only when it stays within the machine and leads
-      // somewhere.
+      // A link is listed only when it stays within the machine and leads somewhere.
       std::string checked;
-      if (ResolvePath(full + (full.size() > 3 ? "\\" : "") + stored,
-                      &checked) != NO_ERROR ||
+      if (ResolvePath(full + (full.size() > 3 ? "\\" : "") + stored, &checked) != NO_ERROR ||
           stat(path.c_str(), &st) != 0) {
         continue;
       }
@@ -116,8 +107,7 @@ ApiRet SearchFolder(const std::string& pattern, uint32_t attributes,
     uint32_t a = AttributesOf(st);
     if (!Passes(a, attributes)) continue;
     results->push_back(
-        {stored, a, S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size),
-         st.st_mtime});
+        {stored, a, S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size), st.st_mtime});
   }
   closedir(dir);
   return NO_ERROR;

@@ -22,8 +22,7 @@ bool WritesTo(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
-// A regular file that a running process executes: the host refuses to open it
-// for writing.
+// A regular file that a running process executes: the host refuses to open it for writing.
 bool IsBusyModule(const std::string& host) {
   int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
@@ -33,21 +32,19 @@ bool IsBusyModule(const std::string& host) {
   return errno == ETXTBSY;
 }
 
-// The code for a name that does not exist: the file, or a folder above it, is
-// missing.
+// The code for a name that does not exist: the file, or a folder above it, is missing.
 ApiRet Missing(const std::string& host) {
   size_t slash = host.rfind('/');
   struct stat st;
-  if (slash != std::string::npos &&
-      stat(host.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (slash != std::string::npos && stat(host.substr(0, slash).c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
     return ERROR_FILE_NOT_FOUND;
   }
   return ERROR_PATH_NOT_FOUND;
 }
 
-// Copies the bytes, mode and times of `from` into a new file beside `to` and
-// renames it into place, so that `to` is never half-written and a busy inode is
-// left to its process.
+// Copies the bytes, mode and times of `from` into a new file beside `to` and renames it into place,
+// so that `to` is never half-written and a busy inode is left to its process.
 ApiRet CopyIntoPlace(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return FromErrno(errno);
@@ -77,8 +74,7 @@ ApiRet CopyIntoPlace(const std::string& from, const std::string& to) {
     }
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
-      ssize_t w =
-          write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
       if (w < 0) {
         if (errno == EINTR) continue;
         rc = FromErrno(errno);
@@ -89,13 +85,11 @@ ApiRet CopyIntoPlace(const std::string& from, const std::string& to) {
     if (rc != NO_ERROR) break;
   }
   close(in);
-  if (rc == NO_ERROR && fchmod(out, st.st_mode & 07777) != 0)
-    rc = FromErrno(errno);
+  if (rc == NO_ERROR && fchmod(out, st.st_mode & 07777) != 0) rc = FromErrno(errno);
   struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (rc == NO_ERROR && futimens(out, times) != 0) rc = FromErrno(errno);
   if (close(out) != 0 && rc == NO_ERROR) rc = FromErrno(errno);
-  if (rc == NO_ERROR && rename(name.data(), to.c_str()) != 0)
-    rc = FromErrno(errno);
+  if (rc == NO_ERROR && rename(name.data(), to.c_str()) != 0) rc = FromErrno(errno);
   if (rc != NO_ERROR) unlink(name.data());
   return rc;
 }
@@ -152,8 +146,7 @@ ApiRet MachineServices::DeleteFile(const std::string& path) {
   return NO_ERROR;
 }
 
-ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to,
-                                 uint32_t option) {
+ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to, uint32_t option) {
   std::string hostFrom, hostTo;
   ApiRet rc = ResolvePath(from, &hostFrom);
   if (rc != NO_ERROR) return rc;

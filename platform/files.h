@@ -6,7 +6,6 @@
 #include <ctime>
 #include <string>
 
-
 namespace platform {
 
 inline constexpr uint32_t DCPY_EXISTING = 1;  // DosCopy: replace an existing target

@@ -1,5 +1,3 @@
-#include "platform/env.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/env.h"
 #include "testing/machine.h"
 #include "testing/wait.h"
 
@@ -38,8 +37,7 @@ TEST_F(FilesTest, CreateDirResults) {
   const CreateDirCase cases[] = {
       {"C:\\NEW", NO_ERROR},
       {"C:\\NEW\\Deeper", NO_ERROR},
-      {"C:\\new",
-       ERROR_ACCESS_DENIED},  // exists, matched without regard to case
+      {"C:\\new", ERROR_ACCESS_DENIED},  // exists, matched without regard to case
       {"C:\\OS2", ERROR_ACCESS_DENIED},
       {"c:\\os2\\install", ERROR_ACCESS_DENIED},
       {"C:\\CONFIG.SYS", ERROR_ACCESS_DENIED},  // a file of that name
@@ -48,14 +46,13 @@ TEST_F(FilesTest, CreateDirResults) {
       {"D:\\", ERROR_ACCESS_DENIED},
       {"Q:\\X", ERROR_INVALID_DRIVE},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Os().CreateDir(c.path), c.rc) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(Os().CreateDir(c.path), c.rc) << c.path;
   EXPECT_TRUE(std::filesystem::is_directory(m_.Host("C/NEW/Deeper")));
   EXPECT_FALSE(std::filesystem::exists(m_.Host("C/new")));
 }
 
-// We run the tests as root, which the host lets write anything: the layer
-// itself must refuse every write to a file whose owner write bit is clear.
+// We run the tests as root, which the host lets write anything: the layer itself must refuse every
+// write to a file whose owner write bit is clear.
 TEST_F(FilesTest, ReadOnlyFileRefusesWritesEvenForRoot) {
   m_.Write("C/RO.TXT", "keep");
   m_.Write("C/OTHER.TXT", "other");
@@ -100,10 +97,9 @@ pid_t StartBusyModule(const std::string& host) {
   return pid;
 }
 
-// Given a module that a running process executes, opening it for writing and
-// deleting it fail with a sharing violation; ReplaceModule frees
-// the name, keeping the contents, and then it can be written while the process
-// still runs.
+// Given a module that a running process executes, opening it for writing and deleting it fail with
+// a sharing violation; ReplaceModule frees the name, keeping the contents, and then it can be
+// written while the process still runs.
 TEST_F(FilesTest, ReplaceModuleFreesABusyExecutable) {
   const std::string host = m_.Host("C/OS2/BUSY.EXE");
   pid_t pid = StartBusyModule(host);
@@ -140,21 +136,17 @@ TEST_F(FilesTest, CopyResults) {
   m_.Write("C/DST.TXT", "old");
   EXPECT_EQ(Os().CopyFile("C:\\src.txt", "C:\\DST.TXT", 0), ERROR_ACCESS_DENIED);
   EXPECT_EQ(m_.Read("C/DST.TXT"), "old");
-  EXPECT_EQ(Os().CopyFile("C:\\src.txt", "C:\\dst.txt", DCPY_EXISTING),
-            NO_ERROR);
+  EXPECT_EQ(Os().CopyFile("C:\\src.txt", "C:\\dst.txt", DCPY_EXISTING), NO_ERROR);
   EXPECT_EQ(m_.Read("C/DST.TXT"), "source");
   EXPECT_EQ(Os().CopyFile("C:\\SRC.TXT", "D:\\New.txt", 0), NO_ERROR);
   EXPECT_EQ(m_.Read("D/New.txt"), "source");
   EXPECT_EQ(Os().CopyFile("C:\\NONE.TXT", "C:\\X.TXT", 0), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(Os().CopyFile("C:\\NONE\\A.TXT", "C:\\X.TXT", 0),
-            ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Os().CopyFile("C:\\SRC.TXT", "C:\\NONE\\X.TXT", 0),
-            ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().CopyFile("C:\\NONE\\A.TXT", "C:\\X.TXT", 0), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Os().CopyFile("C:\\SRC.TXT", "C:\\NONE\\X.TXT", 0), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(Os().CopyFile("C:\\OS2", "C:\\X", 0), ERROR_ACCESS_DENIED);
   // No temporary file is left beside the target.
   for (const auto& entry : std::filesystem::directory_iterator(m_.Host("C"))) {
-    EXPECT_EQ(entry.path().filename().string().find("qxtmp"),
-              std::string::npos);
+    EXPECT_EQ(entry.path().filename().string().find("qxtmp"), std::string::npos);
   }
 }
 
@@ -216,19 +208,13 @@ TEST_F(FilesTest, DirectorySearch) {
       {"C:\\T\\*.txt", FILE_NORMAL, NO_ERROR, {"Readme.TXT", "a.txt"}},
       {"c:/t/*.TXT", FILE_NORMAL, NO_ERROR, {"Readme.TXT", "a.txt"}},
       {"C:\\T\\?.*", FILE_NORMAL, NO_ERROR, {"a.txt", "b.dat"}},
-      {"C:\\T\\*.*",
-       FILE_NORMAL,
-       NO_ERROR,
-       {"Readme.TXT", "a.txt", "b.dat", "noext"}},
+      {"C:\\T\\*.*", FILE_NORMAL, NO_ERROR, {"Readme.TXT", "a.txt", "b.dat", "noext"}},
       {"C:\\T\\*",
        FILE_DIRECTORY,
        NO_ERROR,
        {".", "..", "Readme.TXT", "a.txt", "b.dat", "noext", "SUB"}},
       {"C:\\T\\*", kDirs, NO_ERROR, {".", "..", "SUB"}},
-      {"C:\\*",
-       kDirs,
-       NO_ERROR,
-       {"OS2", "T"}},  // a drive root has no "." and ".."
+      {"C:\\*", kDirs, NO_ERROR, {"OS2", "T"}},  // a drive root has no "." and ".."
       {"C:\\T\\README.TXT", FILE_NORMAL, NO_ERROR, {"Readme.TXT"}},
       {"C:\\T\\nothing*", FILE_NORMAL, ERROR_NO_MORE_FILES, {}},
       {"C:\\T\\SUB\\*", FILE_NORMAL, ERROR_NO_MORE_FILES, {}},
@@ -266,17 +252,16 @@ TEST_F(FilesTest, SearchSkipsLinksLeadingOut) {
   FindHandle handle = 0;
   FindResult result;
   std::set<std::string> names;
-  for (ApiRet rc =
-           Os().FindFirst("C:\\T\\*", FILE_DIRECTORY, &handle, &result);
-       rc == NO_ERROR; rc = Os().FindNext(handle, &result)) {
+  for (ApiRet rc = Os().FindFirst("C:\\T\\*", FILE_DIRECTORY, &handle, &result); rc == NO_ERROR;
+       rc = Os().FindNext(handle, &result)) {
     names.insert(result.name);
   }
   Os().FindClose(handle);
   EXPECT_EQ(names, (std::set<std::string>{".", "..", "inside.txt"}));
 }
 
-// A wrapper breaks one call; everything else reaches the machine's services, and the
-// scope puts the machine's services back.
+// A wrapper breaks one call; everything else reaches the machine's services, and the scope puts the
+// machine's services back.
 TEST_F(FilesTest, WrapperOverridesOneCall) {
   struct FullDisk : EnvWrapper {
     ApiRet CreateDir(const std::string&) override { return ERROR_DISK_FULL; }

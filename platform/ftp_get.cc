@@ -14,8 +14,8 @@
 namespace platform {
 namespace {
 
-// Large enough for any file an installer fetches; a server that sends more is
-// refused rather than filling memory.
+// Large enough for any file an installer fetches; a server that sends more is refused rather than
+// filling memory.
 constexpr size_t kMaxDownload = 64u << 20;
 
 std::string Lower(std::string s) {
@@ -29,8 +29,8 @@ std::string Lower(std::string s) {
 bool SafeServer(const std::string& server) {
   if (server.empty()) return false;
   for (char c : server) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' &&
-        c != '_' && c != ':' && c != '[' && c != ']') {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_' &&
+        c != ':' && c != '[' && c != ']') {
       return false;
     }
   }
@@ -42,8 +42,7 @@ std::string EscapePath(const std::string& remote) {
   std::string path;
   for (char c : remote) {
     unsigned char u = static_cast<unsigned char>(c == '\\' ? '/' : c);
-    if (std::isalnum(u) || u == '/' || u == '.' || u == '-' || u == '_' ||
-        u == '~') {
+    if (std::isalnum(u) || u == '/' || u == '.' || u == '-' || u == '_' || u == '~') {
       path += static_cast<char>(u);
     } else {
       path += '%';
@@ -55,10 +54,9 @@ std::string EscapePath(const std::string& remote) {
   return path;
 }
 
-// The few libcurl functions FtpGet calls. The library is loaded on the first
-// download rather than linked: linking it makes every start of every program
-// pay for mapping the dozens of libraries it depends on, and only "ftpget"
-// needs it.
+// The few libcurl functions FtpGet calls. The library is loaded on the first download rather than
+// linked: linking it makes every start of every program pay for mapping the dozens of libraries it
+// depends on, and only "ftpget" needs it.
 struct Curl {
   CURLcode (*global_init)(long flags) = nullptr;
   CURL* (*easy_init)() = nullptr;
@@ -73,9 +71,8 @@ bool Bind(void* library, const char* name, F& function) {
   return function != nullptr;
 }
 
-// Loads libcurl and initialises it, once per process (thread-safe). Returns
-// nullptr when the library or one of its functions is missing; the handle is
-// never closed.
+// Loads libcurl and initialises it, once per process (thread-safe). Returns nullptr when the
+// library or one of its functions is missing; the handle is never closed.
 const Curl* LoadCurl() {
   static Curl curl;
   static const Curl* loaded = nullptr;
@@ -118,11 +115,9 @@ std::string FtpServerFor(const std::string& host) {
   return host;
 }
 
-int FtpGet(const char* host, const char* userid, const char* password,
-           const char* account, const char* localFile, const char* remoteFile,
-           const char* mode, int transferType) {
-  if (localFile == nullptr || remoteFile == nullptr || localFile[0] == '\0')
-    return 1;
+int FtpGet(const char* host, const char* userid, const char* password, const char* account,
+           const char* localFile, const char* remoteFile, const char* mode, int transferType) {
+  if (localFile == nullptr || remoteFile == nullptr || localFile[0] == '\0') return 1;
   const std::string server = FtpServerFor(host != nullptr ? host : "");
   if (!SafeServer(server)) return 1;
   const Curl* lib = LoadCurl();
@@ -133,8 +128,7 @@ int FtpGet(const char* host, const char* userid, const char* password,
   std::string data;
   lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
   lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-  lib->easy_setopt(curl, CURLOPT_USERNAME,
-                   userid != nullptr ? userid : "anonymous");
+  lib->easy_setopt(curl, CURLOPT_USERNAME, userid != nullptr ? userid : "anonymous");
   lib->easy_setopt(curl, CURLOPT_PASSWORD, password != nullptr ? password : "");
   if (account != nullptr && account[0] != '\0') {
     lib->easy_setopt(curl, CURLOPT_FTP_ACCOUNT, account);

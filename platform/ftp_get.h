@@ -1,6 +1,5 @@
-// The emulated TCP/IP FTP library's "ftpget": a real FTP download with libcurl.
-// Internal to the platform layer; programs reach it through
-// Mods().QueryProcAddr.
+// The emulated TCP/IP FTP library's "ftpget": a real FTP download with libcurl. Internal to the
+// platform layer; programs reach it through Mods().QueryProcAddr.
 #ifndef QUARIX_PLATFORM_FTP_GET_H_
 #define QUARIX_PLATFORM_FTP_GET_H_
 
@@ -8,19 +7,16 @@
 
 namespace platform {
 
-// Downloads remoteFile from host into the OS/2 path localFile (mode "w"
-// replaces it, "a" appends), logging in as userid/password (anonymous FTP takes
-// an e-mail address as password). The machine's update.server answers for the
-// vendor's server name and for an empty host or "default". transferType 1 is
-// ASCII, any other value binary. The local file is written only after the whole
-// transfer succeeded. Connect time-out 10 s; a transfer slower than 1 byte/s
-// for 30 s, or longer than 60 s, fails. Returns 0 on success, non-zero on any
-// failure. Blocks the calling thread; safe to call from several threads.
-// libcurl ("libcurl.so.4") is loaded on the first call, not linked: when it
-// cannot be loaded every call fails (non-zero), like a failed transfer.
-int FtpGet(const char* host, const char* userid, const char* password,
-           const char* account, const char* localFile, const char* remoteFile,
-           const char* mode, int transferType);
+// Downloads remoteFile from host into the OS/2 path localFile (mode "w" replaces it, "a" appends),
+// logging in as userid/password (anonymous FTP takes an e-mail address as password). The machine's
+// update.server answers for the vendor's server name and for an empty host or "default".
+// transferType 1 is ASCII, any other value binary. The local file is written only after the whole
+// transfer succeeded. Connect time-out 10 s; a transfer slower than 1 byte/s for 30 s, or longer
+// than 60 s, fails. Returns 0 on success, non-zero on any failure. Blocks the calling thread; safe
+// to call from several threads. libcurl ("libcurl.so.4") is loaded on the first call, not linked:
+// when it cannot be loaded every call fails (non-zero), like a failed transfer.
+int FtpGet(const char* host, const char* userid, const char* password, const char* account,
+           const char* localFile, const char* remoteFile, const char* mode, int transferType);
 
 // The host[:port] that FtpGet connects to for a given host argument.
 std::string FtpServerFor(const std::string& host);

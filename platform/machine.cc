@@ -18,9 +18,8 @@ namespace platform {
 namespace {
 
 std::mutex machineMutex;
-// Every machine loaded by this process stays alive to its end, so that a
-// reference from CurrentMachine() stays valid when a test or tool switches
-// machines.
+// Every machine loaded by this process stays alive to its end, so that a reference from
+// CurrentMachine() stays valid when a test or tool switches machines.
 std::deque<std::unique_ptr<Machine>>& LoadedMachines() {
   static auto* machines = new std::deque<std::unique_ptr<Machine>>;
   return *machines;
@@ -48,8 +47,7 @@ void MakeParents(const std::string& path) {
 
 std::string Machine::DriveFolder(char letter) const {
   if (root.empty()) return "";  // no machine
-  if (letter >= 'a' && letter <= 'z')
-    letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return "";
   std::string folder = root + "/" + letter;
   return IsDirectory(folder) ? folder : "";
@@ -65,16 +63,14 @@ std::vector<char> Machine::Drives() const {
 
 bool LoadMachine(const std::string& dir, Machine* machine, std::string* error) {
   char resolved[PATH_MAX];
-  if (dir.empty() || realpath(dir.c_str(), resolved) == nullptr ||
-      !IsDirectory(resolved)) {
+  if (dir.empty() || realpath(dir.c_str(), resolved) == nullptr || !IsDirectory(resolved)) {
     *error = "machine folder '" + dir + "' does not exist";
     return false;
   }
   std::string root = resolved;
   std::ifstream in(root + "/machine.ini", std::ios::binary);
   if (!in) {
-    *error = "'" + dir +
-             "' is not a machine: it has no machine.ini (create one with " +
+    *error = "'" + dir + "' is not a machine: it has no machine.ini (create one with " +
              "quarix-machine init)";
     return false;
   }
@@ -126,8 +122,8 @@ bool LoadMachineFromEnvironment(Machine* machine, std::string* error) {
 
 namespace {
 
-// Chooses the process's machine from the environment. Called with machineMutex held and no
-// machine chosen yet.
+// Chooses the process's machine from the environment. Called with machineMutex held and no machine
+// chosen yet.
 bool LoadFromEnvironment(std::string* error) {
   auto machine = std::make_unique<Machine>();
   if (!LoadMachineFromEnvironment(machine.get(), error)) return false;
@@ -149,8 +145,8 @@ const Machine& CurrentMachine() {
   if (current != nullptr) return *current;
   std::string error;
   if (!LoadFromEnvironment(&error)) {
-    // Without a machine every service fails (no drive exists); the program's entry point
-    // has been told why by LoadCurrentMachine.
+    // Without a machine every service fails (no drive exists); the program's entry point has been
+    // told why by LoadCurrentMachine.
     static const Machine* none = new Machine;
     return *none;
   }

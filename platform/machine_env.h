@@ -1,10 +1,10 @@
-// The Env of the emulated machine. Internal to the platform layer: programs reach it through
-// Os() or MachineEnv() (platform/env.h).
+// The Env of the emulated machine. Internal to the platform layer: programs reach it through Os()
+// or MachineEnv() (platform/env.h).
 //
-// One object serves the whole process. Each concern implements its calls in a file of its
-// own, with the state it needs kept there: files.cc (files and folders), paths.cc (current
-// drive and directory), sysinfo.cc (system values), process.cc, modules.cc, sessions.cc,
-// devices.cc and workplace.cc.
+// One object serves the whole process. Each concern implements its calls in a file of its own, with
+// the state it needs kept there: files.cc (files and folders), paths.cc (current drive and
+// directory), sysinfo.cc (system values), process.cc, modules.cc, sessions.cc, devices.cc and
+// workplace.cc.
 #ifndef QUARIX_PLATFORM_MACHINE_ENV_H_
 #define QUARIX_PLATFORM_MACHINE_ENV_H_
 
@@ -22,8 +22,7 @@ class MachineServices final : public Env {
   ApiRet MoveReplace(const std::string& from, const std::string& to) override;
   ApiRet CreateDir(const std::string& path) override;
   ApiRet QueryPathInfo(const std::string& path, FileStatus* status) override;
-  ApiRet SetFileTimes(const std::string& path, time_t accessTime,
-                      time_t modificationTime) override;
+  ApiRet SetFileTimes(const std::string& path, time_t accessTime, time_t modificationTime) override;
   ApiRet SetReadOnly(const std::string& path, bool readOnly) override;
   ApiRet ReplaceModule(const std::string& path) override;
   ApiRet FindFirst(const std::string& pattern, uint32_t attributes, FindHandle* handle,
@@ -36,8 +35,7 @@ class MachineServices final : public Env {
   ApiRet SetCurrentDir(const std::string& path) override;
   ApiRet QueryCurrentDir(uint32_t drive, std::string* dir) override;
 
-  ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
-                      uint32_t count) override;
+  ApiRet QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values, uint32_t count) override;
   ApiRet QueryFsInfo(uint32_t drive, uint32_t level, FsAllocation* allocation) override;
   ApiRet SetHardErrors(uint32_t mode) override;
   ApiRet GetInfoBlocks(ProcessInfoBlock** process) override;
@@ -55,9 +53,8 @@ class MachineServices final : public Env {
   ApiRet CloseQueue(QueueHandle queue) override;
 
   ApiRet OpenDevice(const std::string& name, DeviceHandle* handle) override;
-  ApiRet DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function,
-                  const void* parameters, uint32_t parameterLength, void* data,
-                  uint32_t dataLength) override;
+  ApiRet DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function, const void* parameters,
+                  uint32_t parameterLength, void* data, uint32_t dataLength) override;
   ApiRet CloseDevice(DeviceHandle handle) override;
 
   ObjectHandle CreateObject(const std::string& className, const std::string& title,

@@ -1,5 +1,4 @@
-// machine.ini: "key = value" lines, comments with "#" or ";", every key
-// optional.
+// machine.ini: "key = value" lines, comments with "#" or ";", every key optional.
 #include <cctype>
 #include <string>
 
@@ -29,9 +28,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-bool IsDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool HasControl(const std::string& s) {
   for (char c : s) {
@@ -72,43 +69,37 @@ bool ValidHostPort(const std::string& s) {
   std::string host = colon == std::string::npos ? s : s.substr(0, colon);
   if (host.empty() || host.size() > 253) return false;
   for (char c : host) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' &&
-        c != '_') {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') {
       return false;
     }
   }
   if (colon != std::string::npos) {
     uint64_t port = 0;
-    if (!ParseNumber(s.substr(colon + 1), 65535, &port) || port == 0)
-      return false;
+    if (!ParseNumber(s.substr(colon + 1), 65535, &port) || port == 0) return false;
   }
   return true;
 }
 
 // Applies one key; false with a message naming the key or the value.
-bool ApplyKey(const std::string& rawKey, const std::string& value,
-              MachineSettings* settings, std::string* error) {
+bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettings* settings,
+              std::string* error) {
   const std::string key = Lower(rawKey);
   auto bad = [&](const char* expected) {
-    *error = "machine.ini: bad value '" + value + "' for key '" + rawKey +
-             "' (expected " + expected + ")";
+    *error = "machine.ini: bad value '" + value + "' for key '" + rawKey + "' (expected " +
+             expected + ")";
     return false;
   };
   if (HasControl(value)) return bad("a single line of text");
   if (key == "boot") {
-    if (value.size() != 1 || !IsDriveLetter(value[0]))
-      return bad("a drive letter A-Z");
-    settings->boot =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (value.size() != 1 || !IsDriveLetter(value[0])) return bad("a drive letter A-Z");
+    settings->boot = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
     return true;
   }
-  if (key.size() == 6 && key.compare(0, 5, "free.") == 0 &&
-      IsDriveLetter(key[5])) {
+  if (key.size() == 6 && key.compare(0, 5, "free.") == 0 && IsDriveLetter(key[5])) {
     uint64_t mib = 0;
-    if (!ParseNumber(value, 0xFFFFFFFFu, &mib))
-      return bad("whole MiB, 0 to 4294967295");
-    settings->freeMegabytes[static_cast<char>(
-        std::toupper(static_cast<unsigned char>(key[5])))] = mib;
+    if (!ParseNumber(value, 0xFFFFFFFFu, &mib)) return bad("whole MiB, 0 to 4294967295");
+    settings->freeMegabytes[static_cast<char>(std::toupper(static_cast<unsigned char>(key[5])))] =
+        mib;
     return true;
   }
   if (key == "modules.loaded") {
@@ -120,8 +111,7 @@ bool ApplyKey(const std::string& rawKey, const std::string& value,
       std::string name = Trim(value.substr(start, comma - start));
       if (!name.empty()) {
         for (char c : name) {
-          if (std::isspace(static_cast<unsigned char>(c)))
-            return bad("a comma list of names");
+          if (std::isspace(static_cast<unsigned char>(c))) return bad("a comma list of names");
         }
         names.push_back(Upper(name));
       }
@@ -166,8 +156,7 @@ bool ApplyKey(const std::string& rawKey, const std::string& value,
 
 }  // namespace
 
-bool ParseMachineIni(const std::string& text, MachineSettings* settings,
-                     std::string* error) {
+bool ParseMachineIni(const std::string& text, MachineSettings* settings, std::string* error) {
   MachineSettings parsed;
   size_t start = 0;
   int lineNumber = 0;
@@ -180,14 +169,13 @@ bool ParseMachineIni(const std::string& text, MachineSettings* settings,
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
-      *error = "machine.ini: line " + std::to_string(lineNumber) +
-               " is not 'key = value': '" + line + "'";
+      *error = "machine.ini: line " + std::to_string(lineNumber) + " is not 'key = value': '" +
+               line + "'";
       return false;
     }
     std::string key = Trim(line.substr(0, eq));
     if (key.empty()) {
-      *error =
-          "machine.ini: line " + std::to_string(lineNumber) + " has no key";
+      *error = "machine.ini: line " + std::to_string(lineNumber) + " has no key";
       return false;
     }
     if (!ApplyKey(key, Trim(line.substr(eq + 1)), &parsed, error)) return false;
@@ -196,8 +184,7 @@ bool ParseMachineIni(const std::string& text, MachineSettings* settings,
   return true;
 }
 
-bool ValidateMachineKey(const std::string& key, const std::string& value,
-                        std::string* error) {
+bool ValidateMachineKey(const std::string& key, const std::string& value, std::string* error) {
   MachineSettings scratch;
   if (key.empty() || key.find('=') != std::string::npos || HasControl(key)) {
     *error = "machine.ini: unknown key '" + key + "'";

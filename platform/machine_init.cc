@@ -20,8 +20,7 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes,
-               std::string* error) {
+bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -51,12 +50,8 @@ std::string ConfigSys(char boot) {
       "SET RUNWORKPLACE=@:\\OS2\\PMSHELL.EXE",
       "SET COMSPEC=@:\\OS2\\CMD.EXE",
       "LIBPATH=.;@:\\OS2\\DLL;@:\\OS2\\MDOS;@:\\;@:\\OS2\\APPS\\DLL;",
-      "SET "
-      "PATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\MDOS;@:"
-      "\\OS2\\APPS;",
-      "SET "
-      "DPATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\BITMAP;@:"
-      "\\OS2\\MDOS;",
+      "SET PATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\MDOS;@:\\OS2\\APPS;",
+      "SET DPATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\BITMAP;@:\\OS2\\MDOS;",
       "SET PROMPT=$i[$p]",
       "SET HELP=@:\\OS2\\HELP;@:\\OS2\\HELP\\TUTORIAL;",
       "BUFFERS=90",
@@ -72,8 +67,7 @@ std::string ConfigSys(char boot) {
   std::string text;
   for (const char* line : lines) {
     std::string l = line;
-    for (size_t at = l.find('@'); at != std::string::npos;
-         at = l.find('@', at + 1)) {
+    for (size_t at = l.find('@'); at != std::string::npos; at = l.find('@', at + 1)) {
       l.replace(at, 1, b);
     }
     text += l + "\r\n";
@@ -81,16 +75,14 @@ std::string ConfigSys(char boot) {
   return text;
 }
 
-// Moves the prepared children of `temp` into the existing folder `dir`,
-// machine.ini last so that a machine is visible only when complete; undoes the
-// moves on failure.
+// Moves the prepared children of `temp` into the existing folder `dir`, machine.ini last so that a
+// machine is visible only when complete; undoes the moves on failure.
 bool MoveChildren(const std::string& temp, const std::string& dir,
                   const std::vector<std::string>& names, std::string* error) {
   std::vector<std::string> moved;
   for (const auto& name : names) {
     if (rename((temp + "/" + name).c_str(), (dir + "/" + name).c_str()) != 0) {
-      *error =
-          "cannot move " + name + " into " + dir + ": " + std::strerror(errno);
+      *error = "cannot move " + name + " into " + dir + ": " + std::strerror(errno);
       for (const auto& back : moved) {
         rename((dir + "/" + back).c_str(), (temp + "/" + back).c_str());
       }
@@ -103,13 +95,11 @@ bool MoveChildren(const std::string& temp, const std::string& dir,
 
 }  // namespace
 
-bool InitMachine(const std::string& dir, const MachineInitOptions& options,
-                 std::string* error) {
+bool InitMachine(const std::string& dir, const MachineInitOptions& options, std::string* error) {
   char boot = options.boot;
   if (boot >= 'a' && boot <= 'z') boot = static_cast<char>(boot - 'a' + 'A');
   if (boot < 'A' || boot > 'Z') {
-    *error = std::string("bad boot drive '") + options.boot +
-             "' (expected a letter A-Z)";
+    *error = std::string("bad boot drive '") + options.boot + "' (expected a letter A-Z)";
     return false;
   }
   int version = 0;
@@ -120,26 +110,23 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options,
   } else if (options.os == "warp4") {
     version = 0x40;
   } else if (options.os != "none") {
-    *error =
-        "bad system '" + options.os + "' (expected 2.x, warp3, warp4 or none)";
+    *error = "bad system '" + options.os + "' (expected 2.x, warp3, warp4 or none)";
     return false;
   }
   if (options.fixpak < 0 || options.fixpak > 9999) {
-    *error = "bad FixPak number " + std::to_string(options.fixpak) +
-             " (expected 0 to 9999)";
+    *error = "bad FixPak number " + std::to_string(options.fixpak) + " (expected 0 to 9999)";
     return false;
   }
   if (options.fpk && (*options.fpk < 0 || *options.fpk > 9999)) {
-    *error = "bad FixPak number " + std::to_string(*options.fpk) +
-             " for SYSLEVEL.FPK " + "(expected 0 to 9999)";
+    *error = "bad FixPak number " + std::to_string(*options.fpk) + " for SYSLEVEL.FPK " +
+             "(expected 0 to 9999)";
     return false;
   }
   std::string drives(1, boot);
   for (char c : options.drives) {
     char d = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (d < 'A' || d > 'Z') {
-      *error = "bad drive list '" + options.drives +
-               "' (expected letters such as CDE)";
+      *error = "bad drive list '" + options.drives + "' (expected letters such as CDE)";
       return false;
     }
     if (drives.find(d) == std::string::npos) drives += d;
@@ -171,17 +158,14 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options,
     }
   }
   size_t slash = target.rfind('/');
-  std::string parent = slash == std::string::npos
-                           ? "."
-                           : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string base =
-      slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string parent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string pattern = parent + "/." + base + ".init-XXXXXX";
   std::vector<char> tempName(pattern.begin(), pattern.end());
   tempName.push_back('\0');
   if (mkdtemp(tempName.data()) == nullptr) {
-    *error = "cannot create the machine folder '" + dir +
-             "': " + std::strerror(errno);
+    *error = "cannot create the machine folder '" + dir + "': " + std::strerror(errno);
     return false;
   }
   const std::string temp = tempName.data();
@@ -192,29 +176,24 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options,
   ok = ok && MakeFolder(bootFolder + "/OS2", error) &&
        MakeFolder(bootFolder + "/OS2/INSTALL", error) &&
        WriteFile(bootFolder + "/CONFIG.SYS", ConfigSys(boot), error) &&
-       WriteFile(
-           bootFolder + "/OS2/CMD.EXE",
-           "Quarix command processor marker: quarix-cmd runs in its place.\r\n",
-           error);
+       WriteFile(bootFolder + "/OS2/CMD.EXE",
+                 "Quarix command processor marker: quarix-cmd runs in its place.\r\n", error);
   if (ok && version != 0) {
-    ok = WriteFile(
-        bootFolder + "/OS2/INSTALL/SYSLEVEL.OS2",
-        MakeSysLevelFile(static_cast<uint8_t>(version), options.fixpak), error);
+    ok = WriteFile(bootFolder + "/OS2/INSTALL/SYSLEVEL.OS2",
+                   MakeSysLevelFile(static_cast<uint8_t>(version), options.fixpak), error);
   }
   if (ok && options.fpk) {
-    ok = WriteFile(bootFolder + "/OS2/INSTALL/SYSLEVEL.FPK",
-                   MakeSysLevelFile(0x40, *options.fpk), error);
+    ok = WriteFile(bootFolder + "/OS2/INSTALL/SYSLEVEL.FPK", MakeSysLevelFile(0x40, *options.fpk),
+                   error);
   }
   std::ostringstream ini;
-  ini << "# Emulated OS/2 machine (quarix-machine set DIR KEY VALUE changes "
-         "it)\n"
+  ini << "# Emulated OS/2 machine (quarix-machine set DIR KEY VALUE changes it)\n"
       << "boot = " << boot << "\n";
   ok = ok && WriteFile(temp + "/machine.ini", ini.str(), error);
   if (ok) {
     if (!existing) {
       if (rename(temp.c_str(), target.c_str()) != 0) {
-        *error = "cannot create the machine folder '" + dir +
-                 "': " + std::strerror(errno);
+        *error = "cannot create the machine folder '" + dir + "': " + std::strerror(errno);
         ok = false;
       }
     } else {
@@ -228,8 +207,8 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options,
   return ok;
 }
 
-bool SetMachineKey(const std::string& dir, const std::string& key,
-                   const std::string& value, std::string* error) {
+bool SetMachineKey(const std::string& dir, const std::string& key, const std::string& value,
+                   std::string* error) {
   if (!ValidateMachineKey(key, value, error)) return false;
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -259,8 +238,7 @@ bool SetMachineKey(const std::string& dir, const std::string& key,
   std::string wanted = lower(key);
   std::string written = key;
   if (wanted.size() == 6 && wanted.compare(0, 5, "free.") == 0) {
-    written =
-        "free." + std::string(1, static_cast<char>(std::toupper(wanted[5])));
+    written = "free." + std::string(1, static_cast<char>(std::toupper(wanted[5])));
   } else {
     written = wanted;
   }

@@ -1,5 +1,4 @@
 #include "platform/machine.h"
-#include "platform/syslevel.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/syslevel.h"
 #include "testing/machine.h"
 #include "testing/temp_dir.h"
 
@@ -25,10 +25,8 @@ TEST(MachineIniTest, KeysAndErrors) {
   const IniCase cases[] = {
       {"", true, ""},
       {"# comment\n; comment\n\n  boot=d  \r\n", true, ""},
-      {"boot = C\nfree.c = 14\nfree.D=0\nmodules.loaded = qebpmi.dll, "
-       "OTHER\nftpapi = no\n"
-       "update.server = 127.0.0.1:2121\noemhlp = none\ndos = no\nscreen = "
-       "800x600\n",
+      {"boot = C\nfree.c = 14\nfree.D=0\nmodules.loaded = qebpmi.dll, OTHER\nftpapi = no\n"
+       "update.server = 127.0.0.1:2121\noemhlp = none\ndos = no\nscreen = 800x600\n",
        true, ""},
       {"colour = red\n", false, "unknown key 'colour'"},
       {"boot = C\nfree = 14\n", false, "unknown key 'free'"},
@@ -53,8 +51,7 @@ TEST(MachineIniTest, KeysAndErrors) {
     std::string error;
     EXPECT_EQ(ParseMachineIni(c.text, &settings, &error), c.ok) << c.text;
     if (!c.ok) {
-      EXPECT_NE(error.find(c.message), std::string::npos)
-          << c.text << ": " << error;
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
     }
   }
 }
@@ -63,10 +60,9 @@ TEST(MachineIniTest, ValuesAreRead) {
   MachineSettings s;
   std::string error;
   ASSERT_TRUE(
-      ParseMachineIni("boot = d\nfree.c = 14\nmodules.loaded = qebpmi.dll, "
-                      ",Other\nftpapi = NO\n"
-                      "update.server = 127.0.0.1:2121\noemhlp = "
-                      "/tmp/pci.txt\ndos = no\nscreen = 800x600\n",
+      ParseMachineIni("boot = d\nfree.c = 14\nmodules.loaded = qebpmi.dll, ,Other\nftpapi = NO\n"
+                      "update.server = 127.0.0.1:2121\noemhlp = /tmp/pci.txt\ndos = no\n"
+                      "screen = 800x600\n",
                       &s, &error))
       << error;
   EXPECT_EQ(s.boot, 'D');
@@ -80,8 +76,8 @@ TEST(MachineIniTest, ValuesAreRead) {
   EXPECT_EQ(s.screenHeight, 600);
 }
 
-// A machine with a bad machine.ini, or a folder that is none, cannot be loaded; the message
-// names the key or the folder (programs print it and end with exit code 1).
+// A machine with a bad machine.ini, or a folder that is none, cannot be loaded; the message names
+// the key or the folder (programs print it and end with exit code 1).
 TEST(MachineLoadTest, BadMachineIniOrFolderIsRefusedWithItsName) {
   quarix::testing::TempDir scratch;
   const std::string dir = scratch.path + "/bad";
@@ -95,8 +91,8 @@ TEST(MachineLoadTest, BadMachineIniOrFolderIsRefusedWithItsName) {
   EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
 }
 
-// Without QUARIX_MACHINE the default machine is used, created on first use as a Warp 4
-// FixPak 15 system booted from C: under XDG_DATA_HOME.
+// Without QUARIX_MACHINE the default machine is used, created on first use as a Warp 4 FixPak 15
+// system booted from C: under XDG_DATA_HOME.
 TEST(MachineLoadTest, DefaultMachineCreatedOnFirstUse) {
   quarix::testing::TempDir scratch;
   const std::string data = scratch.path + "/data";
@@ -161,9 +157,8 @@ TEST_F(InitTest, CreatesDrivesLevelFilesConfigAndMarker) {
   options.drives = "ce";
   std::string error;
   ASSERT_TRUE(InitMachine(Dir("m"), options, &error)) << error;
-  for (const char* name :
-       {"m/C", "m/D", "m/E", "m/D/OS2/INSTALL", "m/D/OS2/CMD.EXE",
-        "m/D/CONFIG.SYS", "m/D/OS2/INSTALL/SYSLEVEL.OS2"}) {
+  for (const char* name : {"m/C", "m/D", "m/E", "m/D/OS2/INSTALL", "m/D/OS2/CMD.EXE",
+                           "m/D/CONFIG.SYS", "m/D/OS2/INSTALL/SYSLEVEL.OS2"}) {
     EXPECT_TRUE(std::filesystem::exists(Dir(name))) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(Dir("m/D/OS2/INSTALL/SYSLEVEL.FPK")));
@@ -246,14 +241,11 @@ TEST_F(InitTest, SetReplacesOneKeyAndKeepsTheRest) {
 }
 
 TEST(SysLevelTest, RoundTripThroughTheStoredPosition) {
-  for (auto [version, fixpak] : {std::pair<uint8_t, int>{0x20, 0},
-                                 {0x30, 32},
-                                 {0x40, 15},
-                                 {0x40, 9999}}) {
+  for (auto [version, fixpak] :
+       {std::pair<uint8_t, int>{0x20, 0}, {0x30, 32}, {0x40, 15}, {0x40, 9999}}) {
     std::string bytes = MakeSysLevelFile(version, fixpak);
     uint32_t position = 0;
-    for (int i = 3; i >= 0; --i)
-      position = (position << 8) | uint8_t(bytes[33 + i]);
+    for (int i = 3; i >= 0; --i) position = (position << 8) | uint8_t(bytes[33 + i]);
     ASSERT_GE(bytes.size(), position + 128);
     EXPECT_NE(position, 37u);  // a reader must follow the stored position
     EXPECT_EQ(uint8_t(bytes[position + 3]), version);

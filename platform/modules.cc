@@ -22,8 +22,7 @@ std::string ModuleName(const std::string& name) {
   for (char& c : n) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".DLL") == 0)
-    n.resize(n.size() - 4);
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".DLL") == 0) n.resize(n.size() - 4);
   return n;
 }
 
@@ -52,12 +51,10 @@ ApiRet MachineServices::LoadModule(const std::string& name, ModuleHandle* handle
   return NO_ERROR;
 }
 
-ApiRet MachineServices::QueryProcAddr(ModuleHandle handle, const std::string& name,
-                     void** entry) {
+ApiRet MachineServices::QueryProcAddr(ModuleHandle handle, const std::string& name, void** entry) {
   {
     std::lock_guard<std::mutex> lock(Loaded().mutex);
-    if (handle != kFtpApiHandle || Loaded().ftpApiLoads == 0)
-      return ERROR_INVALID_HANDLE;
+    if (handle != kFtpApiHandle || Loaded().ftpApiLoads == 0) return ERROR_INVALID_HANDLE;
   }
   if (name != "ftpget") return ERROR_PROC_NOT_FOUND;
   FtpGetFunction function = &FtpGet;
@@ -65,8 +62,7 @@ ApiRet MachineServices::QueryProcAddr(ModuleHandle handle, const std::string& na
   return NO_ERROR;
 }
 
-ApiRet MachineServices::QueryModuleHandle(const std::string& name,
-                         ModuleHandle* handle) {
+ApiRet MachineServices::QueryModuleHandle(const std::string& name, ModuleHandle* handle) {
   const std::string wanted = ModuleName(name);
   std::lock_guard<std::mutex> lock(Loaded().mutex);
   if (wanted == "FTPAPI" && Loaded().ftpApiLoads > 0) {
@@ -86,8 +82,7 @@ ApiRet MachineServices::QueryModuleHandle(const std::string& name,
 
 ApiRet MachineServices::FreeModule(ModuleHandle handle) {
   std::lock_guard<std::mutex> lock(Loaded().mutex);
-  if (handle != kFtpApiHandle || Loaded().ftpApiLoads == 0)
-    return ERROR_INVALID_HANDLE;
+  if (handle != kFtpApiHandle || Loaded().ftpApiLoads == 0) return ERROR_INVALID_HANDLE;
   --Loaded().ftpApiLoads;
   return NO_ERROR;
 }

@@ -1,20 +1,18 @@
-#include "platform/env.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/env.h"
 #include "testing/machine.h"
 
 namespace platform {
@@ -26,21 +24,17 @@ int Listen(int* port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-      listen(fd, 4) != 0)
-    return -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0) return -1;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   *port = ntohs(addr.sin_port);
   return fd;
 }
 
-// A small FTP server on 127.0.0.1 for one client at a time: login, CWD, passive
-// mode, TYPE, SIZE and RETR of the files it is given. Records the user names it
-// saw.
+// A small FTP server on 127.0.0.1 for one client at a time: login, CWD, passive mode, TYPE, SIZE
+// and RETR of the files it is given. Records the user names it saw.
 class TinyFtpServer {
  public:
-  explicit TinyFtpServer(std::map<std::string, std::string> files)
-      : files_(std::move(files)) {
+  explicit TinyFtpServer(std::map<std::string, std::string> files) : files_(std::move(files)) {
     listener_ = Listen(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
@@ -84,9 +78,7 @@ class TinyFtpServer {
     int data = -1;
     while (ReadLine(client, &line)) {
       std::string verb = line.substr(0, line.find(' '));
-      std::string arg = line.find(' ') == std::string::npos
-                            ? ""
-                            : line.substr(line.find(' ') + 1);
+      std::string arg = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
       std::string path = dir.empty() ? arg : dir + "/" + arg;
       if (verb == "USER") {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -106,18 +98,15 @@ class TinyFtpServer {
         if (data >= 0) close(data);
         data = Listen(&port);
         if (verb == "EPSV") {
-          Send(client, "229 Entering Extended Passive Mode (|||" +
-                           std::to_string(port) + "|)");
+          Send(client, "229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
         } else {
-          Send(client, "227 Entering Passive Mode (127,0,0,1," +
-                           std::to_string(port / 256) + "," +
+          Send(client, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
                            std::to_string(port % 256) + ")");
         }
       } else if (verb == "SIZE") {
         auto it = files_.find(path);
-        Send(client, it == files_.end()
-                         ? "550 no such file"
-                         : "213 " + std::to_string(it->second.size()));
+        Send(client,
+             it == files_.end() ? "550 no such file" : "213 " + std::to_string(it->second.size()));
       } else if (verb == "RETR") {
         auto it = files_.find(path);
         if (it == files_.end() || data < 0) {
@@ -148,8 +137,7 @@ class TinyFtpServer {
   std::vector<std::string> users_;
 };
 
-// FTPAPI loaded for one test and freed at its end, so that load counts do not
-// leak between tests.
+// FTPAPI loaded for one test and freed at its end, so that load counts do not leak between tests.
 class FtpApi {
  public:
   FtpApi() {
@@ -168,25 +156,25 @@ class FtpApi {
   ModuleHandle handle_ = 0;
 };
 
-// Given update.server pointing at a local server, ftpget for the vendor's host
-// name fetches the file into the current directory of the machine.
+// Given update.server pointing at a local server, ftpget for the vendor's host name fetches the
+// file into the current directory of the machine.
 TEST(FtpGetTest, FetchesFromTheMachinesUpdateServer) {
-  TinyFtpServer server(std::map<std::string, std::string>{
-      {"update/zudar2.idu", "version=7.2.0\r\n"}});
-  quarix::testing::ScopedMachine m({.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n"});
+  TinyFtpServer server(
+      std::map<std::string, std::string>{{"update/zudar2.idu", "version=7.2.0\r\n"}});
+  quarix::testing::ScopedMachine m(
+      {.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n"});
   FtpApi api;
   FtpGetFunction ftpget = api.get;
   ASSERT_NE(ftpget, nullptr);
-  EXPECT_EQ(ftpget("ftp.marowin.com", "anonymous", "user@example.com", nullptr,
-                   "zudar2.idu", "/update/zudar2.idu", "w", 3),
+  EXPECT_EQ(ftpget("ftp.marowin.com", "anonymous", "user@example.com", nullptr, "zudar2.idu",
+                   "/update/zudar2.idu", "w", 3),
             0);
   EXPECT_EQ(m.Read("C/zudar2.idu"), "version=7.2.0\r\n");
   EXPECT_EQ(server.Users(), std::vector<std::string>{"anonymous"});
 
   // A missing remote file fails and leaves the local copy as it was.
-  EXPECT_NE(ftpget("default", "anonymous", "x@y", nullptr, "C:\\zudar2.idu",
-                   "/update/none", "w", 3),
-            0);
+  EXPECT_NE(
+      ftpget("default", "anonymous", "x@y", nullptr, "C:\\zudar2.idu", "/update/none", "w", 3), 0);
   EXPECT_EQ(m.Read("C/zudar2.idu"), "version=7.2.0\r\n");
 }
 
@@ -194,18 +182,15 @@ TEST(FtpGetTest, FailsWithoutAServer) {
   int port = 0;
   int fd = Listen(&port);
   close(fd);  // nothing listens there any more
-  quarix::testing::ScopedMachine m({.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(port) + "\n"});
+  quarix::testing::ScopedMachine m(
+      {.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(port) + "\n"});
   FtpApi api;
   FtpGetFunction ftpget = api.get;
   ASSERT_NE(ftpget, nullptr);
-  EXPECT_NE(ftpget("", "anonymous", "x@y", nullptr, "zudar2.idu",
-                   "/update/zudar2.idu", "w", 3),
-            0);
+  EXPECT_NE(ftpget("", "anonymous", "x@y", nullptr, "zudar2.idu", "/update/zudar2.idu", "w", 3), 0);
   EXPECT_FALSE(std::filesystem::exists(m.Host("C/zudar2.idu")));
   // A host name that would change the URL is refused before anything is sent.
-  EXPECT_NE(ftpget("evil.example/x?", "anonymous", "x@y", nullptr, "zudar2.idu",
-                   "/a", "w", 3),
-            0);
+  EXPECT_NE(ftpget("evil.example/x?", "anonymous", "x@y", nullptr, "zudar2.idu", "/a", "w", 3), 0);
 }
 
 TEST(ModulesTest, FtpApiFollowsTheMachine) {
@@ -218,10 +203,8 @@ TEST(ModulesTest, FtpApiFollowsTheMachine) {
   ModuleHandle handle = 0;
   ASSERT_EQ(Os().LoadModule("ftpapi", &handle), NO_ERROR);
   void* entry = nullptr;
-  EXPECT_EQ(Os().QueryProcAddr(handle, "ftpput", &entry),
-            ERROR_PROC_NOT_FOUND);
-  EXPECT_EQ(Os().QueryProcAddr(handle + 1, "ftpget", &entry),
-            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Os().QueryProcAddr(handle, "ftpput", &entry), ERROR_PROC_NOT_FOUND);
+  EXPECT_EQ(Os().QueryProcAddr(handle + 1, "ftpget", &entry), ERROR_INVALID_HANDLE);
   EXPECT_EQ(Os().LoadModule("OTHER", &handle), ERROR_MOD_NOT_FOUND);
   ModuleHandle loaded = 0;
   EXPECT_EQ(Os().QueryModuleHandle("FTPAPI", &loaded), NO_ERROR);
@@ -231,7 +214,8 @@ TEST(ModulesTest, FtpApiFollowsTheMachine) {
 }
 
 TEST(ModulesTest, ModuleHandleQueryUsesModulesLoaded) {
-  quarix::testing::ScopedMachine m({.drives = "C", .ini = "modules.loaded = qebpmi.dll, PMMERGE\n"});
+  quarix::testing::ScopedMachine m(
+      {.drives = "C", .ini = "modules.loaded = qebpmi.dll, PMMERGE\n"});
   const std::pair<const char*, ApiRet> cases[] = {
       {"QEBPMI.DLL", NO_ERROR},
       {"qebpmi.dll", NO_ERROR},
@@ -248,8 +232,7 @@ TEST(ModulesTest, ModuleHandleQueryUsesModulesLoaded) {
   }
   quarix::testing::ScopedMachine none({.drives = "C"});
   ModuleHandle handle = 0;
-  EXPECT_EQ(Os().QueryModuleHandle("QEBPMI.DLL", &handle),
-            ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(Os().QueryModuleHandle("QEBPMI.DLL", &handle), ERROR_MOD_NOT_FOUND);
 }
 
 }  // namespace

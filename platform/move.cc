@@ -1,11 +1,10 @@
-#include "platform/machine_env.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/machine_env.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -23,8 +22,7 @@ int SyncPath(const std::string& hostPath, int flags) {
 
 std::string ParentOf(const std::string& hostPath) {
   const size_t slash = hostPath.find_last_of('/');
-  return slash == std::string::npos || slash == 0 ? "/"
-                                                  : hostPath.substr(0, slash);
+  return slash == std::string::npos || slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
 }  // namespace
@@ -33,21 +31,16 @@ ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& 
   std::string fullFrom, fullTo;
   if (ApiRet rc = FullOs2Path(from, &fullFrom); rc != NO_ERROR) return rc;
   if (ApiRet rc = FullOs2Path(to, &fullTo); rc != NO_ERROR) return rc;
-  // Drives are separate volumes on OS/2 even though here they share one host
-  // file system.
-  if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0])
-    return ERROR_NOT_SAME_DEVICE;
+  // Drives are separate volumes on OS/2 even though here they share one host file system.
+  if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0]) return ERROR_NOT_SAME_DEVICE;
   std::string hostFrom, hostTo;
   if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
   if (ApiRet rc = ResolvePath(to, &hostTo); rc != NO_ERROR) return rc;
-  // The data must be on disk before the name points at it, or a crash right
-  // after the rename could leave an empty file under the old name.
-  if (int error = SyncPath(hostFrom, O_RDONLY); error != 0)
-    return FromErrno(error);
-  if (std::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
-    return FromErrno(errno);
-  // Best effort: make the new name itself durable. The move has happened either
-  // way.
+  // The data must be on disk before the name points at it, or a crash right after the rename could
+  // leave an empty file under the old name.
+  if (int error = SyncPath(hostFrom, O_RDONLY); error != 0) return FromErrno(error);
+  if (std::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return FromErrno(errno);
+  // Best effort: make the new name itself durable. The move has happened either way.
   SyncPath(ParentOf(hostTo), O_RDONLY | O_DIRECTORY);
   return NO_ERROR;
 }

@@ -1,5 +1,3 @@
-#include "platform/env.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/env.h"
 #include "testing/machine.h"
 
 namespace platform {
@@ -21,8 +20,7 @@ class MoveMachine : public ::testing::Test {
   quarix::testing::ScopedMachine m_;
 };
 
-// The new file takes the place of the existing one under the existing name's
-// case.
+// The new file takes the place of the existing one under the existing name's case.
 TEST_F(MoveMachine, ReplacesExistingFile) {
   Write("C/CONFIG.SYS", "old");
   Write("C/CONFIG.$$$", "new");
@@ -35,8 +33,7 @@ TEST_F(MoveMachine, ReplacesExistingFile) {
 TEST_F(MoveMachine, FailuresLeaveTargetUnchanged) {
   Write("C/CONFIG.SYS", "old");
   Write("D/NEW.TXT", "new");
-  EXPECT_EQ(Os().MoveReplace("C:\\MISSING.$$$", "C:\\CONFIG.SYS"),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Os().MoveReplace("C:\\MISSING.$$$", "C:\\CONFIG.SYS"), ERROR_FILE_NOT_FOUND);
   EXPECT_NE(Os().MoveReplace("C:\\CONFIG.SYS", "C:\\NOPE\\X.TXT"), NO_ERROR);
   EXPECT_EQ(Os().MoveReplace("D:\\NEW.TXT", "C:\\CONFIG.SYS"),
             17u);  // another drive

@@ -1,5 +1,4 @@
-// OS/2 path resolution over the machine folder, and the current drive and
-// directories.
+// OS/2 path resolution over the machine folder, and the current drive and directories.
 #include "platform/paths.h"
 
 #include <dirent.h>
@@ -18,16 +17,15 @@
 namespace platform {
 namespace {
 
-// Paths live in 400-byte buffers in the installer; a longer full path is
-// refused here rather than handed to a caller that cannot hold it.
+// Paths live in 400-byte buffers in the installer; a longer full path is refused here rather than
+// handed to a caller that cannot hold it.
 constexpr size_t kMaxOs2Path = 399;
 
 struct PathState {
   std::mutex mutex;
   const Machine* machine = nullptr;  // the machine the state below belongs to
   uint32_t drive = 3;
-  std::array<std::string, 26>
-      dirs;  // per drive, "A\B" without leading "\", "" = root
+  std::array<std::string, 26> dirs;  // per drive, "A\B" without leading "\", "" = root
 };
 
 PathState& State() {
@@ -35,8 +33,7 @@ PathState& State() {
   return *state;
 }
 
-// Brings the state in line with the process's machine; the caller holds the
-// mutex.
+// Brings the state in line with the process's machine; the caller holds the mutex.
 const Machine& SyncMachine(PathState& state) {
   const Machine& machine = CurrentMachine();
   if (state.machine != &machine) {
@@ -49,9 +46,7 @@ const Machine& SyncMachine(PathState& state) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -83,8 +78,7 @@ struct Canonical {
   std::vector<std::string> parts;
 };
 
-// The drive and the components of a path, "." and ".." applied; the caller
-// holds the mutex.
+// The drive and the components of a path, "." and ".." applied; the caller holds the mutex.
 ApiRet Canonicalize(PathState& state, std::string_view path, Canonical* out) {
   for (char c : path) {
     if (static_cast<unsigned char>(c) < 0x20) return ERROR_INVALID_NAME;
@@ -111,9 +105,9 @@ ApiRet Canonicalize(PathState& state, std::string_view path, Canonical* out) {
 }
 
 bool Inside(const std::string& path, const std::string& folder) {
-  return path == folder || (path.size() > folder.size() &&
-                            path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+          path[folder.size()] == '/');
 }
 
 bool HasLetter(const std::string& name) {
@@ -123,11 +117,10 @@ bool HasLetter(const std::string& name) {
   return false;
 }
 
-// The stored name in `folder` that equals `name` without regard to case: the
-// exact name first, else the first match in byte order. Empty when none;
-// *isLink tells whether the stored entry is a symbolic link.
-std::string FindStoredName(const std::string& folder, const std::string& name,
-                           bool* isLink) {
+// The stored name in `folder` that equals `name` without regard to case: the exact name first, else
+// the first match in byte order. Empty when none; *isLink tells whether the stored entry is a
+// symbolic link.
+std::string FindStoredName(const std::string& folder, const std::string& name, bool* isLink) {
   struct stat st;
   if (lstat((folder + "/" + name).c_str(), &st) == 0) {
     *isLink = S_ISLNK(st.st_mode);
@@ -141,24 +134,21 @@ std::string FindStoredName(const std::string& folder, const std::string& name,
   while (struct dirent* entry = readdir(dir)) {
     std::string stored = entry->d_name;
     if (stored == "." || stored == "..") continue;
-    if (SameIgnoringCase(stored, name) && (best.empty() || stored < best))
-      best = stored;
+    if (SameIgnoringCase(stored, name) && (best.empty() || stored < best)) best = stored;
   }
   closedir(dir);
   if (!best.empty()) {
-    *isLink =
-        lstat((folder + "/" + best).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    *isLink = lstat((folder + "/" + best).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   }
   return best;
 }
 
-ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical,
-                        std::string* hostPath) {
+ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical, std::string* hostPath) {
   const std::string driveFolder = machine.DriveFolder(canonical.letter);
   if (driveFolder.empty()) return ERROR_INVALID_DRIVE;
-  // A drive folder that is itself a link is part of the machine's set-up; links
-  // inside a drive must stay within the machine or the drive. The drive's real
-  // path is needed only when a link is met, which few paths do.
+  // A drive folder that is itself a link is part of the machine's set-up; links inside a drive must
+  // stay within the machine or the drive. The drive's real path is needed only when a link is met,
+  // which few paths do.
   char buffer[PATH_MAX];
   std::string realDrive;
   std::string host = driveFolder;
@@ -170,14 +160,11 @@ ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical,
       if (!stored.empty()) {
         host += "/" + stored;
         if (isLink) {
-          // A dangling link is refused too: creating through it would write
-          // wherever it points.
-          if (realpath(host.c_str(), buffer) == nullptr)
-            return ERROR_ACCESS_DENIED;
+          // A dangling link is refused too: creating through it would write wherever it points.
+          if (realpath(host.c_str(), buffer) == nullptr) return ERROR_ACCESS_DENIED;
           const std::string target = buffer;
           if (realDrive.empty()) {
-            realDrive =
-                realpath(driveFolder.c_str(), buffer) ? buffer : driveFolder;
+            realDrive = realpath(driveFolder.c_str(), buffer) ? buffer : driveFolder;
           }
           if (!Inside(target, machine.root) && !Inside(target, realDrive)) {
             return ERROR_ACCESS_DENIED;
@@ -225,8 +212,7 @@ ApiRet MachineServices::SetDefaultDisk(uint32_t drive) {
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);
-  if (drive < 1 || drive > 26 ||
-      machine.DriveFolder(static_cast<char>('A' + drive - 1)).empty()) {
+  if (drive < 1 || drive > 26 || machine.DriveFolder(static_cast<char>('A' + drive - 1)).empty()) {
     return ERROR_INVALID_DRIVE;
   }
   state.drive = drive;
@@ -251,13 +237,10 @@ ApiRet MachineServices::SetCurrentDir(const std::string& os2Path) {
   rc = ResolveCanonical(machine, canonical, &host);
   if (rc != NO_ERROR) return rc;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return ERROR_PATH_NOT_FOUND;
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
   // Keep the names as stored, as the file system reports them back.
   std::string driveFolder = machine.DriveFolder(canonical.letter);
-  std::string dir = host.size() > driveFolder.size()
-                        ? host.substr(driveFolder.size() + 1)
-                        : "";
+  std::string dir = host.size() > driveFolder.size() ? host.substr(driveFolder.size() + 1) : "";
   for (char& c : dir) {
     if (c == '/') c = '\\';
   }
@@ -270,8 +253,7 @@ ApiRet MachineServices::QueryCurrentDir(uint32_t drive, std::string* dir) {
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);
   if (drive == 0) drive = state.drive;
-  if (drive > 26 ||
-      machine.DriveFolder(static_cast<char>('A' + drive - 1)).empty()) {
+  if (drive > 26 || machine.DriveFolder(static_cast<char>('A' + drive - 1)).empty()) {
     return ERROR_INVALID_DRIVE;
   }
   *dir = state.dirs[drive - 1];

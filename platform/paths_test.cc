@@ -15,8 +15,8 @@
 namespace platform {
 namespace {
 
-// A machine with drives C and D, a folder stored in mixed case, and links that
-// stay inside the machine or lead out of it.
+// A machine with drives C and D, a folder stored in mixed case, and links that stay inside the
+// machine or lead out of it.
 class PathsTest : public ::testing::Test {
  protected:
   PathsTest() {
@@ -41,50 +41,36 @@ struct ResolveCase {
   const char* host;  // expected host path below the machine folder
 };
 
-void PrintTo(const ResolveCase& c, std::ostream* os) {
-  *os << c.name << " " << c.path;
-}
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name << " " << c.path; }
 
-class ResolveTest : public PathsTest,
-                    public ::testing::WithParamInterface<ResolveCase> {};
+class ResolveTest : public PathsTest, public ::testing::WithParamInterface<ResolveCase> {};
 
 const ResolveCase kResolveCases[] = {
-    {"Exact", 3, "", "", "C:\\OS2\\INSTALL\\SYSLEVEL.OS2", NO_ERROR,
+    {"Exact", 3, "", "", "C:\\OS2\\INSTALL\\SYSLEVEL.OS2", NO_ERROR, "C/OS2/INSTALL/SYSLEVEL.OS2"},
+    {"LowerCaseForwardSlashes", 3, "", "", "c:/os2/install/syslevel.os2", NO_ERROR,
      "C/OS2/INSTALL/SYSLEVEL.OS2"},
-    {"LowerCaseForwardSlashes", 3, "", "", "c:/os2/install/syslevel.os2",
-     NO_ERROR, "C/OS2/INSTALL/SYSLEVEL.OS2"},
-    {"MixedSeparatorsAndCase", 3, "", "", "C:\\os2/Install\\SysLevel.Os2",
-     NO_ERROR, "C/OS2/INSTALL/SYSLEVEL.OS2"},
-    {"StoredCaseKeptNewTailKeepsGivenCase", 3, "", "",
-     "C:\\OS2\\DRIVERS\\VORN\\Graphics.BPD", NO_ERROR,
-     "C/OS2/Drivers/VORN/Graphics.BPD"},
-    {"DotDotStopsAtDriveRoot", 3, "", "", "C:\\..\\..\\CONFIG.SYS", NO_ERROR,
-     "C/CONFIG.SYS"},
-    {"DotDotFromInsideToRootAndBeyond", 3, "", "",
-     "C:\\OS2\\INSTALL\\..\\..\\..\\config.sys", NO_ERROR, "C/CONFIG.SYS"},
-    {"DotsAndTrailingSeparator", 3, "", "", "C:\\.\\OS2\\.\\INSTALL\\",
-     NO_ERROR, "C/OS2/INSTALL"},
+    {"MixedSeparatorsAndCase", 3, "", "", "C:\\os2/Install\\SysLevel.Os2", NO_ERROR,
+     "C/OS2/INSTALL/SYSLEVEL.OS2"},
+    {"StoredCaseKeptNewTailKeepsGivenCase", 3, "", "", "C:\\OS2\\DRIVERS\\VORN\\Graphics.BPD",
+     NO_ERROR, "C/OS2/Drivers/VORN/Graphics.BPD"},
+    {"DotDotStopsAtDriveRoot", 3, "", "", "C:\\..\\..\\CONFIG.SYS", NO_ERROR, "C/CONFIG.SYS"},
+    {"DotDotFromInsideToRootAndBeyond", 3, "", "", "C:\\OS2\\INSTALL\\..\\..\\..\\config.sys",
+     NO_ERROR, "C/CONFIG.SYS"},
+    {"DotsAndTrailingSeparator", 3, "", "", "C:\\.\\OS2\\.\\INSTALL\\", NO_ERROR, "C/OS2/INSTALL"},
     {"DriveRoot", 3, "", "", "C:\\", NO_ERROR, "C"},
     {"RootedPathOnCurrentDrive", 4, "", "", "\\data\\x", NO_ERROR, "D/Data/x"},
-    {"RelativeToCurrentDirectory", 3, "Work", "", "sub\\f.txt", NO_ERROR,
-     "C/Work/Sub/f.txt"},
-    {"RelativeDotDotUpToRoot", 3, "Work\\Sub", "", "..\\..\\..\\CONFIG.SYS",
-     NO_ERROR, "C/CONFIG.SYS"},
-    {"DriveRelativeUsesThatDrivesDirectory", 3, "Work", "Data", "D:file",
-     NO_ERROR, "D/Data/file"},
-    {"DriveAloneIsItsCurrentDirectory", 3, "", "Data", "d:", NO_ERROR,
-     "D/Data"},
+    {"RelativeToCurrentDirectory", 3, "Work", "", "sub\\f.txt", NO_ERROR, "C/Work/Sub/f.txt"},
+    {"RelativeDotDotUpToRoot", 3, "Work\\Sub", "", "..\\..\\..\\CONFIG.SYS", NO_ERROR,
+     "C/CONFIG.SYS"},
+    {"DriveRelativeUsesThatDrivesDirectory", 3, "Work", "Data", "D:file", NO_ERROR, "D/Data/file"},
+    {"DriveAloneIsItsCurrentDirectory", 3, "", "Data", "d:", NO_ERROR, "D/Data"},
     {"EmptyIsCurrentDirectory", 3, "Work", "", "", NO_ERROR, "C/Work"},
     {"MissingDrive", 3, "", "", "Q:\\X", ERROR_INVALID_DRIVE, ""},
-    {"LinkLeadingOutRefused", 3, "", "", "C:\\out\\anything",
-     ERROR_ACCESS_DENIED, ""},
-    {"LinkLeadingOutAsLastComponent", 3, "", "", "c:\\OUT", ERROR_ACCESS_DENIED,
-     ""},
+    {"LinkLeadingOutRefused", 3, "", "", "C:\\out\\anything", ERROR_ACCESS_DENIED, ""},
+    {"LinkLeadingOutAsLastComponent", 3, "", "", "c:\\OUT", ERROR_ACCESS_DENIED, ""},
     {"DanglingLinkRefused", 3, "", "", "C:\\dangling", ERROR_ACCESS_DENIED, ""},
-    {"LinkClimbingOutOfTheMachine", 3, "", "", "C:\\OS2\\escape\\etc",
-     ERROR_ACCESS_DENIED, ""},
-    {"LinkInsideTheMachineAllowed", 3, "", "", "C:\\toD\\data", NO_ERROR,
-     "C/toD/Data"},
+    {"LinkClimbingOutOfTheMachine", 3, "", "", "C:\\OS2\\escape\\etc", ERROR_ACCESS_DENIED, ""},
+    {"LinkInsideTheMachineAllowed", 3, "", "", "C:\\toD\\data", NO_ERROR, "C/toD/Data"},
 };
 
 TEST_P(ResolveTest, ResolvesToHostPath) {
@@ -100,12 +86,10 @@ TEST_P(ResolveTest, ResolvesToHostPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResolveTest, ::testing::ValuesIn(kResolveCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// Among stored names that differ only in case the exact one wins, else the
-// first in byte order; a name without letters has only its own spelling.
+// Among stored names that differ only in case the exact one wins, else the first in byte order; a
+// name without letters has only its own spelling.
 TEST_F(PathsTest, StoredNameChoice) {
   m_.Write("C/Work/Name.txt", "a");
   m_.Write("C/Work/NAME.TXT", "b");
@@ -115,10 +99,8 @@ TEST_F(PathsTest, StoredNameChoice) {
     const char* path;
     const char* host;
   } cases[] = {
-      {"C:\\work\\name.txt", "C/Work/name.txt"},
-      {"C:\\WORK\\Name.txt", "C/Work/Name.txt"},
-      {"C:\\work\\name.TXT", "C/Work/NAME.TXT"},
-      {"C:\\work\\123\\x.Y", "C/Work/123/x.Y"},
+      {"C:\\work\\name.txt", "C/Work/name.txt"}, {"C:\\WORK\\Name.txt", "C/Work/Name.txt"},
+      {"C:\\work\\name.TXT", "C/Work/NAME.TXT"}, {"C:\\work\\123\\x.Y", "C/Work/123/x.Y"},
       {"C:\\work\\456\\x.Y", "C/Work/456/x.Y"},
   };
   for (const auto& c : cases) {
@@ -128,17 +110,14 @@ TEST_F(PathsTest, StoredNameChoice) {
   }
 }
 
-// A drive folder that is a link to a folder outside the machine: links inside
-// that drive may point into the drive's real folder, not elsewhere; several
-// lookups in a row give the same answers.
+// A drive folder that is a link to a folder outside the machine: links inside that drive may point
+// into the drive's real folder, not elsewhere; several lookups in a row give the same answers.
 TEST_F(PathsTest, LinksInsideALinkedDrive) {
   const std::string real = m_.host() + "/elsewhere/E";
   std::filesystem::create_directories(real + "/Data");
   ASSERT_EQ(symlink(real.c_str(), m_.Host("E").c_str()), 0);
   ASSERT_EQ(symlink((real + "/Data").c_str(), (real + "/inner").c_str()), 0);
-  ASSERT_EQ(
-      symlink((m_.host() + "/elsewhere").c_str(), (real + "/outer").c_str()),
-      0);
+  ASSERT_EQ(symlink((m_.host() + "/elsewhere").c_str(), (real + "/outer").c_str()), 0);
   for (int round = 0; round < 2; ++round) {
     std::string host;
     EXPECT_EQ(ResolvePath("E:\\INNER\\file", &host), NO_ERROR);
@@ -153,16 +132,12 @@ TEST_F(PathsTest, LinksInsideALinkedDrive) {
 TEST_F(PathsTest, OverlongPathRefused) {
   std::string host;
   EXPECT_EQ(ResolvePath("C:\\" + std::string(396, 'a'), &host), NO_ERROR);
-  EXPECT_EQ(ResolvePath("C:\\" + std::string(397, 'a'), &host),
+  EXPECT_EQ(ResolvePath("C:\\" + std::string(397, 'a'), &host), ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(ResolvePath("C:\\" + std::string(300, 'a') + "\\" + std::string(100, 'b'), &host),
             ERROR_FILENAME_EXCED_RANGE);
-  EXPECT_EQ(
-      ResolvePath("C:\\" + std::string(300, 'a') + "\\" + std::string(100, 'b'),
-                  &host),
-      ERROR_FILENAME_EXCED_RANGE);
 }
 
-// Given a current directory on C: and another on D:, switching drives keeps
-// each one.
+// Given a current directory on C: and another on D:, switching drives keeps each one.
 TEST_F(PathsTest, EachDriveKeepsItsCurrentDirectory) {
   EXPECT_EQ(Os().QueryCurrentDisk(), 3u);  // the boot drive
   ASSERT_EQ(Os().SetCurrentDir("c:\\work\\SUB"), NO_ERROR);
@@ -229,9 +204,8 @@ TEST(PathsBootTest, CurrentDriveStartsAtTheBootDrive) {
 namespace platform {
 namespace {
 
-// Worker threads share the layer's current directories and search handles:
-// under the thread sanitizer build this shows the state is guarded; here each
-// thread checks its own results.
+// Worker threads share the layer's current directories and search handles: under the thread
+// sanitizer build this shows the state is guarded; here each thread checks its own results.
 TEST_F(PathsTest, ConcurrentUseFromSeveralThreads) {
   m_.Write("C/Work/Sub/a.txt", "");
   std::atomic<int> failures{0};
@@ -242,15 +216,12 @@ TEST_F(PathsTest, ConcurrentUseFromSeveralThreads) {
           host != m_.Host("C/Work/Sub/a.txt")) {
         ++failures;
       }
-      if (Os().SetCurrentDir(id % 2 == 0 ? "D:\\Data" : "D:\\") != NO_ERROR)
-        ++failures;
+      if (Os().SetCurrentDir(id % 2 == 0 ? "D:\\Data" : "D:\\") != NO_ERROR) ++failures;
       std::string dir;
-      if (Os().QueryCurrentDir(4, &dir) != NO_ERROR || (dir != "Data" && dir != ""))
-        ++failures;
+      if (Os().QueryCurrentDir(4, &dir) != NO_ERROR || (dir != "Data" && dir != "")) ++failures;
       FindHandle handle = 0;
       FindResult result;
-      if (Os().FindFirst("C:\\Work\\Sub\\*.txt", FILE_NORMAL, &handle,
-                            &result) != NO_ERROR ||
+      if (Os().FindFirst("C:\\Work\\Sub\\*.txt", FILE_NORMAL, &handle, &result) != NO_ERROR ||
           result.name != "a.txt" || Os().FindClose(handle) != NO_ERROR) {
         ++failures;
       }

@@ -1,7 +1,6 @@
-// Process information of the emulated system: the process information block that
-// Env::GetInfoBlocks returns (a program that starts as a text-mode process and wants to use
-// the window system marks itself by setting the block's type to PT_PM), and how the
-// process ends.
+// Process information of the emulated system: the process information block that Env::GetInfoBlocks
+// returns (a program that starts as a text-mode process and wants to use the window system marks
+// itself by setting the block's type to PT_PM), and how the process ends.
 #ifndef QUARIX_PLATFORM_PROCESS_H_
 #define QUARIX_PLATFORM_PROCESS_H_
 
@@ -23,17 +22,17 @@ struct ProcessInfoBlock {
   std::atomic<uint32_t> type{PT_WINDOWABLEVIO};
 };
 
-// Ending the process. Only the program's entry point decides how its process ends (which
-// streams are flushed, which code it returns); the layer's own requests to end it, a
-// restart through DOS$ among them, go through the function it installs here.
+// Ending the process. Only the program's entry point decides how its process ends (which streams
+// are flushed, which code it returns); the layer's own requests to end it, a restart through DOS$
+// among them, go through the function it installs here.
 using ProcessEndFunction = void (*)(int exitCode);
 
-// Installs the function EndProcess calls; it must not return. Call once at start-up, before
-// other threads run.
+// Installs the function EndProcess calls; it must not return. Call once at start-up, before other
+// threads run.
 void SetProcessEnd(ProcessEndFunction end);
 
-// Ends the process through the installed function. Without one (a program that never
-// expects such a request), the process aborts.
+// Ends the process through the installed function. Without one (a program that never expects such a
+// request), the process aborts.
 [[noreturn]] void EndProcess(int exitCode);
 
 }  // namespace platform

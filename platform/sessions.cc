@@ -1,6 +1,5 @@
-// The session service of the emulated machine: CMD.EXE sessions run quarix-cmd
-// as invisible child processes; a watcher thread writes each child's end into
-// its termination queue.
+// The session service of the emulated machine: CMD.EXE sessions run quarix-cmd as invisible child
+// processes; a watcher thread writes each child's end into its termination queue.
 #include "platform/sessions.h"
 
 #include <fcntl.h>
@@ -43,16 +42,13 @@ bool IsFile(const std::string& hostPath) {
   return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsProgram(const std::string& path) {
-  return access(path.c_str(), X_OK) == 0;
-}
+bool IsProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-// The command processor stand-in: $QUARIX_CMD; else quarix-cmd beside this
-// program, or one folder up (installers built into a folder below the programs,
-// as the demo is); else on PATH. Empty when there is none.
+// The command processor stand-in: $QUARIX_CMD; else quarix-cmd beside this program, or one folder
+// up (installers built into a folder below the programs, as the demo is); else on PATH. Empty when
+// there is none.
 std::string CommandProcessorPath() {
-  if (const char* configured = std::getenv("QUARIX_CMD");
-      configured && *configured) {
+  if (const char* configured = std::getenv("QUARIX_CMD"); configured && *configured) {
     return configured;
   }
   char self[PATH_MAX];
@@ -72,8 +68,7 @@ std::string CommandProcessorPath() {
     while (start <= list.size()) {
       size_t end = list.find(':', start);
       if (end == std::string::npos) end = list.size();
-      const std::string candidate =
-          list.substr(start, end - start) + "/quarix-cmd";
+      const std::string candidate = list.substr(start, end - start) + "/quarix-cmd";
       if (end > start && IsProgram(candidate)) return candidate;
       start = end + 1;
     }
@@ -81,8 +76,8 @@ std::string CommandProcessorPath() {
   return "";
 }
 
-// The parameter text as CMD.EXE splits it: blanks separate words, double quotes
-// group them. No shell sees it.
+// The parameter text as CMD.EXE splits it: blanks separate words, double quotes group them. No
+// shell sees it.
 std::vector<std::string> SplitParameters(const char* text) {
   std::vector<std::string> words;
   std::string word;
@@ -105,8 +100,7 @@ std::vector<std::string> SplitParameters(const char* text) {
   return words;
 }
 
-// The installer's current drive and directory, "C:\VORN\disk", for the child to
-// start in.
+// The installer's current drive and directory, "C:\VORN\disk", for the child to start in.
 std::string CurrentDirectory() {
   const uint32_t drive = MachineEnv().QueryCurrentDisk();
   std::string dir;
@@ -137,26 +131,22 @@ std::atomic<uint32_t> g_nextSession{1};
 
 }  // namespace
 
-ApiRet MachineServices::CreateQueue(QueueHandle* queue, uint32_t flags,
-                   const std::string& name) {
+ApiRet MachineServices::CreateQueue(QueueHandle* queue, uint32_t flags, const std::string& name) {
   return OpenQueue(name, queue);
 }
 
-ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId,
-                    uint32_t* pid) {
+ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId, uint32_t* pid) {
   if (data.pgmName == nullptr || !SameIgnoringCase(data.pgmName, "CMD.EXE")) {
     return ERROR_FILE_NOT_FOUND;
   }
   // CMD.EXE is installed when the boot drive has its marker.
   std::string marker;
-  const std::string markerPath =
-      std::string(1, CurrentMachine().settings.boot) + ":\\OS2\\CMD.EXE";
+  const std::string markerPath = std::string(1, CurrentMachine().settings.boot) + ":\\OS2\\CMD.EXE";
   if (ResolvePath(markerPath, &marker) != NO_ERROR || !IsFile(marker)) {
     return ERROR_FILE_NOT_FOUND;
   }
   const std::string program = CommandProcessorPath();
-  if (program.empty() || access(program.c_str(), X_OK) != 0)
-    return ERROR_FILE_NOT_FOUND;
+  if (program.empty() || access(program.c_str(), X_OK) != 0) return ERROR_FILE_NOT_FOUND;
   QueueHandle queue = 0;
   if (data.termQ != nullptr && *data.termQ) {
     queue = FindQueue(data.termQ);
@@ -173,12 +163,11 @@ ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr,
-                                argv.data(), envp.data());
+  const int error =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return FromErrno(error);
 
@@ -189,21 +178,18 @@ ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId,
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    const uint16_t code = static_cast<uint16_t>(
-        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    // The notification the session manager writes: session id and result
-    // code.
+    const uint16_t code =
+        static_cast<uint16_t>(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    // The notification the session manager writes: session id and result code.
     const uint16_t element[2] = {static_cast<uint16_t>(id), code};
-    if (queue != 0)
-      WriteQueue(queue, static_cast<uint32_t>(child), element,
-                 sizeof element);
+    if (queue != 0) WriteQueue(queue, static_cast<uint32_t>(child), element, sizeof element);
   }).detach();
   return NO_ERROR;
 }
 
 ApiRet MachineServices::ReadQueue(QueueHandle queue, RequestData* request, uint32_t* length,
-                 void** element, uint32_t elementCode, uint32_t wait,
-                 uint8_t* priority) {
+                                  void** element, uint32_t elementCode, uint32_t wait,
+                                  uint8_t* priority) {
   if (priority) *priority = 0;
   return TakeElement(queue, wait == DCWW_WAIT, request, length, element);
 }
@@ -214,8 +200,6 @@ ApiRet MachineServices::FreeMem(void* memory) {
   return NO_ERROR;
 }
 
-ApiRet MachineServices::CloseQueue(QueueHandle queue) {
-  return CloseQueueHandle(queue);
-}
+ApiRet MachineServices::CloseQueue(QueueHandle queue) { return CloseQueueHandle(queue); }
 
 }  // namespace platform

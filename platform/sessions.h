@@ -1,6 +1,6 @@
-// Queues and sessions of the emulated machine. A session runs the command processor
-// stand-in quarix-cmd as an invisible child process; its end is written into the session's
-// termination queue.
+// Queues and sessions of the emulated machine. A session runs the command processor stand-in
+// quarix-cmd as an invisible child process; its end is written into the session's termination
+// queue.
 #ifndef QUARIX_PLATFORM_SESSIONS_H_
 #define QUARIX_PLATFORM_SESSIONS_H_
 
@@ -51,8 +51,6 @@ struct RequestData {
   uint32_t pid = 0;
   uint32_t data = 0;
 };
-
-
 
 }  // namespace platform
 

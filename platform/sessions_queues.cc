@@ -68,17 +68,14 @@ std::string LockFileName(const std::string& name) {
   return file + ".lock";
 }
 
-bool ProcessRuns(pid_t pid) {
-  return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
-}
+bool ProcessRuns(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
-// Serialises the check-free-create sequence of every process of the machine, so
-// that two processes never both take a stale name.
+// Serialises the check-free-create sequence of every process of the machine, so that two processes
+// never both take a stale name.
 class QueuesGuard {
  public:
   explicit QueuesGuard(const std::string& folder) {
-    fd_ =
-        open((folder + "/.guard").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    fd_ = open((folder + "/.guard").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
     if (fd_ >= 0) flock(fd_, LOCK_EX);
   }
   ~QueuesGuard() {
@@ -110,21 +107,19 @@ ApiRet OpenQueue(const std::string& name, QueueHandle* queue) {
     if (UpperCase(q->name) == upper) return ERROR_QUE_DUPLICATE;
   }
   const std::string folder = CurrentMachine().root + "/queues";
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-    return FromErrno(errno);
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return FromErrno(errno);
   QueuesGuard guard(folder);
   if (!guard.ok()) return FromErrno(errno);
   const std::string path = folder + "/" + LockFileName(name);
   const pid_t owner = ReadOwner(path);
-  // This process's own name is in the table above; a lock with its pid is left
-  // from an earlier process that had the same number.
+  // This process's own name is in the table above; a lock with its pid is left from an earlier
+  // process that had the same number.
   if (owner != getpid() && ProcessRuns(owner)) return ERROR_QUE_DUPLICATE;
   const std::string tmp = path + ".new";
   int fd = open(tmp.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return FromErrno(errno);
   const std::string pid = std::to_string(getpid()) + "\n";
-  const bool written =
-      write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+  const bool written = write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
   close(fd);
   if (!written || rename(tmp.c_str(), path.c_str()) != 0) {
     const int error = errno;
@@ -166,8 +161,7 @@ QueueHandle FindQueue(const std::string& name) {
   return 0;
 }
 
-bool WriteQueue(QueueHandle queue, uint32_t pid, const void* data,
-                uint32_t length) {
+bool WriteQueue(QueueHandle queue, uint32_t pid, const void* data, uint32_t length) {
   QueueTable& table = Table();
   {
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -175,16 +169,15 @@ bool WriteQueue(QueueHandle queue, uint32_t pid, const void* data,
     if (it == table.queues.end()) return false;
     Element element;
     element.pid = pid;
-    element.data.assign(static_cast<const char*>(data),
-                        static_cast<const char*>(data) + length);
+    element.data.assign(static_cast<const char*>(data), static_cast<const char*>(data) + length);
     it->second->elements.push_back(std::move(element));
   }
   table.arrived.notify_all();
   return true;
 }
 
-ApiRet TakeElement(QueueHandle queue, bool wait, RequestData* request,
-                   uint32_t* length, void** element) {
+ApiRet TakeElement(QueueHandle queue, bool wait, RequestData* request, uint32_t* length,
+                   void** element) {
   QueueTable& table = Table();
   std::unique_lock<std::mutex> lock(table.mutex);
   auto it = table.queues.find(queue);
@@ -197,8 +190,7 @@ ApiRet TakeElement(QueueHandle queue, bool wait, RequestData* request,
   q->elements.pop_front();
   void* memory = std::malloc(first.data.empty() ? 1 : first.data.size());
   if (memory == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-  if (!first.data.empty())
-    std::memcpy(memory, first.data.data(), first.data.size());
+  if (!first.data.empty()) std::memcpy(memory, first.data.data(), first.data.size());
   request->pid = first.pid;
   request->data = 0;
   *length = static_cast<uint32_t>(first.data.size());

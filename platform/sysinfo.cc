@@ -18,9 +18,7 @@ namespace {
 constexpr uint32_t kMaxPathLength = 260;
 constexpr uint64_t kMiB = 1048576;
 
-uint32_t Clamp32(uint64_t v) {
-  return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
-}
+uint32_t Clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
 uint32_t PagesToBytes(long pages) {
   long size = sysconf(_SC_PAGESIZE);
@@ -64,8 +62,7 @@ uint32_t Value(uint32_t index, const Machine& machine) {
     case 15:  // time, low word
       return static_cast<uint32_t>(std::time(nullptr));
     case 16:  // time, high word
-      return static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >>
-                                   32);
+      return static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >> 32);
     case 17:  // total physical memory
     case 18:  // total resident memory
       return PagesToBytes(sysconf(_SC_PHYS_PAGES));
@@ -82,13 +79,10 @@ uint32_t Value(uint32_t index, const Machine& machine) {
   }
 }
 
-// Units of sectorsPerUnit x 512 bytes, the unit doubled until the counts fit 32
-// bits.
-void Describe(uint64_t totalBytes, uint64_t freeBytes,
-              FsAllocation* allocation) {
+// Units of sectorsPerUnit x 512 bytes, the unit doubled until the counts fit 32 bits.
+void Describe(uint64_t totalBytes, uint64_t freeBytes, FsAllocation* allocation) {
   uint32_t sectors = 8;
-  while (totalBytes / (uint64_t{sectors} * 512) > 0xFFFFFFFFu &&
-         sectors < 0x40000000u) {
+  while (totalBytes / (uint64_t{sectors} * 512) > 0xFFFFFFFFu && sectors < 0x40000000u) {
     sectors *= 2;
   }
   const uint64_t unit = uint64_t{sectors} * 512;
@@ -101,21 +95,18 @@ void Describe(uint64_t totalBytes, uint64_t freeBytes,
 }  // namespace
 
 ApiRet MachineServices::QuerySysInfo(uint32_t first, uint32_t last, uint32_t* values,
-                    uint32_t count) {
+                                     uint32_t count) {
   if (first < 1 || last > QSV_MAX || first > last || values == nullptr) {
     return ERROR_INVALID_PARAMETER;
   }
   if (count < last - first + 1) return ERROR_INSUFFICIENT_BUFFER;
   const Machine& machine = CurrentMachine();
-  for (uint32_t i = first; i <= last; ++i)
-    values[i - first] = Value(i, machine);
+  for (uint32_t i = first; i <= last; ++i) values[i - first] = Value(i, machine);
   return NO_ERROR;
 }
 
-ApiRet MachineServices::QueryFsInfo(uint32_t drive, uint32_t level,
-                   FsAllocation* allocation) {
-  if (level != FSIL_ALLOC || allocation == nullptr)
-    return ERROR_INVALID_PARAMETER;
+ApiRet MachineServices::QueryFsInfo(uint32_t drive, uint32_t level, FsAllocation* allocation) {
+  if (level != FSIL_ALLOC || allocation == nullptr) return ERROR_INVALID_PARAMETER;
   if (drive == 0) drive = QueryCurrentDisk();
   if (drive > 26) return ERROR_INVALID_DRIVE;
   const Machine& machine = CurrentMachine();
@@ -128,27 +119,24 @@ ApiRet MachineServices::QueryFsInfo(uint32_t drive, uint32_t level,
   struct statvfs vfs;
   const bool host = statvfs(folder.c_str(), &vfs) == 0;
   if (fixed != machine.settings.freeMegabytes.end()) {
-    // Whole MiB exactly: units of 4 KiB (8 x 512) while they fit, else of 1
-    // MiB.
+    // Whole MiB exactly: units of 4 KiB (8 x 512) while they fit, else of 1 MiB.
     const uint64_t mib = fixed->second;
     const uint64_t total = host ? uint64_t{vfs.f_blocks} * vfs.f_frsize : 0;
     if (mib * 256 <= 0xFFFFFFFFu) {
       allocation->sectorsPerUnit = 8;
       allocation->availableUnits = static_cast<uint32_t>(mib * 256);
-      allocation->units =
-          std::max(allocation->availableUnits, Clamp32(total / 4096));
+      allocation->units = std::max(allocation->availableUnits, Clamp32(total / 4096));
     } else {
       allocation->sectorsPerUnit = 2048;
       allocation->availableUnits = Clamp32(mib);
-      allocation->units =
-          std::max(allocation->availableUnits, Clamp32(total / kMiB));
+      allocation->units = std::max(allocation->availableUnits, Clamp32(total / kMiB));
     }
     allocation->bytesPerSector = 512;
     return NO_ERROR;
   }
   if (!host) return ERROR_NOT_READY;
-  Describe(uint64_t{vfs.f_blocks} * vfs.f_frsize,
-           uint64_t{vfs.f_bavail} * vfs.f_frsize, allocation);
+  Describe(uint64_t{vfs.f_blocks} * vfs.f_frsize, uint64_t{vfs.f_bavail} * vfs.f_frsize,
+           allocation);
   return NO_ERROR;
 }
 

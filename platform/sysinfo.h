@@ -26,8 +26,6 @@ struct FsAllocation {
   uint16_t bytesPerSector = 0;
 };
 
-
-
 }  // namespace platform
 
 #endif  // QUARIX_PLATFORM_SYSINFO_H_

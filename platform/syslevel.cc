@@ -43,8 +43,7 @@ std::string MakeSysLevelFile(uint8_t versionByte, int fixpak) {
   record[1] = '\x10';
   record[2] = '\x01';  // edition
   record[3] = static_cast<char>(versionByte);
-  // CSD level: four characters of product code, then the FixPak number in four
-  // digits.
+  // CSD level: four characters of product code, then the FixPak number in four digits.
   char csd[16];
   std::snprintf(csd, sizeof csd, "XR%c%c%04d", versionByte >= 0x40 ? 'M' : 'W',
                 versionByte >= 0x30 ? '0' : '2', fixpak % 10000);

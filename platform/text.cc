@@ -39,8 +39,8 @@ int64_t ParseDecimal(std::string_view text) {
     const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
     value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
   }
-  if (negative) return value == kLimit ? std::numeric_limits<int64_t>::min()
-                                       : -static_cast<int64_t>(value);
+  if (negative)
+    return value == kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
   return value >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
 }
 

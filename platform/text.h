@@ -1,6 +1,6 @@
-// Text helpers of the single-byte code page shared by every layer: case folding of the
-// letters A-Z and a-z only (no other character is folded, whatever the host's locale), and
-// the decimal numbers of the installer's texts.
+// Text helpers of the single-byte code page shared by every layer: case folding of the letters A-Z
+// and a-z only (no other character is folded, whatever the host's locale), and the decimal numbers
+// of the installer's texts.
 #ifndef QUARIX_PLATFORM_TEXT_H_
 #define QUARIX_PLATFORM_TEXT_H_
 
@@ -25,14 +25,13 @@ std::string UpperAscii(std::string_view text);
 // a and b are equal when A-Z and a-z are compared without regard to case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
-// Position of the first occurrence of needle in haystack at or after `from`, letters
-// compared without regard to case; std::string_view::npos when there is none. An empty
-// needle is found at `from`.
+// Position of the first occurrence of needle in haystack at or after `from`, letters compared
+// without regard to case; std::string_view::npos when there is none. An empty needle is found at
+// `from`.
 size_t FindIgnoringCase(std::string_view haystack, std::string_view needle, size_t from = 0);
 
-// A decimal number as the installer's texts write it: leading white space, an optional "+"
-// or "-", then digits up to the first non-digit; no digits give 0. Values beyond 64 bits
-// saturate.
+// A decimal number as the installer's texts write it: leading white space, an optional "+" or "-",
+// then digits up to the first non-digit; no digits give 0. Values beyond 64 bits saturate.
 int64_t ParseDecimal(std::string_view text);
 
 }  // namespace platform

@@ -23,8 +23,6 @@ struct DesktopObject {
   std::string setup;     // setup string as last given
 };
 
-
-
 // The objects stored in a machine folder (predefined ones included), in creation order.
 std::vector<DesktopObject> ReadDesktop(const std::string& machineDir);
 

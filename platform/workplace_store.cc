@@ -65,9 +65,7 @@ bool Unescape(const std::string& field, std::string* out) {
   return true;
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -102,8 +100,7 @@ std::vector<DesktopObject> PredefinedDesktopObjects() {
       {"WPFolder", "Programs", "<WP_PROGRAMSFOLDER>", "<WP_DESKTOP>"},
       {"WPTemplates", "Templates", "<WP_TEMPS>", "<WP_DESKTOP>"},
       {"WPShredder", "Shredder", "<WP_SHRED>", "<WP_DESKTOP>"},
-      // Holds objects that must exist but show nowhere; it has no location
-      // itself.
+      // Holds objects that must exist but show nowhere; it has no location itself.
       {"WPFolder", "Nowhere", "<WP_NOWHERE>", ""},
   };
   std::vector<DesktopObject> objects;
@@ -122,9 +119,8 @@ std::vector<DesktopObject> PredefinedDesktopObjects() {
 }
 
 std::string FormatDesktopLine(const DesktopObject& o) {
-  return std::to_string(o.handle) + "\t" + Escape(o.className) + "\t" +
-         Escape(o.title) + "\t" + Escape(o.objectId) + "\t" +
-         Escape(o.location) + "\t" + Escape(o.setup);
+  return std::to_string(o.handle) + "\t" + Escape(o.className) + "\t" + Escape(o.title) + "\t" +
+         Escape(o.objectId) + "\t" + Escape(o.location) + "\t" + Escape(o.setup);
 }
 
 bool ParseDesktopLine(const std::string& line, DesktopObject* object) {
@@ -132,16 +128,15 @@ bool ParseDesktopLine(const std::string& line, DesktopObject* object) {
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(
-        start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) break;
     start = tab + 1;
   }
   if (fields.size() != 6) return false;
   char* end = nullptr;
   const unsigned long handle = std::strtoul(fields[0].c_str(), &end, 10);
-  if (fields[0].empty() || *end != '\0' || handle == 0 || handle > 0xFFFFFFFFul)
-    return false;
+  if (fields[0].empty() || *end != '\0' || handle == 0 || handle > 0xFFFFFFFFul) return false;
   DesktopObject o;
   o.handle = static_cast<ObjectHandle>(handle);
   if (!Unescape(fields[1], &o.className) || !Unescape(fields[2], &o.title) ||
@@ -154,8 +149,7 @@ bool ParseDesktopLine(const std::string& line, DesktopObject* object) {
 }
 
 bool IsFolderClass(const std::string& className) {
-  static const char* const containers[] = {"WPFolder", "WPDesktop", "WPStartup",
-                                           "WPTemplates"};
+  static const char* const containers[] = {"WPFolder", "WPDesktop", "WPStartup", "WPTemplates"};
   for (const char* name : containers) {
     if (className == name) return true;
   }
@@ -169,8 +163,7 @@ std::string SetupValue(const std::string& setup, const std::string& key) {
     if (end == std::string::npos) end = setup.size();
     const std::string setting = setup.substr(start, end - start);
     const size_t equals = setting.find('=');
-    if (equals != std::string::npos &&
-        EqualsNoCase(setting.substr(0, equals), key)) {
+    if (equals != std::string::npos && EqualsNoCase(setting.substr(0, equals), key)) {
       return setting.substr(equals + 1);
     }
     start = end + 1;
@@ -179,8 +172,7 @@ std::string SetupValue(const std::string& setup, const std::string& key) {
 }
 
 DesktopLock::DesktopLock(const std::string& machineDir, bool exclusive) {
-  fd_ = open((machineDir + "/desktop.lock").c_str(),
-             O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = open((machineDir + "/desktop.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) return;
   while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
     if (errno != EINTR) {
@@ -204,15 +196,13 @@ DesktopStore LoadDesktopUnlocked(const std::string& machineDir) {
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind("#next\t", 0) == 0) {
-        store.nextHandle = static_cast<ObjectHandle>(
-            std::strtoul(line.c_str() + 6, nullptr, 10));
+        store.nextHandle = static_cast<ObjectHandle>(std::strtoul(line.c_str() + 6, nullptr, 10));
         continue;
       }
       if (line.empty() || line[0] == '#') continue;
       DesktopObject object;
       // A damaged line is passed over; the rest of the store stays usable.
-      if (ParseDesktopLine(line, &object))
-        store.objects.push_back(std::move(object));
+      if (ParseDesktopLine(line, &object)) store.objects.push_back(std::move(object));
     }
   }
   for (const DesktopObject& o : store.objects) {
@@ -221,17 +211,14 @@ DesktopStore LoadDesktopUnlocked(const std::string& machineDir) {
   return store;
 }
 
-bool SaveDesktopUnlocked(const std::string& machineDir,
-                         const DesktopStore& store) {
+bool SaveDesktopUnlocked(const std::string& machineDir, const DesktopStore& store) {
   const std::string path = StorePath(machineDir);
   const std::string temporary = path + ".tmp";
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return false;
-  std::string text =
-      "# handle\tclass\ttitle\tobject id\tlocation\tsetup\n#next\t" +
-      std::to_string(store.nextHandle) + "\n";
-  for (const DesktopObject& object : store.objects)
-    text += FormatDesktopLine(object) + "\n";
+  std::string text = "# handle\tclass\ttitle\tobject id\tlocation\tsetup\n#next\t" +
+                     std::to_string(store.nextHandle) + "\n";
+  for (const DesktopObject& object : store.objects) text += FormatDesktopLine(object) + "\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   ok = std::fflush(out) == 0 && ok;
   ok = fsync(fileno(out)) == 0 && ok;

@@ -1,5 +1,3 @@
-#include "platform/env.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,10 +8,11 @@
 #include <set>
 #include <string>
 
+#include "platform/env.h"
 #include "platform/machine.h"
+#include "platform/workplace_store.h"
 #include "testing/child.h"
 #include "testing/machine.h"
-#include "platform/workplace_store.h"
 
 namespace platform {
 namespace {
@@ -24,8 +23,7 @@ class ShellMachine : public quarix::testing::ScopedMachine {
   ShellMachine() { Write("C/VORN/readme.txt", "x"); }
 };
 
-const DesktopObject* Find(const std::vector<DesktopObject>& all,
-                          const std::string& id) {
+const DesktopObject* Find(const std::vector<DesktopObject>& all, const std::string& id) {
   for (const auto& o : all) {
     if (o.objectId == id) return &o;
   }
@@ -35,9 +33,8 @@ const DesktopObject* Find(const std::vector<DesktopObject>& all,
 TEST(Workplace, PredefinedObjectsExistWithoutStore) {
   ShellMachine machine;
   const auto all = ReadDesktop(machine.root());
-  for (const char* id :
-       {"<WP_DESKTOP>", "<WP_SYSTEM>", "<WP_CONFIG>", "<WP_INFO>",
-        "<WP_OS2SYS>", "<WP_PROGRAMSFOLDER>", "<WP_NOWHERE>"}) {
+  for (const char* id : {"<WP_DESKTOP>", "<WP_SYSTEM>", "<WP_CONFIG>", "<WP_INFO>", "<WP_OS2SYS>",
+                         "<WP_PROGRAMSFOLDER>", "<WP_NOWHERE>"}) {
     EXPECT_NE(Find(all, id), nullptr) << id;
   }
   EXPECT_FALSE(std::filesystem::exists(machine.root() + "/desktop.db"));
@@ -49,53 +46,43 @@ struct CreateCase {
   bool created;
 };
 
-// Given a request, the store should make the object only in an existing folder,
-// and a shadow only of something that exists.
+// Given a request, the store should make the object only in an existing folder, and a shadow only
+// of something that exists.
 TEST(Workplace, CreatesOnlyWhereItCan) {
   const CreateCase cases[] = {
       {"on the desktop", "WPFolder", "OBJECTID=<F>;", "<WP_DESKTOP>", true},
       {"in a predefined folder", "WPProgram", "EXENAME=x", "<WP_INFO>", true},
       {"location missing", "WPProgram", "EXENAME=x", "<NO_SUCH>", false},
       {"empty location", "WPProgram", "EXENAME=x", "", false},
-      {"location is not a folder", "WPProgram", "EXENAME=x", "<WP_SYSTEM>",
-       false},
+      {"location is not a folder", "WPProgram", "EXENAME=x", "<WP_SYSTEM>", false},
       {"empty class", "", "", "<WP_DESKTOP>", false},
-      {"shadow of an object", "WPShadow", "SHADOWID=<WP_SYSTEM>;",
-       "<WP_DESKTOP>", true},
-      {"shadow of a file", "WPShadow", "SHADOWID=c:\\vorn\\README.TXT;",
-       "<WP_DESKTOP>", true},
-      {"shadow of a missing file", "WPShadow", "SHADOWID=C:\\VORN\\nope.txt;",
-       "<WP_DESKTOP>", false},
-      {"shadow of a missing object", "WPShadow", "SHADOWID=<NOPE>;",
-       "<WP_DESKTOP>", false},
+      {"shadow of an object", "WPShadow", "SHADOWID=<WP_SYSTEM>;", "<WP_DESKTOP>", true},
+      {"shadow of a file", "WPShadow", "SHADOWID=c:\\vorn\\README.TXT;", "<WP_DESKTOP>", true},
+      {"shadow of a missing file", "WPShadow", "SHADOWID=C:\\VORN\\nope.txt;", "<WP_DESKTOP>",
+       false},
+      {"shadow of a missing object", "WPShadow", "SHADOWID=<NOPE>;", "<WP_DESKTOP>", false},
       {"shadow of nothing", "WPShadow", "SHADOWID=;", "<WP_DESKTOP>", false},
   };
   for (const auto& c : cases) {
     ShellMachine machine;
-    const ObjectHandle h = Os().CreateObject(c.className, "T", c.setup,
-                                                c.location, CO_UPDATEIFEXISTS);
+    const ObjectHandle h =
+        Os().CreateObject(c.className, "T", c.setup, c.location, CO_UPDATEIFEXISTS);
     EXPECT_EQ(h != 0, c.created) << c.name;
     const auto all = ReadDesktop(machine.root());
-    EXPECT_EQ(all.size(),
-              PredefinedDesktopObjects().size() + (c.created ? 1 : 0))
-        << c.name;
+    EXPECT_EQ(all.size(), PredefinedDesktopObjects().size() + (c.created ? 1 : 0)) << c.name;
   }
 }
 
-// Given an object ID that exists, the option decides: update keeps the handle
-// and location and takes the new title and setup, fail refuses, replace makes a
-// new object.
+// Given an object ID that exists, the option decides: update keeps the handle and location and
+// takes the new title and setup, fail refuses, replace makes a new object.
 TEST(Workplace, ExistingObjectIdFollowsTheOption) {
   ShellMachine machine;
-  ASSERT_NE(Os().CreateObject("WPFolder", "Box", "", "<WP_DESKTOP>",
-                                 CO_FAILIFEXISTS),
-            0u);
-  const ObjectHandle first =
-      Os().CreateObject("WPProgram", "Old", "EXENAME=a;OBJECTID=<P>",
-                           "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
+  ASSERT_NE(Os().CreateObject("WPFolder", "Box", "", "<WP_DESKTOP>", CO_FAILIFEXISTS), 0u);
+  const ObjectHandle first = Os().CreateObject("WPProgram", "Old", "EXENAME=a;OBJECTID=<P>",
+                                               "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
   ASSERT_NE(first, 0u);
-  EXPECT_EQ(Os().CreateObject("WPProgram", "New", "objectid=<P>;EXENAME=b",
-                                 "<WP_INFO>", CO_UPDATEIFEXISTS),
+  EXPECT_EQ(Os().CreateObject("WPProgram", "New", "objectid=<P>;EXENAME=b", "<WP_INFO>",
+                              CO_UPDATEIFEXISTS),
             first);
   auto all = ReadDesktop(machine.root());
   const DesktopObject* p = Find(all, "<P>");
@@ -103,30 +90,25 @@ TEST(Workplace, ExistingObjectIdFollowsTheOption) {
   EXPECT_EQ(p->title, "New");
   EXPECT_EQ(p->setup, "objectid=<P>;EXENAME=b");
   EXPECT_EQ(p->location, "<WP_DESKTOP>");
-  EXPECT_EQ(Os().CreateObject("WPProgram", "X", "OBJECTID=<P>",
-                                 "<WP_DESKTOP>", CO_FAILIFEXISTS),
+  EXPECT_EQ(Os().CreateObject("WPProgram", "X", "OBJECTID=<P>", "<WP_DESKTOP>", CO_FAILIFEXISTS),
             0u);
-  const ObjectHandle replaced = Os().CreateObject(
-      "WPProgram", "R", "OBJECTID=<P>", "<WP_INFO>", CO_REPLACEIFEXISTS);
+  const ObjectHandle replaced =
+      Os().CreateObject("WPProgram", "R", "OBJECTID=<P>", "<WP_INFO>", CO_REPLACEIFEXISTS);
   EXPECT_NE(replaced, 0u);
   EXPECT_NE(replaced, first);
   all = ReadDesktop(machine.root());
-  EXPECT_EQ(
-      std::count_if(all.begin(), all.end(),
-                    [](const DesktopObject& o) { return o.objectId == "<P>"; }),
-      1);
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const DesktopObject& o) { return o.objectId == "<P>"; }),
+            1);
   EXPECT_EQ(Find(all, "<P>")->location, "<WP_INFO>");
 }
 
-// Titles and setup strings keep every character through the store, line breaks
-// and tabs too.
+// Titles and setup strings keep every character through the store, line breaks and tabs too.
 TEST(Workplace, StoreKeepsEveryCharacter) {
   ShellMachine machine;
   const std::string title = "A^B\tC\\D\nE\rF";
   const std::string setup = "OBJECTID=<T\\1>;X=\t;";
-  ASSERT_NE(Os().CreateObject("WPFolder", title, setup, "<WP_DESKTOP>",
-                                 CO_UPDATEIFEXISTS),
-            0u);
+  ASSERT_NE(Os().CreateObject("WPFolder", title, setup, "<WP_DESKTOP>", CO_UPDATEIFEXISTS), 0u);
   const auto all = ReadDesktop(machine.root());
   const DesktopObject* o = Find(all, "<T\\1>");
   ASSERT_NE(o, nullptr);
@@ -134,8 +116,8 @@ TEST(Workplace, StoreKeepsEveryCharacter) {
   EXPECT_EQ(o->setup, setup);
 }
 
-// Given several processes creating objects at once, none of the objects is lost
-// and every handle is distinct.
+// Given several processes creating objects at once, none of the objects is lost and every handle is
+// distinct.
 TEST(Workplace, ConcurrentProcessesLoseNothing) {
   ShellMachine machine;
   constexpr int kProcesses = 4, kObjects = 25;
@@ -155,8 +137,7 @@ TEST(Workplace, ConcurrentProcessesLoseNothing) {
   }
   for (pid_t pid : children) EXPECT_EQ(quarix::testing::WaitChild(pid), 0);
   const auto all = ReadDesktop(machine.root());
-  EXPECT_EQ(all.size(),
-            PredefinedDesktopObjects().size() + kProcesses * kObjects);
+  EXPECT_EQ(all.size(), PredefinedDesktopObjects().size() + kProcesses * kObjects);
   std::set<ObjectHandle> handles;
   for (const auto& o : all) handles.insert(o.handle);
   EXPECT_EQ(handles.size(), all.size());

@@ -1,7 +1,7 @@
 // Push buttons, check boxes and radio buttons.
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -16,8 +16,8 @@ HWND NotifyTarget(HWND hwnd) {
   return owner > HWND_OBJECT ? owner : WinQueryWindow(hwnd, QW_PARENT);
 }
 
-// The group of a button: its siblings from the closest one with WS_GROUP at or
-// before it up to the next one with WS_GROUP, in creation order.
+// The group of a button: its siblings from the closest one with WS_GROUP at or before it up to the
+// next one with WS_GROUP, in creation order.
 std::vector<HWND> GroupOf(HWND hwnd) {
   std::vector<HWND> siblings = ChildWindows(WinQueryWindow(hwnd, QW_PARENT));
   size_t self = 0;
@@ -55,8 +55,7 @@ void Click(HWND hwnd, ButtonState* state) {
       break;
     case BS_AUTORADIOBUTTON:
       for (HWND other : GroupOf(hwnd)) {
-        if (other != hwnd && IsAutoRadio(other))
-          WinSendMsg(other, BM_SETCHECK, 0, 0);
+        if (other != hwnd && IsAutoRadio(other)) WinSendMsg(other, BM_SETCHECK, 0, 0);
       }
       state->check = 1;
       break;
@@ -64,8 +63,7 @@ void Click(HWND hwnd, ButtonState* state) {
       break;
   }
   WinInvalidateRect(hwnd, nullptr, FALSE);
-  WinSendMsg(target, WM_CONTROL,
-             MPFROM2SHORT(static_cast<USHORT>(info.id), BN_CLICKED),
+  WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(info.id), BN_CLICKED),
              MPFROMHWND(hwnd));
 }
 
@@ -100,8 +98,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETDEFAULT: {
       std::lock_guard<std::mutex> lock(L().mu);
       if (Window* w = FindLocked(hwnd)) {
-        w->style = SHORT1FROMMP(mp1) ? (w->style | BS_DEFAULT)
-                                     : (w->style & ~BS_DEFAULT);
+        w->style = SHORT1FROMMP(mp1) ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
       }
       return TRUE;
     }

@@ -1,13 +1,12 @@
-// Drop-down list combo boxes: a list of texts, one selected, shown in the entry
-// part.
+// Drop-down list combo boxes: a list of texts, one selected, shown in the entry part.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -37,8 +36,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SHORT where = static_cast<SHORT>(SHORT1FROMMP(mp1));
       LONG at = count;
       if (where == LIT_SORTASCENDING) {
-        at = static_cast<LONG>(std::upper_bound(items.begin(), items.end(), s) -
-                               items.begin());
+        at = static_cast<LONG>(std::upper_bound(items.begin(), items.end(), s) - items.begin());
       } else if (where >= 0 && where < count) {
         at = where;
       }
@@ -70,8 +68,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (at < 0 || at >= count) return FALSE;
       if (at == state->selected) return TRUE;
       state->selected = at;
-      // The entry part shows the selected item; a new text is reported like
-      // typing.
+      // The entry part shows the selected item; a new text is reported like typing.
       StoreWindowText(hwnd, items[static_cast<size_t>(at)]);
       NotifyOwner(hwnd, CBN_LBSELECT);
       NotifyOwner(hwnd, CBN_EFCHANGE);

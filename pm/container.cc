@@ -1,15 +1,14 @@
-// Containers in details view: columns described by FIELDINFO, records allocated
-// by the container and owned by it while inserted. Enter on the cursored record
-// reports CN_ENTER.
+// Containers in details view: columns described by FIELDINFO, records allocated by the container
+// and owned by it while inserted. Enter on the cursored record reports CN_ENTER.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -27,9 +26,7 @@ struct ContainerState : ControlState {
   }
 };
 
-bool IsSentinel(const void* p) {
-  return reinterpret_cast<uintptr_t>(p) <= CMA_NEXT;
-}
+bool IsSentinel(const void* p) { return reinterpret_cast<uintptr_t>(p) <= CMA_NEXT; }
 
 const char* RecordName(const RECORDCORE* r) {
   if (r->pszName) return r->pszName;
@@ -39,16 +36,13 @@ const char* RecordName(const RECORDCORE* r) {
 
 void Invalidate(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, TRUE); }
 
-MRESULT InsertRecords(HWND hwnd, ContainerState* s, RECORDCORE* first,
-                      const RECORDINSERT* ri) {
+MRESULT InsertRecords(HWND hwnd, ContainerState* s, RECORDCORE* first, const RECORDINSERT* ri) {
   if (first == nullptr || ri == nullptr || ri->cRecordsInsert == 0) return 0;
   std::vector<RECORDCORE*> chain;
   RECORDCORE* r = first;
-  for (ULONG i = 0; i < ri->cRecordsInsert && r != nullptr;
-       ++i, r = r->preccNextRecord) {
+  for (ULONG i = 0; i < ri->cRecordsInsert && r != nullptr; ++i, r = r->preccNextRecord) {
     if (!s->allocatedRecords.count(r) ||
-        std::find(s->records.begin(), s->records.end(), r) !=
-            s->records.end()) {
+        std::find(s->records.begin(), s->records.end(), r) != s->records.end()) {
       SetError(PMERR_INVALID_PARAMETER);
       return 0;
     }
@@ -67,8 +61,7 @@ MRESULT InsertRecords(HWND hwnd, ContainerState* s, RECORDCORE* first,
   return static_cast<MRESULT>(s->records.size());
 }
 
-MRESULT RemoveRecords(HWND hwnd, ContainerState* s, RECORDCORE** list,
-                      USHORT count, USHORT flags) {
+MRESULT RemoveRecords(HWND hwnd, ContainerState* s, RECORDCORE** list, USHORT count, USHORT flags) {
   std::vector<RECORDCORE*> gone;
   if (count == 0 || list == nullptr) {
     gone = s->records;  // every record
@@ -93,8 +86,7 @@ MRESULT RemoveRecords(HWND hwnd, ContainerState* s, RECORDCORE** list,
   return static_cast<MRESULT>(s->records.size());
 }
 
-MRESULT Search(ContainerState* s, const SEARCHSTRING* ss,
-               const RECORDCORE* after) {
+MRESULT Search(ContainerState* s, const SEARCHSTRING* ss, const RECORDCORE* after) {
   if (ss == nullptr || ss->pszSearch == nullptr) return 0;
   auto it = s->records.begin();
   if (!IsSentinel(after)) {
@@ -147,8 +139,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const auto* fi = static_cast<const FIELDINFOINSERT*>(PVOIDFROMMP(mp2));
       if (f == nullptr || fi == nullptr) return 0;
       std::vector<FIELDINFO*> chain;
-      for (ULONG i = 0; i < fi->cFieldInfoInsert && f != nullptr;
-           ++i, f = f->pNextFieldInfo) {
+      for (ULONG i = 0; i < fi->cFieldInfoInsert && f != nullptr; ++i, f = f->pNextFieldInfo) {
         if (!s->allocatedFields.count(f)) return 0;
         chain.push_back(f);
       }
@@ -157,8 +148,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (order == CMA_FIRST) {
         at = s->columns.begin();
       } else if (order != CMA_END) {
-        at = std::find(s->columns.begin(), s->columns.end(),
-                       fi->pFieldInfoOrder);
+        at = std::find(s->columns.begin(), s->columns.end(), fi->pFieldInfoOrder);
         if (at != s->columns.end()) ++at;
       }
       s->columns.insert(at, chain.begin(), chain.end());
@@ -177,16 +167,13 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const auto* in = static_cast<const CNRINFO*>(PVOIDFROMMP(mp1));
       ULONG flags = static_cast<ULONG>(mp2);
       if (in == nullptr) return FALSE;
-      if (flags & CMA_PFIELDINFOLAST)
-        s->info.pFieldInfoLast = in->pFieldInfoLast;
-      if (flags & CMA_PFIELDINFOOBJECT)
-        s->info.pFieldInfoObject = in->pFieldInfoObject;
+      if (flags & CMA_PFIELDINFOLAST) s->info.pFieldInfoLast = in->pFieldInfoLast;
+      if (flags & CMA_PFIELDINFOOBJECT) s->info.pFieldInfoObject = in->pFieldInfoObject;
       if (flags & CMA_CNRTITLE) s->info.pszCnrTitle = in->pszCnrTitle;
       if (flags & CMA_FLWINDOWATTR) s->info.flWindowAttr = in->flWindowAttr;
       if (flags & CMA_PTLORIGIN) s->info.ptlOrigin = in->ptlOrigin;
       if (flags & CMA_DELTA) s->info.cDelta = in->cDelta;
-      if (flags & CMA_SLBITMAPORICON)
-        s->info.slBitmapOrIcon = in->slBitmapOrIcon;
+      if (flags & CMA_SLBITMAPORICON) s->info.slBitmapOrIcon = in->slBitmapOrIcon;
       if (flags & CMA_LINESPACING) s->info.cyLineSpacing = in->cyLineSpacing;
       if (flags & CMA_XVERTSPLITBAR) s->info.xVertSplitbar = in->xVertSplitbar;
       Invalidate(hwnd);
@@ -207,8 +194,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ULONG n = SHORT1FROMMP(mp2);
       RECORDCORE* first = nullptr;
       for (ULONG i = 0; i < n; ++i) {
-        auto* r = static_cast<RECORDCORE*>(
-            std::calloc(1, sizeof(RECORDCORE) + extra));
+        auto* r = static_cast<RECORDCORE*>(std::calloc(1, sizeof(RECORDCORE) + extra));
         r->cb = sizeof(RECORDCORE);
         r->preccNextRecord = first;
         first = r;
@@ -220,8 +206,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto** list = static_cast<RECORDCORE**>(PVOIDFROMMP(mp1));
       USHORT n = SHORT1FROMMP(mp2);
       for (USHORT i = 0; list && i < n; ++i) {
-        if (std::find(s->records.begin(), s->records.end(), list[i]) !=
-            s->records.end())
+        if (std::find(s->records.begin(), s->records.end(), list[i]) != s->records.end())
           return FALSE;
         if (s->allocatedRecords.erase(list[i])) std::free(list[i]);
       }
@@ -231,8 +216,8 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return InsertRecords(hwnd, s, static_cast<RECORDCORE*>(PVOIDFROMMP(mp1)),
                            static_cast<const RECORDINSERT*>(PVOIDFROMMP(mp2)));
     case CM_REMOVERECORD:
-      return RemoveRecords(hwnd, s, static_cast<RECORDCORE**>(PVOIDFROMMP(mp1)),
-                           SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      return RemoveRecords(hwnd, s, static_cast<RECORDCORE**>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2),
+                           SHORT2FROMMP(mp2));
     case CM_QUERYRECORD: {
       auto* r = static_cast<RECORDCORE*>(PVOIDFROMMP(mp1));
       USHORT cmd = SHORT1FROMMP(mp2);
@@ -242,8 +227,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto it = std::find(s->records.begin(), s->records.end(), r);
       if (it == s->records.end()) return 0;
       if (cmd == CMA_NEXT) return ++it == s->records.end() ? 0 : MRFROMP(*it);
-      if (cmd == CMA_PREVIOUS)
-        return it == s->records.begin() ? 0 : MRFROMP(*(it - 1));
+      if (cmd == CMA_PREVIOUS) return it == s->records.begin() ? 0 : MRFROMP(*(it - 1));
       return 0;
     }
     case CM_SEARCHSTRING:
@@ -253,16 +237,12 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* r = static_cast<RECORDCORE*>(PVOIDFROMMP(mp1));
       bool on = SHORT1FROMMP(mp2) != 0;
       ULONG attr = SHORT2FROMMP(mp2);
-      if (std::find(s->records.begin(), s->records.end(), r) ==
-          s->records.end())
-        return FALSE;
+      if (std::find(s->records.begin(), s->records.end(), r) == s->records.end()) return FALSE;
       // One record carries the cursor, one the selection (single selection).
       for (RECORDCORE* other : s->records) {
-        if (on && other != r)
-          other->flRecordAttr &= ~(attr & (CRA_CURSORED | CRA_SELECTED));
+        if (on && other != r) other->flRecordAttr &= ~(attr & (CRA_CURSORED | CRA_SELECTED));
       }
-      r->flRecordAttr =
-          on ? (r->flRecordAttr | attr) : (r->flRecordAttr & ~attr);
+      r->flRecordAttr = on ? (r->flRecordAttr | attr) : (r->flRecordAttr & ~attr);
       Invalidate(hwnd);
       return TRUE;
     }
@@ -281,8 +261,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR: {
       USHORT vk = SHORT2FROMMP(mp2);
-      if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
-          (vk == VK_ENTER || vk == VK_NEWLINE)) {
+      if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && (vk == VK_ENTER || vk == VK_NEWLINE)) {
         RECORDCORE* cursored = nullptr;
         for (RECORDCORE* r : s->records) {
           if (r->flRecordAttr & CRA_CURSORED) cursored = r;

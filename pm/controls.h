@@ -1,11 +1,10 @@
-// Controls of the window-system layer: styles, messages, notification codes and
-// structures of push buttons, radio buttons and check boxes, statics, entry
-// fields, multi-line edit controls, sliders, drop-down combo boxes and
-// containers in details view.
+// Controls of the window-system layer: styles, messages, notification codes and structures of push
+// buttons, radio buttons and check boxes, statics, entry fields, multi-line edit controls, sliders,
+// drop-down combo boxes and containers in details view.
 //
-// Controls tell their owner (the dialog) about the user's actions: push buttons
-// post WM_COMMAND (id, CMDSRC_PUSHBUTTON); the other controls send WM_CONTROL
-// with their id in the low and the notification code in the high word of mp1.
+// Controls tell their owner (the dialog) about the user's actions: push buttons post WM_COMMAND
+// (id, CMDSRC_PUSHBUTTON); the other controls send WM_CONTROL with their id in the low and the
+// notification code in the high word of mp1.
 #ifndef QUARIX_PM_CONTROLS_H_
 #define QUARIX_PM_CONTROLS_H_
 
@@ -15,8 +14,7 @@
 
 namespace pm {
 
-// ---- Buttons
-// ------------------------------------------------------------------------------
+// ---- Buttons -----------------------------------------------------------------------------------
 inline constexpr ULONG BS_PUSHBUTTON = 0;
 inline constexpr ULONG BS_CHECKBOX = 1;
 inline constexpr ULONG BS_AUTOCHECKBOX = 2;
@@ -29,13 +27,11 @@ inline constexpr ULONG BM_QUERYCHECKINDEX = 0x0121;
 inline constexpr ULONG BM_QUERYHILITE = 0x0122;
 inline constexpr ULONG BM_SETHILITE = 0x0123;
 inline constexpr ULONG BM_QUERYCHECK = 0x0124;  // 1 when checked
-inline constexpr ULONG BM_SETCHECK =
-    0x0125;  // mp1: 0 or 1; returns the old state
+inline constexpr ULONG BM_SETCHECK = 0x0125;    // mp1: 0 or 1; returns the old state
 inline constexpr ULONG BM_SETDEFAULT = 0x0126;
 inline constexpr USHORT BN_CLICKED = 1;
 
-// ---- Statics
-// ------------------------------------------------------------------------------
+// ---- Statics -----------------------------------------------------------------------------------
 inline constexpr ULONG SS_TEXT = 0x0001;
 inline constexpr ULONG SS_GROUPBOX = 0x0002;
 inline constexpr ULONG SS_ICON = 0x0003;
@@ -53,8 +49,7 @@ inline constexpr ULONG DT_MNEMONIC = 0x2000;
 inline constexpr ULONG SM_SETHANDLE = 0x0100;
 inline constexpr ULONG SM_QUERYHANDLE = 0x0101;  // the bitmap or pointer shown
 
-// ---- Entry field
-// --------------------------------------------------------------------------
+// ---- Entry field -------------------------------------------------------------------------------
 inline constexpr ULONG ES_LEFT = 0x0000;
 inline constexpr ULONG ES_AUTOSCROLL = 0x0004;
 inline constexpr ULONG ES_MARGIN = 0x0008;
@@ -89,8 +84,7 @@ struct PRESPARAMS {
   PARAM aparam[1];
 };
 
-// ---- Multi-line edit control
-// --------------------------------------------------------------
+// ---- Multi-line edit control -------------------------------------------------------------------
 inline constexpr ULONG MLS_WORDWRAP = 0x0001;
 inline constexpr ULONG MLS_BORDER = 0x0002;
 inline constexpr ULONG MLS_VSCROLL = 0x0004;
@@ -106,12 +100,11 @@ inline constexpr ULONG MLM_SETWRAP = 0x01BC;
 inline constexpr ULONG MLM_QUERYWRAP = 0x01BD;
 // mp1: buffer, mp2: its size in bytes. Later imports read from it.
 inline constexpr ULONG MLM_SETIMPORTEXPORT = 0x01C0;
-// mp1: IPT* insertion point (-1: the end), advanced past the text; mp2: bytes
-// to import. Returns the bytes imported.
+// mp1: IPT* insertion point (-1: the end), advanced past the text; mp2: bytes to import. Returns
+// the bytes imported.
 inline constexpr ULONG MLM_IMPORT = 0x01C3;
 
-// ---- Slider
-// -------------------------------------------------------------------------------
+// ---- Slider ------------------------------------------------------------------------------------
 inline constexpr ULONG SLS_HORIZONTAL = 0x0000;
 inline constexpr ULONG SLS_READONLY = 0x0080;
 inline constexpr ULONG SLS_RIBBONSTRIP = 0x0100;
@@ -119,10 +112,9 @@ inline constexpr USHORT SMA_SLIDERARMPOSITION = 0x0001;
 inline constexpr USHORT SMA_SHAFTDIMENSIONS = 0x0000;
 inline constexpr USHORT SMA_RANGEVALUE = 0x0000;
 inline constexpr USHORT SMA_INCREMENTVALUE = 0x0001;
-// mp1: (SMA_SLIDERARMPOSITION, SMA_RANGEVALUE | SMA_INCREMENTVALUE). With
-// SMA_RANGEVALUE the result carries the arm position in pixels (low word) and
-// the shaft length in pixels (high word); with SMA_INCREMENTVALUE the increment
-// of the arm.
+// mp1: (SMA_SLIDERARMPOSITION, SMA_RANGEVALUE | SMA_INCREMENTVALUE). With SMA_RANGEVALUE the result
+// carries the arm position in pixels (low word) and the shaft length in pixels (high word); with
+// SMA_INCREMENTVALUE the increment of the arm.
 inline constexpr ULONG SLM_QUERYSLIDERINFO = 0x0374;
 // mp1 as above; mp2: the new arm position (pixels or increment).
 inline constexpr ULONG SLM_SETSLIDERINFO = 0x0375;
@@ -137,8 +129,7 @@ struct SLDCDATA {
 // Pixels a slider keeps at either end of its shaft.
 inline constexpr LONG kSliderShaftMargin = 6;
 
-// ---- List and combo box
-// -------------------------------------------------------------------
+// ---- List and combo box ------------------------------------------------------------------------
 inline constexpr ULONG CBS_SIMPLE = 0x0001;
 inline constexpr ULONG CBS_DROPDOWN = 0x0002;
 inline constexpr ULONG CBS_DROPDOWNLIST = 0x0004;
@@ -147,21 +138,17 @@ inline constexpr SHORT LIT_SORTASCENDING = -2;
 inline constexpr SHORT LIT_NONE = -1;
 inline constexpr SHORT LIT_FIRST = -1;
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
-inline constexpr ULONG LM_INSERTITEM =
-    0x0161;  // mp1: index or LIT_*, mp2: text
+inline constexpr ULONG LM_INSERTITEM = 0x0161;  // mp1: index or LIT_*, mp2: text
 inline constexpr ULONG LM_DELETEITEM = 0x0163;
-inline constexpr ULONG LM_SELECTITEM = 0x0164;  // mp1: index, mp2: TRUE select
-inline constexpr ULONG LM_QUERYSELECTION =
-    0x0165;  // mp1: LIT_FIRST; returns index or LIT_NONE
-inline constexpr ULONG LM_QUERYITEMTEXT =
-    0x0168;  // mp1: (index, size), mp2: buffer
+inline constexpr ULONG LM_SELECTITEM = 0x0164;      // mp1: index, mp2: TRUE select
+inline constexpr ULONG LM_QUERYSELECTION = 0x0165;  // mp1: LIT_FIRST; returns index or LIT_NONE
+inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;   // mp1: (index, size), mp2: buffer
 inline constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0169;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
 inline constexpr USHORT CBN_EFCHANGE = 1;  // the entry part's text changed
 inline constexpr USHORT CBN_LBSELECT = 2;  // an item of the list was selected
 
-// ---- Container
-// ----------------------------------------------------------------------------
+// ---- Container ---------------------------------------------------------------------------------
 inline constexpr ULONG CCS_EXTENDSEL = 0x0001;
 inline constexpr ULONG CCS_MULTIPLESEL = 0x0002;
 inline constexpr ULONG CCS_SINGLESEL = 0x0004;
@@ -303,31 +290,20 @@ struct SEARCHSTRING {
 
 // mp1: count of field descriptions; returns the first of a chain or null.
 inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0330;
-// mp1: extra bytes per record, mp2: count; returns the first record of a chain
-// or null.
+// mp1: extra bytes per record, mp2: count; returns the first record of a chain or null.
 inline constexpr ULONG CM_ALLOCRECORD = 0x0331;
-inline constexpr ULONG CM_FREERECORD = 0x0336;  // mp1: PRECORDCORE*, mp2: count
-inline constexpr ULONG CM_INSERTDETAILFIELDINFO =
-    0x033B;  // mp1: first, mp2: FIELDINFOINSERT*
-inline constexpr ULONG CM_INSERTRECORD =
-    0x033C;  // mp1: first, mp2: RECORDINSERT*
-inline constexpr ULONG CM_QUERYCNRINFO =
-    0x033D;  // mp1: CNRINFO*, mp2: its size
-inline constexpr ULONG CM_QUERYRECORD =
-    0x0341;  // mp1: record, mp2: (CMA_FIRST/CMA_NEXT, 0)
-inline constexpr ULONG CM_QUERYRECORDEMPHASIS =
-    0x0342;  // mp1: CMA_FIRST or record, mp2: CRA_*
-inline constexpr ULONG CM_REMOVERECORD =
-    0x0349;  // mp1: PRECORDCORE* or null, mp2: (count, CMA_*)
-inline constexpr ULONG CM_SEARCHSTRING =
-    0x034B;  // mp1: SEARCHSTRING*, mp2: CMA_FIRST or record
-inline constexpr ULONG CM_SETCNRINFO =
-    0x034C;  // mp1: CNRINFO*, mp2: CMA_* flags
-inline constexpr ULONG CM_SETRECORDEMPHASIS =
-    0x034E;  // mp1: record, mp2: (TRUE/FALSE, CRA_*)
-inline constexpr ULONG CM_QUERYDETAILFIELDINFO =
-    0x0344;  // mp1: field or null, mp2: CMA_FIRST/NEXT
-inline constexpr USHORT CN_ENTER = 106;  // mp2: NOTIFYRECORDENTER*
+inline constexpr ULONG CM_FREERECORD = 0x0336;             // mp1: PRECORDCORE*, mp2: count
+inline constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x033B;  // mp1: first, mp2: FIELDINFOINSERT*
+inline constexpr ULONG CM_INSERTRECORD = 0x033C;           // mp1: first, mp2: RECORDINSERT*
+inline constexpr ULONG CM_QUERYCNRINFO = 0x033D;           // mp1: CNRINFO*, mp2: its size
+inline constexpr ULONG CM_QUERYRECORD = 0x0341;  // mp1: record, mp2: (CMA_FIRST/CMA_NEXT, 0)
+inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0342;  // mp1: CMA_FIRST or record, mp2: CRA_*
+inline constexpr ULONG CM_REMOVERECORD = 0x0349;  // mp1: PRECORDCORE* or null, mp2: (count, CMA_*)
+inline constexpr ULONG CM_SEARCHSTRING = 0x034B;  // mp1: SEARCHSTRING*, mp2: CMA_FIRST or record
+inline constexpr ULONG CM_SETCNRINFO = 0x034C;    // mp1: CNRINFO*, mp2: CMA_* flags
+inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x034E;     // mp1: record, mp2: (TRUE/FALSE, CRA_*)
+inline constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x0344;  // mp1: field or null, mp2: CMA_FIRST/NEXT
+inline constexpr USHORT CN_ENTER = 106;                   // mp2: NOTIFYRECORDENTER*
 
 }  // namespace pm
 

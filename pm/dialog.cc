@@ -1,11 +1,10 @@
-// Dialogs from templates, modal loops, dismissal and the default dialog
-// procedure.
+// Dialogs from templates, modal loops, dismissal and the default dialog procedure.
 #include <cstring>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 #include "pm/resources.h"
 
 namespace pm {
@@ -38,8 +37,8 @@ HWND DefaultPushButton(HWND dialog) {
   for (HWND c : ChildWindows(dialog)) {
     WindowInfo info;
     if (QueryWindowInfo(c, &info) && info.className == WC_BUTTON &&
-        (info.style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON &&
-        (info.style & BS_DEFAULT) && info.enabled) {
+        (info.style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON && (info.style & BS_DEFAULT) &&
+        info.enabled) {
       return c;
     }
   }
@@ -59,8 +58,7 @@ ULONG RunModalLoop(HWND dialog) {
   void* arg = reinterpret_cast<void*>(static_cast<uintptr_t>(dialog));
   // A dialog dismissed while it was being set up is never shown.
   if (!Dismissed(arg)) {
-    WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0,
-                    SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   }
   {
     std::lock_guard<std::mutex> lock(L().mu);
@@ -91,23 +89,19 @@ ULONG RunModalLoop(HWND dialog) {
 
 using namespace internal;
 
-HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module,
-                ULONG id, void* createParams) {
+HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id,
+                void* createParams) {
   const DialogTemplate* t = FindDialogTemplate(module, id);
   if (t == nullptr) {
     SetError(PMERR_RESOURCE_NOT_FOUND);
     return NULLHANDLE;
   }
-  LONG title = (t->frameFlags & FCF_TITLEBAR)
-                   ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR)
-                   : 0;
+  LONG title = (t->frameFlags & FCF_TITLEBAR) ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
   std::vector<uint8_t> dialogFont = FontPresParams(t->font);
   HWND dlg = WinCreateWindow(
-      parent, WC_FRAME, t->title, t->style & ~WS_VISIBLE,
-      DialogUnitsToPixelsX(t->x), DialogUnitsToPixelsY(t->y),
-      DialogUnitsToPixelsX(t->cx), DialogUnitsToPixelsY(t->cy) + title, owner,
-      HWND_TOP, t->id, nullptr,
-      dialogFont.empty() ? nullptr : dialogFont.data());
+      parent, WC_FRAME, t->title, t->style & ~WS_VISIBLE, DialogUnitsToPixelsX(t->x),
+      DialogUnitsToPixelsY(t->y), DialogUnitsToPixelsX(t->cx), DialogUnitsToPixelsY(t->cy) + title,
+      owner, HWND_TOP, t->id, nullptr, dialogFont.empty() ? nullptr : dialogFont.data());
   if (dlg == NULLHANDLE) return NULLHANDLE;
   {
     std::lock_guard<std::mutex> lock(L().mu);
@@ -118,20 +112,15 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module,
   CreateFrameControls(dlg, t->frameFlags);
   for (const DialogItem& item : t->items) {
     std::vector<uint8_t> font = FontPresParams(item.font ? item.font : t->font);
-    ENTRYFDATA entry{sizeof(ENTRYFDATA), static_cast<USHORT>(item.textLimit), 0,
-                     0};
+    ENTRYFDATA entry{sizeof(ENTRYFDATA), static_cast<USHORT>(item.textLimit), 0, 0};
     SLDCDATA slider{sizeof(SLDCDATA), item.sliderIncrements, 0, 0, 0};
     void* data = nullptr;
-    if (std::strcmp(item.className, WC_ENTRYFIELD) == 0 && item.textLimit > 0)
-      data = &entry;
-    if (std::strcmp(item.className, WC_SLIDER) == 0 &&
-        item.sliderIncrements > 0)
-      data = &slider;
-    HWND c = WinCreateWindow(
-        dlg, item.className, item.text, item.style,
-        DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
-        DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy), dlg,
-        HWND_BOTTOM, item.id, data, font.empty() ? nullptr : font.data());
+    if (std::strcmp(item.className, WC_ENTRYFIELD) == 0 && item.textLimit > 0) data = &entry;
+    if (std::strcmp(item.className, WC_SLIDER) == 0 && item.sliderIncrements > 0) data = &slider;
+    HWND c = WinCreateWindow(dlg, item.className, item.text, item.style,
+                             DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
+                             DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy), dlg,
+                             HWND_BOTTOM, item.id, data, font.empty() ? nullptr : font.data());
     if (c == NULLHANDLE) {
       WinDestroyWindow(dlg);
       SetError(PMERR_RESOURCE_NOT_FOUND);
@@ -155,17 +144,12 @@ ULONG WinProcessDlg(HWND dialog) {
     Notify(MakeEvent(EventKind::kDialogShown, dialog, info.id, info.text));
   }
   ULONG result = RunModalLoop(dialog);
-  Notify(Event{EventKind::kDialogDismissed,
-               dialog,
-               info.id,
-               {},
-               {},
-               static_cast<LONG>(result)});
+  Notify(Event{EventKind::kDialogDismissed, dialog, info.id, {}, {}, static_cast<LONG>(result)});
   return result;
 }
 
-ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module,
-                ULONG id, void* createParams) {
+ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id,
+                void* createParams) {
   {
     std::lock_guard<std::mutex> lock(L().mu);
     if (!CurrentQueueLocked()) {
@@ -197,8 +181,7 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinDismissDlg(dialog, SHORT1FROMMP(mp1));
       return 0;
     case WM_CLOSE:
-      WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                 MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+      WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
       return 0;
     case WM_CHAR: {
       if (!(SHORT1FROMMP(mp1) & KC_VIRTUALKEY)) return FALSE;
@@ -206,14 +189,12 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (vk == VK_ENTER || vk == VK_NEWLINE) {
         HWND button = DefaultPushButton(dialog);
         ULONG cmd = button ? WinQueryWindowUShortId(button) : DID_OK;
-        WinPostMsg(
-            dialog, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(cmd)),
-            MPFROM2SHORT(button ? CMDSRC_PUSHBUTTON : CMDSRC_OTHER, FALSE));
+        WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(cmd)),
+                   MPFROM2SHORT(button ? CMDSRC_PUSHBUTTON : CMDSRC_OTHER, FALSE));
         return TRUE;
       }
       if (vk == VK_ESC) {
-        WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                   MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return TRUE;
       }
       return FALSE;

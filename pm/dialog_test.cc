@@ -1,12 +1,11 @@
-// Dialogs: templates to windows in pixels, modal loops, dismissal, keys,
-// message boxes.
+// Dialogs: templates to windows in pixels, modal loops, dismissal, keys, message boxes.
 #include <atomic>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "pm/pm.h"
 #include "pm/controls.h"
+#include "pm/pm.h"
 #include "pm/resources.h"
 #include "pm/testing.h"
 
@@ -25,18 +24,16 @@ constexpr ULONG kButtons = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 const DialogItem kWithDefault[] = {
     {WC_BUTTON, 10, 5, 5, 38, 12, "~Go", kButtons | BS_DEFAULT | WS_GROUP},
     {WC_BUTTON, 11, 49, 5, 38, 12, "~Other", kButtons},
-    {WC_STATIC, 12, 8, 21, 161, 35, "text",
-     WS_VISIBLE | SS_TEXT | DT_WORDBREAK},
+    {WC_STATIC, 12, 8, 21, 161, 35, "text", WS_VISIBLE | SS_TEXT | DT_WORDBREAK},
 };
 const DialogItem kWithoutDefault[] = {
     {WC_BUTTON, 10, 5, 5, 38, 12, "~Go", kButtons},
 };
 const DialogTemplate kDialogs[] = {
-    {100, 182, 151, 178, 62, "With default",
-     FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, WS_VISIBLE, "9.WarpSans",
-     kWithDefault},
-    {101, 10, 10, 100, 40, "Without default", FCF_TITLEBAR | FCF_DLGBORDER,
-     WS_VISIBLE, nullptr, kWithoutDefault},
+    {100, 182, 151, 178, 62, "With default", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, WS_VISIBLE,
+     "9.WarpSans", kWithDefault},
+    {101, 10, 10, 100, 40, "Without default", FCF_TITLEBAR | FCF_DLGBORDER, WS_VISIBLE, nullptr,
+     kWithoutDefault},
 };
 const ResourceModule kResources{kDialogs, {}, {}};
 
@@ -72,18 +69,16 @@ void Perform(HWND dlg, Act act) {
   }
 }
 
-// Given the default dialog procedure, every command should end the dialog with
-// its id: buttons give theirs, Enter the default button's (DID_OK without one),
-// Esc and Close the cancel command.
+// Given the default dialog procedure, every command should end the dialog with its id: buttons give
+// theirs, Enter the default button's (DID_OK without one), Esc and Close the cancel command.
 TEST_F(DialogTest, DefaultProcedureDismissesWithTheCommand) {
   struct Case {
     ULONG dialog;
     Act act;
     ULONG result;
   } cases[] = {
-      {100, Act::kClickGo, 10},       {100, Act::kClickOther, 11},
-      {100, Act::kEnter, 10},         {100, Act::kEsc, DID_CANCEL},
-      {100, Act::kClose, DID_CANCEL}, {101, Act::kEnter, DID_OK},
+      {100, Act::kClickGo, 10},     {100, Act::kClickOther, 11},    {100, Act::kEnter, 10},
+      {100, Act::kEsc, DID_CANCEL}, {100, Act::kClose, DID_CANCEL}, {101, Act::kEnter, DID_OK},
       {101, Act::kEsc, DID_CANCEL},
   };
   for (const Case& c : cases) {
@@ -92,9 +87,7 @@ TEST_F(DialogTest, DefaultProcedureDismissesWithTheCommand) {
       ASSERT_NE(dlg, NULLHANDLE);
       Perform(dlg, c.act);
     });
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, c.dialog,
-                        nullptr),
-              c.result)
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, c.dialog, nullptr), c.result)
         << "dialog " << c.dialog << " action " << static_cast<int>(c.act);
   }
 }
@@ -125,9 +118,7 @@ TEST_F(DialogTest, AProcedureThatSwallowsCommandsKeepsTheDialogOpen) {
     ASSERT_EQ(WaitForDialog(100), dlg);
     WinSendMsg(WinWindowFromID(dlg, 10), BM_CLICK, 0, 0);
   });
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, StayOpenProc, kModule, 100,
-                      nullptr),
-            77u);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, StayOpenProc, kModule, 100, nullptr), 77u);
   EXPECT_EQ(gCommands, (std::vector<ULONG>{DID_CANCEL, DID_CANCEL, 11, 10}));
 }
 
@@ -136,17 +127,16 @@ std::atomic<ULONG> gBoxResult{0};
 // Command 11 asks a question in a message box before the dialog ends.
 MRESULT AskingProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 11) {
-    gBoxResult = WinMessageBox(
-        HWND_DESKTOP, HWND_DESKTOP, "Delete the files?", nullptr, 0,
-        MB_YESNO | MB_INFORMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    gBoxResult = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Delete the files?", nullptr, 0,
+                               MB_YESNO | MB_INFORMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
     WinDismissDlg(dlg, gBoxResult);
     return 0;
   }
   return WinDefDlgProc(dlg, msg, mp1, mp2);
 }
 
-// Given a message box opened by a running dialog, the box should take the
-// answer in its own modal loop on the dialog's thread, then the dialog goes on.
+// Given a message box opened by a running dialog, the box should take the answer in its own modal
+// loop on the dialog's thread, then the dialog goes on.
 TEST_F(DialogTest, MessageBoxInsideARunningDialog) {
   struct Case {
     ULONG button;
@@ -166,16 +156,13 @@ TEST_F(DialogTest, MessageBoxInsideARunningDialog) {
       ASSERT_EQ(WaitForMessageBox(), box);
       WinSendMsg(WinWindowFromID(box, c.button), BM_CLICK, 0, 0);
     });
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, AskingProc, kModule, 100,
-                        nullptr),
-              c.expected);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, AskingProc, kModule, 100, nullptr), c.expected);
     EXPECT_EQ(seen.text,
               kDefaultMessageBoxTitle);  // no caption: the default title
   }
 }
 
-// Given the style, a message box should offer its buttons and end with the
-// pressed one's id.
+// Given the style, a message box should offer its buttons and end with the pressed one's id.
 TEST_F(DialogTest, MessageBoxButtonsFollowTheStyle) {
   struct Case {
     ULONG style;
@@ -201,16 +188,15 @@ TEST_F(DialogTest, MessageBoxButtonsFollowTheStyle) {
       }
       WinSendMsg(WinWindowFromID(box, c.press), BM_CLICK, 0, 0);
     });
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line one\nline two",
-                            "Caption", 0, c.style),
-              c.press);
+    EXPECT_EQ(
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line one\nline two", "Caption", 0, c.style),
+        c.press);
     EXPECT_EQ(found, c.buttons);
     EXPECT_EQ(text, "Line one\nline two");
   }
 }
 
-// Given font metrics, template positions in dialog units should become these
-// pixels.
+// Given font metrics, template positions in dialog units should become these pixels.
 TEST_F(DialogTest, PositionsFromDialogUnits) {
   struct Case {
     LONG charWidth, charHeight;
@@ -225,8 +211,7 @@ TEST_F(DialogTest, PositionsFromDialogUnits) {
   LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
   for (const Case& c : cases) {
     SetDialogFontMetrics(c.charWidth, c.charHeight);
-    HWND dlg =
-        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 100, nullptr);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 100, nullptr);
     ASSERT_NE(dlg, NULLHANDLE);
     SWP swp;
     ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(dlg, c.id), &swp));
@@ -241,19 +226,15 @@ TEST_F(DialogTest, PositionsFromDialogUnits) {
     SWP bar;
     ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(dlg, FID_TITLEBAR), &bar));
     EXPECT_EQ(bar.cy, title);
-    EXPECT_EQ(bar.y + bar.cy + WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME),
-              swp.cy);
+    EXPECT_EQ(bar.y + bar.cy + WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME), swp.cy);
     WinDestroyWindow(dlg);
   }
 }
 
 TEST_F(DialogTest, MissingTemplateGivesDidError) {
-  EXPECT_EQ(
-      WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 999, nullptr),
-      DID_ERROR);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 999, nullptr), DID_ERROR);
   EXPECT_EQ(WinGetLastError(queue_.hab()), PMERR_RESOURCE_NOT_FOUND);
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, 55, 100, nullptr),
-            DID_ERROR);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, 55, 100, nullptr), DID_ERROR);
 }
 
 // Given a dismissal from another thread, the modal loop should end at once.
@@ -263,9 +244,7 @@ TEST_F(DialogTest, DismissFromAnotherThreadEndsTheLoop) {
     ASSERT_NE(dlg, NULLHANDLE);
     WinDismissDlg(dlg, 3);
   });
-  EXPECT_EQ(
-      WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr),
-      3u);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), 3u);
 }
 
 }  // namespace

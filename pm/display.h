@@ -1,7 +1,6 @@
-// What a display needs from the window-system layer: events to draw or record,
-// a read-only view of the window tree, whether a window's thread waits for
-// input, and the font metrics through which dialog units become pixels.
-// Displays act on windows only through messages (pm/pm.h), like a user.
+// What a display needs from the window-system layer: events to draw or record, a read-only view of
+// the window tree, whether a window's thread waits for input, and the font metrics through which
+// dialog units become pixels. Displays act on windows only through messages (pm/pm.h), like a user.
 #ifndef QUARIX_PM_DISPLAY_H_
 #define QUARIX_PM_DISPLAY_H_
 
@@ -34,9 +33,8 @@ struct Event {
   LONG value = 0;
 };
 
-// Receives events on the thread that caused them, outside the layer's lock.
-// OnEvent must not block on a window's thread (it may send nothing); it may
-// read the window tree.
+// Receives events on the thread that caused them, outside the layer's lock. OnEvent must not block
+// on a window's thread (it may send nothing); it may read the window tree.
 class Observer {
  public:
   virtual ~Observer() = default;
@@ -69,16 +67,13 @@ struct WindowInfo {
 bool QueryWindowInfo(HWND hwnd, WindowInfo* info);
 // Children of a window in creation order.
 std::vector<HWND> ChildWindows(HWND parent);
-// Visible top-level windows (children of the desktop), top of the z-order
-// first.
+// Visible top-level windows (children of the desktop), top of the z-order first.
 std::vector<HWND> VisibleTopLevelWindows();
-// The window's thread waits for input: blocked in its message loop with nothing
-// queued.
+// The window's thread waits for input: blocked in its message loop with nothing queued.
 bool IsWindowThreadIdle(HWND hwnd);
 
-// Font metrics of the display's dialog font: x pixels = du * averageCharWidth /
-// 4, y pixels = du * charHeight / 8 (rounded). Default 8 and 16 (two pixels per
-// unit).
+// Font metrics of the display's dialog font: x pixels = du * averageCharWidth / 4, y pixels = du *
+// charHeight / 8 (rounded). Default 8 and 16 (two pixels per unit).
 void SetDialogFontMetrics(LONG averageCharWidth, LONG charHeight);
 LONG DialogUnitsToPixelsX(LONG units);
 LONG DialogUnitsToPixelsY(LONG units);

@@ -1,8 +1,7 @@
-// Entry fields: one line of text with a length limit; they report gaining the
-// focus.
-#include "pm/pm.h"
+// Entry fields: one line of text with a length limit; they report gaining the focus.
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -38,8 +37,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
       if (wp == nullptr || !(wp->fsStatus & WPM_TEXT)) return FALSE;
       std::string text = wp->pszText ? wp->pszText : "";
-      // The field keeps at most its limit; the rest of a longer text is cut
-      // off.
+      // The field keeps at most its limit; the rest of a longer text is cut off.
       if (static_cast<LONG>(text.size()) > state->limit)
         text.resize(static_cast<size_t>(state->limit));
       StoreWindowText(hwnd, text);

@@ -1,16 +1,14 @@
 // Standard frame windows: title bar, client window, sizing.
-#include "pm/pm.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm {
 namespace internal {
 
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CLOSE) {
-    // Closing a frame is its client's decision; without one the thread's loop
-    // ends.
-    if (HWND client = WinWindowFromID(hwnd, FID_CLIENT))
-      return WinSendMsg(client, msg, mp1, mp2);
+    // Closing a frame is its client's decision; without one the thread's loop ends.
+    if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
     WinPostMsg(hwnd, WM_QUIT, 0, 0);
     return 0;
   }
@@ -29,8 +27,8 @@ void CreateFrameControls(HWND frame, ULONG frameFlags) {
   if (frameFlags & FCF_TITLEBAR) {
     WindowInfo info;
     QueryWindowInfo(frame, &info);
-    WinCreateWindow(frame, WC_TITLEBAR, info.text.c_str(), WS_VISIBLE, 0, 0, 0,
-                    0, frame, HWND_TOP, FID_TITLEBAR, nullptr, nullptr);
+    WinCreateWindow(frame, WC_TITLEBAR, info.text.c_str(), WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP,
+                    FID_TITLEBAR, nullptr, nullptr);
   }
   FormatFrame(frame);
 }
@@ -56,12 +54,12 @@ void FormatFrame(HWND frame) {
   LONG title = 0;
   if (HWND bar = WinWindowFromID(frame, FID_TITLEBAR)) {
     title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-    WinSetWindowPos(bar, 0, border, info.cy - border - title,
-                    info.cx - 2 * border, title, SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(bar, 0, border, info.cy - border - title, info.cx - 2 * border, title,
+                    SWP_MOVE | SWP_SIZE);
   }
   if (HWND client = WinWindowFromID(frame, FID_CLIENT)) {
-    WinSetWindowPos(client, 0, border, border, info.cx - 2 * border,
-                    info.cy - 2 * border - title, SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(client, 0, border, border, info.cx - 2 * border, info.cy - 2 * border - title,
+                    SWP_MOVE | SWP_SIZE);
   }
 }
 
@@ -69,9 +67,8 @@ void FormatFrame(HWND frame) {
 
 using namespace internal;
 
-HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* frameFlags,
-                        PCSZ clientClass, PCSZ title, ULONG clientStyle,
-                        HMODULE, ULONG resourceId, HWND* client) {
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* frameFlags, PCSZ clientClass,
+                        PCSZ title, ULONG clientStyle, HMODULE, ULONG resourceId, HWND* client) {
   ULONG flags = frameFlags ? *frameFlags : 0;
   LONG x = 0, y = 0, cx = 0, cy = 0;
   if (flags & FCF_SHELLPOSITION) {
@@ -82,15 +79,14 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* frameFlags,
     cx = sx * 3 / 4;
     cy = sy * 3 / 4;
   }
-  HWND frame = WinCreateWindow(
-      parent, WC_FRAME, title, frameStyle & ~WS_VISIBLE, x, y, cx, cy,
-      NULLHANDLE, HWND_TOP, resourceId, nullptr, nullptr);
+  HWND frame = WinCreateWindow(parent, WC_FRAME, title, frameStyle & ~WS_VISIBLE, x, y, cx, cy,
+                               NULLHANDLE, HWND_TOP, resourceId, nullptr, nullptr);
   if (frame == NULLHANDLE) return NULLHANDLE;
   CreateFrameControls(frame, flags);
   HWND c = NULLHANDLE;
   if (clientClass != nullptr) {
-    c = WinCreateWindow(frame, clientClass, "", clientStyle | WS_VISIBLE, 0, 0,
-                        0, 0, frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+    c = WinCreateWindow(frame, clientClass, "", clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame,
+                        HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
     if (c == NULLHANDLE) {
       ERRORID e = WinGetLastError(0);
       WinDestroyWindow(frame);

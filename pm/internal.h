@@ -1,10 +1,8 @@
-// Internal state of the window-system layer, shared by its implementation files
-// only.
+// Internal state of the window-system layer, shared by its implementation files only.
 //
-// One lock guards the window table, the queues and the classes. Window
-// procedures are always called without the lock held, on the thread that owns
-// the window. A window's control state is touched only by that thread, so
-// control procedures use it without the lock.
+// One lock guards the window table, the queues and the classes. Window procedures are always called
+// without the lock held, on the thread that owns the window. A window's control state is touched
+// only by that thread, so control procedures use it without the lock.
 #ifndef QUARIX_PM_INTERNAL_H_
 #define QUARIX_PM_INTERNAL_H_
 
@@ -17,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/display.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 
@@ -98,33 +96,30 @@ struct Layer {
   LONG charWidth = 8, charHeight = 16;
 };
 
-// The one layer of the process; never destroyed, so threads still running at
-// process exit never see it go away.
+// The one layer of the process; never destroyed, so threads still running at process exit never see
+// it go away.
 Layer& L();
 
 // Lock-held helpers.
 Window* FindLocked(HWND hwnd);
-// FindLocked for a window that still belongs to a queue; otherwise records
-// PMERR_INVALID_HWND for the calling thread and returns null.
+// FindLocked for a window that still belongs to a queue; otherwise records PMERR_INVALID_HWND for
+// the calling thread and returns null.
 Window* FindLiveLocked(HWND hwnd);
 std::shared_ptr<Queue> CurrentQueueLocked();
 void SetError(ERRORID error);
 
-// Calls the window's procedure on the calling thread (which must own it),
-// without the lock.
+// Calls the window's procedure on the calling thread (which must own it), without the lock.
 MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Waits for the next posted message of the calling thread, handling sent
-// messages meanwhile. Returns false without a message as soon as stop(arg) is
-// true (checked before every wait); a null stop never stops. False also when
-// the thread has no queue.
+// Waits for the next posted message of the calling thread, handling sent messages meanwhile.
+// Returns false without a message as soon as stop(arg) is true (checked before every wait); a null
+// stop never stops. False also when the thread has no queue.
 bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg);
 
 // Events to observers, outside the lock.
 void Notify(const Event& event);
-inline Event MakeEvent(EventKind kind, HWND hwnd, ULONG id,
-                       std::string text = {}, std::string caption = {},
-                       LONG value = 0) {
+inline Event MakeEvent(EventKind kind, HWND hwnd, ULONG id, std::string text = {},
+                       std::string caption = {}, LONG value = 0) {
   Event e;
   e.kind = kind;
   e.hwnd = hwnd;
@@ -148,8 +143,7 @@ MRESULT ComboBoxProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT ContainerProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT MessageBoxProc(HWND, ULONG, MPARAM, MPARAM);
 
-// The control state of a window of the calling thread (null when it has none
-// yet).
+// The control state of a window of the calling thread (null when it has none yet).
 template <typename T>
 T* Control(HWND hwnd) {
   std::lock_guard<std::mutex> lock(L().mu);
@@ -158,8 +152,8 @@ T* Control(HWND hwnd) {
 }
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state);
 
-// Sends WM_CONTROL (the control's id and code; mp2 as given) to the control's
-// owner, when it has a real one.
+// Sends WM_CONTROL (the control's id and code; mp2 as given) to the control's owner, when it has a
+// real one.
 void NotifyOwner(HWND control, USHORT code, MPARAM mp2);
 inline void NotifyOwner(HWND control, USHORT code) {
   NotifyOwner(control, code, MPFROMHWND(control));
@@ -168,13 +162,11 @@ inline void NotifyOwner(HWND control, USHORT code) {
 // Stores the text and reports it (the default WM_SETWINDOWPARAMS processing).
 void StoreWindowText(HWND hwnd, const std::string& text);
 
-// Internal message: destroy the window on its own thread (WinDestroyWindow from
-// another).
+// Internal message: destroy the window on its own thread (WinDestroyWindow from another).
 inline constexpr ULONG WM_PMX_DESTROY = 0x0FF0;
 
-// Runs the modal loop of a dialog or message box on the calling thread: shows
-// it on top, handles messages until it is dismissed or destroyed; returns the
-// dismissal code.
+// Runs the modal loop of a dialog or message box on the calling thread: shows it on top, handles
+// messages until it is dismissed or destroyed; returns the dismissal code.
 ULONG RunModalLoop(HWND dialog);
 
 // Frames: places the title bar and client after a size change.

@@ -1,9 +1,9 @@
 // Multi-line edit controls: text imported piecewise through a caller's buffer.
 #include <cstring>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -37,9 +37,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_IMPORT: {
       auto* ipt = static_cast<IPT*>(PVOIDFROMMP(mp1));
       ULONG count = static_cast<ULONG>(mp2);
-      if (ipt == nullptr || state->buffer == nullptr ||
-          count > state->bufferSize)
-        return 0;
+      if (ipt == nullptr || state->buffer == nullptr || count > state->bufferSize) return 0;
       {
         std::lock_guard<std::mutex> lock(L().mu);
         Window* w = FindLocked(hwnd);

@@ -1,12 +1,11 @@
-// Message boxes: a small dialog built in code with the text and the buttons of
-// its style.
+// Message boxes: a small dialog built in code with the text and the buttons of its style.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm {
 namespace internal {
@@ -26,9 +25,7 @@ std::vector<ButtonSpec> ButtonsOf(ULONG style) {
     case MB_RETRYCANCEL:
       return {{MBID_RETRY, "~Retry"}, {MBID_CANCEL, "~Cancel"}};
     case MB_ABORTRETRYIGNORE:
-      return {{MBID_ABORT, "~Abort"},
-              {MBID_RETRY, "~Retry"},
-              {MBID_IGNORE, "~Ignore"}};
+      return {{MBID_ABORT, "~Abort"}, {MBID_RETRY, "~Retry"}, {MBID_IGNORE, "~Ignore"}};
     case MB_YESNO:
       return {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}};
     case MB_YESNOCANCEL:
@@ -44,8 +41,8 @@ std::vector<ButtonSpec> ButtonsOf(ULONG style) {
 
 }  // namespace
 
-// Buttons end the box with their MBID; Esc and Close choose Cancel when there
-// is one, OK when it is the only button, and nothing otherwise.
+// Buttons end the box with their MBID; Esc and Close choose Cancel when there is one, OK when it is
+// the only button, and nothing otherwise.
 MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_COMMAND) {
     ULONG cmd = SHORT1FROMMP(mp1);
@@ -55,8 +52,7 @@ MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     } else if (cmd == DID_CANCEL) {
       if (WinWindowFromID(hwnd, MBID_CANCEL)) {
         WinDismissDlg(hwnd, MBID_CANCEL);
-      } else if (WinWindowFromID(hwnd, MBID_OK) &&
-                 !WinWindowFromID(hwnd, MBID_YES)) {
+      } else if (WinWindowFromID(hwnd, MBID_OK) && !WinWindowFromID(hwnd, MBID_YES)) {
         WinDismissDlg(hwnd, MBID_OK);
       }
     } else if (WinWindowFromID(hwnd, cmd)) {
@@ -71,8 +67,7 @@ MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 using namespace internal;
 
-ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id,
-                    ULONG style) {
+ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style) {
   {
     std::lock_guard<std::mutex> lock(L().mu);
     if (!CurrentQueueLocked()) {
@@ -86,8 +81,7 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id,
   std::string title = caption ? caption : kDefaultMessageBoxTitle;
   std::vector<ButtonSpec> buttons = ButtonsOf(style);
 
-  // Size: a fixed width, as many lines as the text needs at the dialog font's
-  // width.
+  // Size: a fixed width, as many lines as the text needs at the dialog font's width.
   LONG charW = DialogUnitsToPixelsX(4), charH = DialogUnitsToPixelsY(8);
   LONG width = std::max<LONG>(320, static_cast<LONG>(buttons.size()) * 90 + 20);
   LONG perLine = std::max<LONG>(1, (width - 40) / std::max<LONG>(1, charW));
@@ -106,9 +100,9 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id,
   LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
 
-  HWND box = WinCreateWindow(HWND_DESKTOP, WC_FRAME, title.c_str(), 0,
-                             (sx - width) / 2, (sy - height) / 2, width, height,
-                             owner, HWND_TOP, id, nullptr, nullptr);
+  HWND box =
+      WinCreateWindow(HWND_DESKTOP, WC_FRAME, title.c_str(), 0, (sx - width) / 2, (sy - height) / 2,
+                      width, height, owner, HWND_TOP, id, nullptr, nullptr);
   if (box == NULLHANDLE) return MBID_ERROR;
   {
     std::lock_guard<std::mutex> lock(L().mu);
@@ -118,22 +112,18 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id,
   }
   CreateFrameControls(box, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER);
   WinCreateWindow(box, WC_STATIC, body.c_str(),
-                  WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 20,
-                  buttonH + 20, width - 40, textH, box, HWND_BOTTOM, kTextId,
-                  nullptr, nullptr);
+                  WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 20, buttonH + 20,
+                  width - 40, textH, box, HWND_BOTTOM, kTextId, nullptr, nullptr);
   ULONG defaultIndex = (style >> 8) & 0x3;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    ULONG bstyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON |
-                   (i == defaultIndex ? BS_DEFAULT : 0);
-    WinCreateWindow(box, WC_BUTTON, buttons[i].label, bstyle,
-                    10 + static_cast<LONG>(i) * 90, 10, 80, buttonH, box,
-                    HWND_BOTTOM, buttons[i].id, nullptr, nullptr);
+    ULONG bstyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == defaultIndex ? BS_DEFAULT : 0);
+    WinCreateWindow(box, WC_BUTTON, buttons[i].label, bstyle, 10 + static_cast<LONG>(i) * 90, 10,
+                    80, buttonH, box, HWND_BOTTOM, buttons[i].id, nullptr, nullptr);
   }
   Notify(MakeEvent(EventKind::kMessageBox, box, id, body, title));
   ULONG result = RunModalLoop(box);
   WinDestroyWindow(box);
-  Notify(Event{
-      EventKind::kMessageBoxEnded, box, id, {}, {}, static_cast<LONG>(result)});
+  Notify(Event{EventKind::kMessageBoxEnded, box, id, {}, {}, static_cast<LONG>(result)});
   return result;
 }
 

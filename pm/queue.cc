@@ -1,8 +1,8 @@
 // Anchor blocks, message queues, send, post, get and dispatch.
 #include <algorithm>
 
-#include "pm/pm.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm {
 namespace internal {
@@ -11,8 +11,7 @@ namespace {
 thread_local HAB tAnchor = 0;
 thread_local ERRORID tError = PMERR_OK;
 
-// Handles one message sent to the calling thread. Called and returns with the
-// lock held.
+// Handles one message sent to the calling thread. Called and returns with the lock held.
 void HandleSent(std::unique_lock<std::mutex>& lock, Queue* q) {
   SentMessage* sm = q->sent.front();
   q->sent.pop_front();
@@ -77,8 +76,7 @@ MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WinDestroyWindow(hwnd);
     return 1;
   }
-  return proc ? proc(hwnd, msg, mp1, mp2)
-              : WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg) {

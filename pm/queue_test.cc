@@ -1,5 +1,4 @@
-// Message queues across threads: send, post, get, dispatch and queue
-// destruction.
+// Message queues across threads: send, post, get, dispatch and queue destruction.
 #include <atomic>
 #include <future>
 #include <vector>
@@ -14,8 +13,7 @@ namespace {
 using testing::ThreadQueue;
 
 constexpr ULONG kPing = WM_USER + 1;  // returns mp1 + 1
-constexpr ULONG kAsk =
-    WM_USER + 2;  // asks the window in mp2 for ping(mp1), returns it * 10
+constexpr ULONG kAsk = WM_USER + 2;   // asks the window in mp2 for ping(mp1), returns it * 10
 
 MRESULT PingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == kPing) return mp1 + 1;
@@ -25,19 +23,16 @@ MRESULT PingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 class QueueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WinRegisterClass(0, "QueueTestPing", PingProc, 0, 0);
-  }
+  void SetUp() override { WinRegisterClass(0, "QueueTestPing", PingProc, 0, 0); }
 };
 
 HWND MakePingWindow() {
-  return WinCreateWindow(HWND_OBJECT, "QueueTestPing", "", 0, 0, 0, 0, 0, 0,
-                         HWND_TOP, 1, nullptr, nullptr);
+  return WinCreateWindow(HWND_OBJECT, "QueueTestPing", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                         nullptr);
 }
 
-// Given a worker whose window answers by sending back to the main thread's
-// window, the main thread's waiting send should handle that inner send and get
-// the combined answer.
+// Given a worker whose window answers by sending back to the main thread's window, the main
+// thread's waiting send should handle that inner send and get the combined answer.
 TEST_F(QueueTest, SendThatSendsBackDoesNotDeadlock) {
   ThreadQueue main;
   HWND mine = MakePingWindow();
@@ -59,8 +54,8 @@ TEST_F(QueueTest, SendThatSendsBackDoesNotDeadlock) {
   EXPECT_TRUE(done);
 }
 
-// Given two threads that send to each other at the same moment, many times,
-// both should finish: each handles the other's send while it waits for its own.
+// Given two threads that send to each other at the same moment, many times, both should finish:
+// each handles the other's send while it waits for its own.
 TEST_F(QueueTest, TwoThreadsSendingToEachOtherFinish) {
   ThreadQueue main;
   HWND mine = MakePingWindow();
@@ -71,8 +66,7 @@ TEST_F(QueueTest, TwoThreadsSendingToEachOtherFinish) {
     ThreadQueue q;
     theirs.set_value(MakePingWindow());
     while (!go) std::this_thread::yield();
-    for (int i = 0; i < 300; ++i)
-      workerSum += static_cast<long>(WinSendMsg(mine, kPing, i, 0));
+    for (int i = 0; i < 300; ++i) workerSum += static_cast<long>(WinSendMsg(mine, kPing, i, 0));
     // Keep answering until the main thread is done too.
     QMSG qmsg;
     while (WinGetMsg(q.hab(), &qmsg, 0, 0, 0)) WinDispatchMsg(q.hab(), &qmsg);
@@ -80,8 +74,7 @@ TEST_F(QueueTest, TwoThreadsSendingToEachOtherFinish) {
   HWND other = theirs.get_future().get();
   go = true;
   long mainSum = 0;
-  for (int i = 0; i < 300; ++i)
-    mainSum += static_cast<long>(WinSendMsg(other, kPing, i, 0));
+  for (int i = 0; i < 300; ++i) mainSum += static_cast<long>(WinSendMsg(other, kPing, i, 0));
   // The worker's last sends need the main thread's queue to be served.
   QMSG qmsg;
   while (workerSum < 300 * 301 / 2) {
@@ -94,13 +87,11 @@ TEST_F(QueueTest, TwoThreadsSendingToEachOtherFinish) {
   EXPECT_EQ(workerSum, 300 * 301 / 2);
 }
 
-// Given posted messages, WinGetMsg should return them in order and FALSE for
-// WM_QUIT.
+// Given posted messages, WinGetMsg should return them in order and FALSE for WM_QUIT.
 TEST_F(QueueTest, PostedMessagesArriveInOrderUntilQuit) {
   ThreadQueue main;
   HWND w = MakePingWindow();
-  for (ULONG m : {kPing, WM_USER + 7u, WM_USER + 8u})
-    ASSERT_TRUE(WinPostMsg(w, m, m, 0));
+  for (ULONG m : {kPing, WM_USER + 7u, WM_USER + 8u}) ASSERT_TRUE(WinPostMsg(w, m, m, 0));
   WinPostMsg(w, WM_QUIT, 0, 0);
   std::vector<ULONG> got;
   QMSG qmsg;
@@ -112,8 +103,8 @@ TEST_F(QueueTest, PostedMessagesArriveInOrderUntilQuit) {
   EXPECT_EQ(qmsg.msg, WM_QUIT);
 }
 
-// Given a thread that never reads its queue and then destroys it, a send
-// waiting for that thread should come back with 0 instead of hanging.
+// Given a thread that never reads its queue and then destroys it, a send waiting for that thread
+// should come back with 0 instead of hanging.
 TEST_F(QueueTest, SendToAThreadThatDestroysItsQueueReturnsZero) {
   ThreadQueue main;
   std::promise<HWND> theirs;
@@ -143,10 +134,8 @@ TEST_F(QueueTest, SendToAThreadThatDestroysItsQueueReturnsZero) {
 // Calls that need a queue should fail cleanly on a thread without one.
 TEST_F(QueueTest, CallsWithoutAQueueFail) {
   std::thread([] {
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, 0, 1, nullptr),
-              DID_ERROR);
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "x", nullptr, 0, MB_OK),
-              MBID_ERROR);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, 0, 1, nullptr), DID_ERROR);
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "x", nullptr, 0, MB_OK), MBID_ERROR);
     EXPECT_EQ(MakePingWindow(), NULLHANDLE);
     EXPECT_EQ(WinGetLastError(0), PMERR_NO_MSG_QUEUE);
     HAB hab = WinInitialize(0);

@@ -17,8 +17,7 @@ struct Registry {
 };
 
 Registry& R() {
-  static Registry* r =
-      new Registry;  // never destroyed: threads may outlive exit handlers
+  static Registry* r = new Registry;  // never destroyed: threads may outlive exit handlers
   return *r;
 }
 

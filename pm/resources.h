@@ -1,7 +1,6 @@
-// Resources compiled into a program: dialog templates, bitmaps and pointers,
-// addressed by id. The resources/ library fills a ResourceModule and registers
-// it; WinDlgBox, WinLoadPointer and bitmap statics find them here. Registered
-// data must live as long as the process.
+// Resources compiled into a program: dialog templates, bitmaps and pointers, addressed by id. The
+// resources/ library fills a ResourceModule and registers it; WinDlgBox, WinLoadPointer and bitmap
+// statics find them here. Registered data must live as long as the process.
 #ifndef QUARIX_PM_RESOURCES_H_
 #define QUARIX_PM_RESOURCES_H_
 
@@ -12,16 +11,16 @@
 
 namespace pm {
 
-// One control of a dialog. Positions and sizes in dialog units, origin bottom
-// left of the dialog's area below its title bar.
+// One control of a dialog. Positions and sizes in dialog units, origin bottom left of the dialog's
+// area below its title bar.
 struct DialogItem {
   PCSZ className;  // WC_BUTTON, WC_STATIC, ...
   ULONG id;
   LONG x, y, cx, cy;
-  PCSZ text;    // "#316" for a bitmap static names bitmap 316
-  ULONG style;  // WS_*, BS_*, SS_*, DT_*, ES_*, MLS_*, SLS_*, CBS_*, CCS_*
-  PCSZ font = nullptr;  // "9.WarpSans Bold"; null: the dialog's font
-  LONG textLimit = 0;   // entry field control data: maximum text length (0: 32)
+  PCSZ text;                    // "#316" for a bitmap static names bitmap 316
+  ULONG style;                  // WS_*, BS_*, SS_*, DT_*, ES_*, MLS_*, SLS_*, CBS_*, CCS_*
+  PCSZ font = nullptr;          // "9.WarpSans Bold"; null: the dialog's font
+  LONG textLimit = 0;           // entry field control data: maximum text length (0: 32)
   USHORT sliderIncrements = 0;  // slider control data: scale increments
 };
 
@@ -36,8 +35,7 @@ struct DialogTemplate {
   std::span<const DialogItem> items;
 };
 
-// Pixels are produced on demand: 0xRRGGBB of (x, y), origin bottom left. Null
-// gives grey.
+// Pixels are produced on demand: 0xRRGGBB of (x, y), origin bottom left. Null gives grey.
 using PixelFunction = uint32_t (*)(LONG x, LONG y);
 
 struct BitmapResource {
@@ -58,15 +56,14 @@ struct ResourceModule {
   std::span<const PointerResource> pointers;
 };
 
-// Makes the resources of `module` (0: the executable itself) known; a later
-// registration of the same module replaces the earlier one.
+// Makes the resources of `module` (0: the executable itself) known; a later registration of the
+// same module replaces the earlier one.
 void RegisterResources(HMODULE module, const ResourceModule* resources);
 
 const DialogTemplate* FindDialogTemplate(HMODULE module, ULONG id);
 const BitmapResource* FindBitmap(HMODULE module, ULONG id);
 const PointerResource* FindPointer(HMODULE module, ULONG id);
-// The resource behind a loaded pointer handle (null for an unknown or destroyed
-// handle).
+// The resource behind a loaded pointer handle (null for an unknown or destroyed handle).
 const PointerResource* PointerFromHandle(HPOINTER pointer);
 
 }  // namespace pm

@@ -1,10 +1,9 @@
-// Sliders: an arm on a horizontal shaft, positioned in pixels or in scale
-// increments.
+// Sliders: an arm on a horizontal shaft, positioned in pixels or in scale increments.
 #include <algorithm>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -39,8 +38,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp1) != SMA_SLIDERARMPOSITION) {
         SWP swp;
         WinQueryWindowPos(hwnd, &swp);
-        return MRFROM2SHORT(static_cast<USHORT>(shaft),
-                            static_cast<USHORT>(swp.cy));
+        return MRFROM2SHORT(static_cast<USHORT>(shaft), static_cast<USHORT>(swp.cy));
       }
       if (SHORT2FROMMP(mp1) == SMA_INCREMENTVALUE) {
         if (state->increments < 2 || shaft == 0) return 0;
@@ -58,12 +56,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         value = value * ShaftLength(hwnd) / (state->increments - 1);
       }
       state->arm = value;
-      Notify(Event{EventKind::kSliderArm,
-                   hwnd,
-                   WinQueryWindowUShortId(hwnd),
-                   {},
-                   {},
-                   value});
+      Notify(Event{EventKind::kSliderArm, hwnd, WinQueryWindowUShortId(hwnd), {}, {}, value});
       return TRUE;
     }
     default:

@@ -1,9 +1,9 @@
 // Static controls: text, group boxes, bitmaps and icons.
 #include <cstdlib>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 #include "pm/resources.h"
 
 namespace pm::internal {
@@ -22,10 +22,8 @@ MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     QueryWindowInfo(hwnd, &info);
     ULONG kind = info.style & SS_PRIMARYSTYLES;
     // "#316" names resource 316.
-    if ((kind == SS_BITMAP || kind == SS_ICON) && info.text.size() > 1 &&
-        info.text[0] == '#') {
-      ULONG id =
-          static_cast<ULONG>(std::strtoul(info.text.c_str() + 1, nullptr, 10));
+    if ((kind == SS_BITMAP || kind == SS_ICON) && info.text.size() > 1 && info.text[0] == '#') {
+      ULONG id = static_cast<ULONG>(std::strtoul(info.text.c_str() + 1, nullptr, 10));
       if (kind == SS_BITMAP && FindBitmap(0, id) != nullptr) state->handle = id;
       if (kind == SS_ICON) state->handle = WinLoadPointer(HWND_DESKTOP, 0, id);
     }

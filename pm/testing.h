@@ -1,5 +1,5 @@
-// Helpers for the window-system layer's tests: a thread with a message queue
-// that plays the user, and waiting for a window to be up with its thread idle.
+// Helpers for the window-system layer's tests: a thread with a message queue that plays the user,
+// and waiting for a window to be up with its thread idle.
 #ifndef QUARIX_PM_TESTING_H_
 #define QUARIX_PM_TESTING_H_
 
@@ -10,15 +10,15 @@
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "pm/pm.h"
 #include "pm/display.h"
+#include "pm/pm.h"
 #include "testing/machine.h"
 
 namespace pm::testing {
 
-// Makes the process use a fresh throw-away machine with this screen size (system values read
-// it), for a whole test suite: the machine of the previous call is removed, the last one at
-// the end of the test program.
+// Makes the process use a fresh throw-away machine with this screen size (system values read it),
+// for a whole test suite: the machine of the previous call is removed, the last one at the end of
+// the test program.
 inline void UseTestMachine(const std::string& screen = "1024x768") {
   static std::unique_ptr<quarix::testing::ScopedMachine> machine;
   machine.reset();
@@ -26,15 +26,15 @@ inline void UseTestMachine(const std::string& screen = "1024x768") {
       quarix::testing::MachineOptions{.ini = "screen = " + screen + "\n"});
 }
 
-// The top visible window once it satisfies `ready` and its thread waits for
-// input; 0 after five seconds.
+// The top visible window once it satisfies `ready` and its thread waits for input; 0 after five
+// seconds.
 inline HWND WaitForTop(const std::function<bool(const WindowInfo&)>& ready) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
     std::vector<HWND> top = VisibleTopLevelWindows();
     WindowInfo info;
-    if (!top.empty() && QueryWindowInfo(top.front(), &info) &&
-        IsWindowThreadIdle(top.front()) && ready(info)) {
+    if (!top.empty() && QueryWindowInfo(top.front(), &info) && IsWindowThreadIdle(top.front()) &&
+        ready(info)) {
       return top.front();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -43,17 +43,15 @@ inline HWND WaitForTop(const std::function<bool(const WindowInfo&)>& ready) {
 }
 
 inline HWND WaitForDialog(ULONG id) {
-  return WaitForTop([id](const WindowInfo& w) {
-    return w.isDialog && !w.isMessageBox && w.id == id;
-  });
+  return WaitForTop(
+      [id](const WindowInfo& w) { return w.isDialog && !w.isMessageBox && w.id == id; });
 }
 
 inline HWND WaitForMessageBox() {
   return WaitForTop([](const WindowInfo& w) { return w.isMessageBox; });
 }
 
-// Runs `body` on a thread with its own anchor block and queue, as a user would
-// act.
+// Runs `body` on a thread with its own anchor block and queue, as a user would act.
 class UserThread {
  public:
   explicit UserThread(std::function<void()> body)

@@ -1,5 +1,4 @@
-// Basic types of the window-system layer, shared by the installer's state and
-// the layer.
+// Basic types of the window-system layer, shared by the installer's state and the layer.
 #ifndef QUARIX_PM_TYPES_H_
 #define QUARIX_PM_TYPES_H_
 

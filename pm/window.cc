@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm {
 namespace internal {
@@ -48,10 +48,8 @@ std::string FontFromPresParams(const void* presParams) {
 void NotifyOwner(HWND control, USHORT code, MPARAM mp2) {
   HWND owner = WinQueryWindow(control, QW_OWNER);
   if (owner <= HWND_OBJECT) return;
-  WinSendMsg(
-      owner, WM_CONTROL,
-      MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(control)), code),
-      mp2);
+  WinSendMsg(owner, WM_CONTROL,
+             MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(control)), code), mp2);
 }
 
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state) {
@@ -88,8 +86,7 @@ void RegisterBuiltinClasses(Layer& l) {
 
 using namespace internal;
 
-BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle,
-                      ULONG windowDataBytes) {
+BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowDataBytes) {
   if (className == nullptr || proc == nullptr) {
     SetError(PMERR_INVALID_PARAMETER);
     return FALSE;
@@ -99,9 +96,8 @@ BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle,
   return TRUE;
 }
 
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style,
-                     LONG x, LONG y, LONG cx, LONG cy, HWND owner,
-                     HWND insertBehind, ULONG id, void* controlData,
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, void* controlData,
                      void* presParams) {
   HWND hwnd;
   bool shown;
@@ -158,8 +154,7 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style,
     SetError(PMERR_INVALID_PARAMETER);
     return NULLHANDLE;
   }
-  if (shown)
-    Notify(MakeEvent(EventKind::kWindowShown, hwnd, id, text ? text : ""));
+  if (shown) Notify(MakeEvent(EventKind::kWindowShown, hwnd, id, text ? text : ""));
   return hwnd;
 }
 
@@ -172,8 +167,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     Window* w = FindLiveLocked(hwnd);
     if (w == nullptr) return FALSE;
     otherThread = w->queue->thread != std::this_thread::get_id();
-    w->dismissed =
-        !otherThread || w->dismissed;  // a modal loop of this window ends
+    w->dismissed = !otherThread || w->dismissed;  // a modal loop of this window ends
     id = w->id;
   }
   // Destruction runs on the owning thread, where the window's procedure runs.
@@ -285,12 +279,9 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
       if (p == nullptr) return NULLHANDLE;
       auto it = std::find(p->children.begin(), p->children.end(), hwnd);
       if (cmd == QW_NEXT) {
-        return (it == p->children.end() || it + 1 == p->children.end())
-                   ? NULLHANDLE
-                   : *(it + 1);
+        return (it == p->children.end() || it + 1 == p->children.end()) ? NULLHANDLE : *(it + 1);
       }
-      return (it == p->children.begin() || it == p->children.end()) ? NULLHANDLE
-                                                                    : *(it - 1);
+      return (it == p->children.begin() || it == p->children.end()) ? NULLHANDLE : *(it - 1);
     }
     default:
       SetError(PMERR_INVALID_PARAMETER);
@@ -338,8 +329,7 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
   Window* w = FindLiveLocked(hwnd);
   if (w == nullptr) return FALSE;
   *swp = SWP{};
-  swp->fl =
-      (w->maximized ? SWP_MAXIMIZE : 0) | (w->visible ? SWP_SHOW : SWP_HIDE);
+  swp->fl = (w->maximized ? SWP_MAXIMIZE : 0) | (w->visible ? SWP_SHOW : SWP_HIDE);
   swp->x = w->x;
   swp->y = w->y;
   swp->cx = w->cx;
@@ -348,8 +338,7 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
   return TRUE;
 }
 
-BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
-                     LONG cy, ULONG fl) {
+BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   LONG border = 0, screenX = 0, screenY = 0;
   if (fl & SWP_MAXIMIZE) {
     border = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
@@ -385,8 +374,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
       }
     }
     topLevel = w->parent == HWND_DESKTOP;
-    if (topLevel && ((fl & SWP_ACTIVATE) ||
-                     ((fl & SWP_ZORDER) && insertBehind == HWND_TOP))) {
+    if (topLevel && ((fl & SWP_ACTIVATE) || ((fl & SWP_ZORDER) && insertBehind == HWND_TOP))) {
       RemoveFromZOrderLocked(hwnd);
       L().zorder.insert(L().zorder.begin(), hwnd);
     } else if (topLevel && (fl & SWP_ZORDER) && insertBehind == HWND_BOTTOM) {
@@ -406,10 +394,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
   }
   if (newCx != oldCx || newCy != oldCy) {
     if (isFrame) FormatFrame(hwnd);
-    WinSendMsg(
-        hwnd, WM_SIZE,
-        MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
-        MPFROM2SHORT(static_cast<USHORT>(newCx), static_cast<USHORT>(newCy)));
+    WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
+               MPFROM2SHORT(static_cast<USHORT>(newCx), static_cast<USHORT>(newCy)));
   }
   if (shown) Notify(MakeEvent(EventKind::kWindowShown, hwnd, id, text));
   Notify(MakeEvent(EventKind::kInvalidated, hwnd, id));
@@ -502,8 +488,7 @@ ULONG WinQueryDlgItemText(HWND dialog, ULONG id, LONG size, char* buffer) {
   return static_cast<ULONG>(WinQueryWindowText(item, size, buffer));
 }
 
-MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1,
-                          MPARAM mp2) {
+MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND item = WinWindowFromID(dialog, id);
   return item ? WinSendMsg(item, msg, mp1, mp2) : 0;
 }
@@ -573,8 +558,7 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value) {
     w->user = value;
     return TRUE;
   }
-  if (index < 0 || static_cast<size_t>(index) + 4 > w->words.size())
-    return FALSE;
+  if (index < 0 || static_cast<size_t>(index) + 4 > w->words.size()) return FALSE;
   std::memcpy(w->words.data() + index, &value, 4);
   return TRUE;
 }
@@ -637,8 +621,7 @@ bool QueryWindowInfo(HWND hwnd, WindowInfo* info) {
   info->cy = w->cy;
   info->visible = w->visible;
   info->enabled = w->enabled;
-  info->isDialog =
-      w->kind == WindowKind::kDialog || w->kind == WindowKind::kMessageBox;
+  info->isDialog = w->kind == WindowKind::kDialog || w->kind == WindowKind::kMessageBox;
   info->isMessageBox = w->kind == WindowKind::kMessageBox;
   info->inModalLoop = w->inModalLoop;
   info->icon = w->icon;

@@ -1,5 +1,4 @@
-// Bitmaps and pointers, drawn from small formulas so that no image files are
-// needed.
+// Bitmaps and pointers, drawn from small formulas so that no image files are needed.
 #include "resources/images.h"
 
 namespace quarix {
@@ -21,8 +20,7 @@ uint32_t InstallerIcon(pm::LONG x, pm::LONG y) {
 
 uint32_t DocumentIcon(pm::LONG x, pm::LONG y) {
   bool frame = x < 6 || x > 25 || y < 1 || y > 30;
-  return frame ? 0xFFFFFF
-               : (y % 4 == 0 && x > 9 && x < 22 ? 0x404040 : 0xF8F8F8);
+  return frame ? 0xFFFFFF : (y % 4 == 0 && x > 9 && x < 22 ? 0x404040 : 0xF8F8F8);
 }
 
 // A folder: a tab above a body.
@@ -36,9 +34,8 @@ uint32_t FolderIcon(pm::LONG x, pm::LONG y) {
 
 std::span<const pm::BitmapResource> InstallerBitmaps() {
   static const pm::BitmapResource bitmaps[] = {
-      {316, 100, 275, SidePicture}, {317, 100, 275, SidePicture},
-      {318, 100, 275, SidePicture}, {319, 100, 275, SidePicture},
-      {320, 100, 275, SidePicture}, {321, 100, 275, SidePicture},
+      {316, 100, 275, SidePicture}, {317, 100, 275, SidePicture}, {318, 100, 275, SidePicture},
+      {319, 100, 275, SidePicture}, {320, 100, 275, SidePicture}, {321, 100, 275, SidePicture},
       {322, 100, 275, SidePicture}, {323, 100, 275, SidePicture},
   };
   return bitmaps;

@@ -1,10 +1,8 @@
-// The installer's own resources (module 0): dialog templates, bitmaps and
-// pointers.
+// The installer's own resources (module 0): dialog templates, bitmaps and pointers.
 //
-// Dialog 269 is the overwrite prompt; pointers 261 (installer icon), 380
-// (document) and 381 (folder); bitmaps 316 to 323 are the wizard's side
-// pictures (100 x 275 pixels). Dialogs are written in dialog units
-// (pm/resources.h).
+// Dialog 269 is the overwrite prompt; pointers 261 (installer icon), 380 (document) and 381
+// (folder); bitmaps 316 to 323 are the wizard's side pictures (100 x 275 pixels). Dialogs are
+// written in dialog units (pm/resources.h).
 #ifndef QUARIX_RESOURCES_RESOURCES_H_
 #define QUARIX_RESOURCES_RESOURCES_H_
 
@@ -14,9 +12,8 @@
 
 namespace quarix {
 
-// Makes the resources known to the window-system layer as the executable's own.
-// Idempotent and thread-safe; every user of WinDlgBox or WinLoadPointer calls
-// it first.
+// Makes the resources known to the window-system layer as the executable's own. Idempotent and
+// thread-safe; every user of WinDlgBox or WinLoadPointer calls it first.
 void RegisterInstallerResources();
 
 // The templates, for tests and for the module table.

@@ -1,5 +1,5 @@
-// Forked child processes for tests that need several processes at once (concurrent writers
-// of one file, a queue name held by another process).
+// Forked child processes for tests that need several processes at once (concurrent writers of one
+// file, a queue name held by another process).
 #ifndef QUARIX_TESTING_CHILD_H_
 #define QUARIX_TESTING_CHILD_H_
 
@@ -13,9 +13,9 @@
 
 namespace quarix::testing {
 
-// Forks a child that runs `body` and ends at once with body's result as its exit code: no
-// exit handler of the test program (GoogleTest's among them) runs in the child, and its
-// stdio buffers are flushed first. -1 when the fork fails.
+// Forks a child that runs `body` and ends at once with body's result as its exit code: no exit
+// handler of the test program (GoogleTest's among them) runs in the child, and its stdio buffers
+// are flushed first. -1 when the fork fails.
 inline pid_t StartChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t pid = fork();

@@ -1,5 +1,5 @@
-// Installer-level fixtures: a fresh InstallState whose install log is a file the test reads
-// back, and a machine with an installer of given packages open as exeFile.
+// Installer-level fixtures: a fresh InstallState whose install log is a file the test reads back,
+// and a machine with an installer of given packages open as exeFile.
 //
 //   InstallerMachine m({{.zip = MakeZip({{"USERDIR/a.txt", "A"}}), .entryCount = 1}});
 //   State().packageSelected[0] = true;
@@ -35,8 +35,8 @@ class LogCapture {
   std::string path_;
 };
 
-// A machine (bare unless the options say otherwise: C:\OS2\INSTALL and an empty
-// C:\CONFIG.SYS) made the process's machine, with a fresh InstallState whose log is captured.
+// A machine (bare unless the options say otherwise: C:\OS2\INSTALL and an empty C:\CONFIG.SYS) made
+// the process's machine, with a fresh InstallState whose log is captured.
 class LoggedMachine : public ScopedMachine {
  public:
   explicit LoggedMachine(const MachineOptions& options = {.bare = true});
@@ -51,9 +51,9 @@ class LoggedMachine : public ScopedMachine {
   std::unique_ptr<LogCapture> log_;
 };
 
-// A whole machine (ScopedMachine with `options`) with a fresh unattended InstallState, the
-// default paths, current directory C:\ and a captured log, and exeFile open on an installer
-// made from `packages`.
+// A whole machine (ScopedMachine with `options`) with a fresh unattended InstallState, the default
+// paths, current directory C:\ and a captured log, and exeFile open on an installer made from
+// `packages`.
 class InstallerMachine : public LoggedMachine {
  public:
   explicit InstallerMachine(const std::vector<Package>& packages = {},

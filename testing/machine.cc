@@ -31,8 +31,8 @@ ScopedMachine::ScopedMachine(const MachineOptions& options) : root_(dir_.path + 
   if (!platform::UseMachine(root_, &error)) Fail(error);
 }
 
-// The process keeps using the folder's machine until the next test makes its own; its
-// calls then fail on the missing folder, as they would on a machine that went away.
+// The process keeps using the folder's machine until the next test makes its own; its calls then
+// fail on the missing folder, as they would on a machine that went away.
 ScopedMachine::~ScopedMachine() = default;
 
 std::string ScopedMachine::HostOf(const std::string& os2Path) const {

@@ -4,8 +4,8 @@
 //   ScopedMachine machine({.drives = "C", .ini = "oemhlp = none\n"});
 //   machine.Write("C/CONFIG.SYS", "...");  ...  machine.Read("C/CONFIG.SYS")
 //
-// The machine folder lives in a TempDir removed at the end. Test threads only: create and
-// destroy it while no other thread uses the platform layer.
+// The machine folder lives in a TempDir removed at the end. Test threads only: create and destroy
+// it while no other thread uses the platform layer.
 #ifndef QUARIX_TESTING_MACHINE_H_
 #define QUARIX_TESTING_MACHINE_H_
 
@@ -40,8 +40,8 @@ class ScopedMachine {
   const std::string& host() const { return dir_.path; }
   // Host path of a name relative to the machine folder ("C/OS2/INSTALL").
   std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
-  // Host path of an OS/2 path on this machine, resolved as the layer resolves it (existing
-  // names matched without regard to case; the rest appended as given).
+  // Host path of an OS/2 path on this machine, resolved as the layer resolves it (existing names
+  // matched without regard to case; the rest appended as given).
   std::string HostOf(const std::string& os2Path) const;
 
   void Write(const std::string& relative, const std::string& content) const;

@@ -36,38 +36,31 @@ std::string Describe(const std::vector<std::string>& argv) {
   return text;
 }
 
-
 }  // namespace
 
 std::string BuildDir() { return QUARIX_BUILD_DIR; }
 std::string SourceDir() { return QUARIX_SOURCE_DIR; }
 
-std::string MakeMachine(const std::string& dir,
-                        const std::vector<std::string>& initArgs) {
+std::string MakeMachine(const std::string& dir, const std::vector<std::string>& initArgs) {
   std::vector<std::string> argv = {BuildDir() + "/quarix-machine", "init", dir};
   argv.insert(argv.end(), initArgs.begin(), initArgs.end());
   RunResult r = RunProgram(argv);
   if (r.exitCode != 0) {
-    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " +
-         r.err + r.out);
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " + r.err + r.out);
   }
   return dir;
 }
 
-void SetMachineKey(const std::string& dir, const std::string& key,
-                   const std::string& value) {
-  std::vector<std::string> argv = {BuildDir() + "/quarix-machine", "set", dir,
-                                   key, value};
+void SetMachineKey(const std::string& dir, const std::string& key, const std::string& value) {
+  std::vector<std::string> argv = {BuildDir() + "/quarix-machine", "set", dir, key, value};
   RunResult r = RunProgram(argv);
   if (r.exitCode != 0) {
-    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " +
-         r.err + r.out);
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " + r.err + r.out);
   }
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv,
-                     const std::map<std::string, std::string>& env,
-                     int timeoutSeconds) {
+                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
   RunResult result;
   if (argv.empty()) Fail("RunProgram without a program");
 
@@ -76,8 +69,7 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     size_t eq = entry.find('=');
-    if (eq != std::string::npos)
-      merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+    if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   for (const auto& [k, v] : env) merged[k] = v;
   std::vector<std::string> envStrings;
@@ -91,8 +83,7 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   argp.push_back(nullptr);
 
   int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
-    Fail("pipe failed");
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) Fail("pipe failed");
   // In its own process group, so that a time-out kills its children too.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -117,8 +108,7 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   close(outPipe[1]);
   close(errPipe[1]);
 
-  auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   bool timedOut = false;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
@@ -162,22 +152,19 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   }
   if (timedOut) {
     ADD_FAILURE() << Describe(argv) << " still ran after " << timeoutSeconds
-                  << " s and was killed; stdout: " << result.out
-                  << " stderr: " << result.err;
+                  << " s and was killed; stdout: " << result.out << " stderr: " << result.err;
   }
   return result;
 }
 
-std::string BuildInstaller(const std::string& dir,
-                           const std::string& manifestToml) {
+std::string BuildInstaller(const std::string& dir, const std::string& manifestToml) {
   WriteHostFile(dir + "/manifest.toml", manifestToml);
   std::string exe = dir + "/setup.exe";
-  std::vector<std::string> argv = {BuildDir() + "/quarix-pack", "build",
-                                   dir + "/manifest.toml", "-o", exe};
+  std::vector<std::string> argv = {BuildDir() + "/quarix-pack", "build", dir + "/manifest.toml",
+                                   "-o", exe};
   RunResult r = RunProgram(argv);
   if (r.exitCode != 0) {
-    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " +
-         r.err + r.out);
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " + r.err + r.out);
   }
   return exe;
 }
@@ -187,17 +174,14 @@ RunResult RunInstaller(const std::string& exe, const std::string& machine,
                        std::map<std::string, std::string> env) {
   env["QUARIX_MACHINE"] = machine;
   if (env.find("QUARIX_DISPLAY") == env.end()) env["QUARIX_DISPLAY"] = "none";
-  // Installers built in temporary folders do not have the command processor
-  // beside them.
-  if (env.find("QUARIX_CMD") == env.end())
-    env["QUARIX_CMD"] = BuildDir() + "/quarix-cmd";
+  // Installers built in temporary folders do not have the command processor beside them.
+  if (env.find("QUARIX_CMD") == env.end()) env["QUARIX_CMD"] = BuildDir() + "/quarix-cmd";
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, env);
 }
 
-std::string MachineFile(const std::string& machine,
-                        const std::string& os2Path) {
+std::string MachineFile(const std::string& machine, const std::string& os2Path) {
   std::string rest = os2Path;
   std::string host = machine;
   if (rest.size() >= 2 && rest[1] == ':') {

@@ -1,11 +1,9 @@
-// Helpers for end-to-end tests: running the built programs, machines made with
-// quarix-machine, installers built with quarix-pack, and finding a machine's files
-// from the host.
+// Helpers for end-to-end tests: running the built programs, machines made with quarix-machine,
+// installers built with quarix-pack, and finding a machine's files from the host.
 //
-// Helpers that "assert" record a GoogleTest failure and then throw
-// std::runtime_error, so the test that called them stops there (GoogleTest
-// reports the exception as a failure too). All helpers may be called from the
-// test's main thread only.
+// Helpers that "assert" record a GoogleTest failure and then throw std::runtime_error, so the test
+// that called them stops there (GoogleTest reports the exception as a failure too). All helpers may
+// be called from the test's main thread only.
 #ifndef QUARIX_TESTING_PROGRAMS_H_
 #define QUARIX_TESTING_PROGRAMS_H_
 
@@ -18,39 +16,32 @@
 
 namespace quarix::testing {
 
-// The build folder (where the programs are) and the source folder (fixtures,
-// demo/).
+// The build folder (where the programs are) and the source folder (fixtures, demo/).
 std::string BuildDir();
 std::string SourceDir();
 
-// Runs `quarix-machine init DIR initArgs...` (e.g. {"--os", "warp3",
-// "--fixpak", "32"}); asserts that it succeeds. Returns DIR.
-std::string MakeMachine(const std::string& dir,
-                        const std::vector<std::string>& initArgs = {});
+// Runs `quarix-machine init DIR initArgs...` (e.g. {"--os", "warp3", "--fixpak", "32"}); asserts
+// that it succeeds. Returns DIR.
+std::string MakeMachine(const std::string& dir, const std::vector<std::string>& initArgs = {});
 
 // Runs `quarix-machine set DIR KEY VALUE`; asserts that it succeeds.
-void SetMachineKey(const std::string& dir, const std::string& key,
-                   const std::string& value);
+void SetMachineKey(const std::string& dir, const std::string& key, const std::string& value);
 
 struct RunResult {
-  int exitCode =
-      -1;  // the process's exit code; 128 + signal when a signal ended it
+  int exitCode = -1;  // the process's exit code; 128 + signal when a signal ended it
   std::string out, err;
 };
 
-// Runs argv[0] (a path) with the arguments argv[1..], the current environment
-// plus `env` (entries replace variables of the same name), stdin from
-// /dev/null, and captures stdout and stderr. A program still running after
-// timeoutSeconds is killed, and the test fails.
+// Runs argv[0] (a path) with the arguments argv[1..], the current environment plus `env` (entries
+// replace variables of the same name), stdin from /dev/null, and captures stdout and stderr. A
+// program still running after timeoutSeconds is killed, and the test fails.
 RunResult RunProgram(const std::vector<std::string>& argv,
-                     const std::map<std::string, std::string>& env = {},
-                     int timeoutSeconds = 120);
+                     const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 120);
 
-// Writes DIR/manifest.toml and runs `quarix-pack build DIR/manifest.toml -o
-// DIR/setup.exe`; asserts that it succeeds. Package paths in the manifest are
-// relative to DIR. Returns the installer's path.
-std::string BuildInstaller(const std::string& dir,
-                           const std::string& manifestToml);
+// Writes DIR/manifest.toml and runs `quarix-pack build DIR/manifest.toml -o DIR/setup.exe`; asserts
+// that it succeeds. Package paths in the manifest are relative to DIR. Returns the installer's
+// path.
+std::string BuildInstaller(const std::string& dir, const std::string& manifestToml);
 
 // Runs an installer on a machine: QUARIX_MACHINE=machine, and
 // QUARIX_DISPLAY=none unless env names a display.
@@ -58,9 +49,9 @@ RunResult RunInstaller(const std::string& exe, const std::string& machine,
                        const std::vector<std::string>& args,
                        std::map<std::string, std::string> env = {});
 
-// Host path of an OS/2 path ("C:\OS2\INSTALL\QUARIX.LOG") in a machine folder.
-// Existing components are matched without regard to case; the rest is appended
-// as given, so the result also names files that do not exist (yet).
+// Host path of an OS/2 path ("C:\OS2\INSTALL\QUARIX.LOG") in a machine folder. Existing components
+// are matched without regard to case; the rest is appended as given, so the result also names files
+// that do not exist (yet).
 std::string MachineFile(const std::string& machine, const std::string& os2Path);
 
 }  // namespace quarix::testing

@@ -1,5 +1,5 @@
-// A user side (InstallUi) for tests that records everything the installer told it and answers
-// the overwrite question as the test says, and a scope that installs it.
+// A user side (InstallUi) for tests that records everything the installer told it and answers the
+// overwrite question as the test says, and a scope that installs it.
 #ifndef QUARIX_TESTING_RECORDING_UI_H_
 #define QUARIX_TESTING_RECORDING_UI_H_
 

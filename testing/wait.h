@@ -15,9 +15,8 @@ namespace quarix::testing {
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// Waits until process `pid` executes the host file `path` (its /proc/PID/exe names that
-// file), so that the file is busy from then on. False after the time-out or when the
-// process ended.
+// Waits until process `pid` executes the host file `path` (its /proc/PID/exe names that file), so
+// that the file is busy from then on. False after the time-out or when the process ended.
 bool WaitUntilExecuting(pid_t pid, const std::string& path,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -35,8 +35,8 @@ std::string RawDeflate(const std::string& data) {
 std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options) {
   std::string zip, central;
   for (const ZipEntry& e : entries) {
-    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                               static_cast<uInt>(e.data.size()));
+    const uint32_t crc =
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
     std::string stored = e.deflate ? RawDeflate(e.data) : e.data;
     if (e.corruptData && !stored.empty()) stored[stored.size() / 2] ^= 0x01;
     const uint32_t dosTime = (e.hour << 11) | (e.minute << 5) | (e.second / 2);
@@ -77,9 +77,8 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options) {
   }
   const uint32_t centralOffset = static_cast<uint32_t>(zip.size());
   zip += central;
-  const uint32_t count = options.claimedEntries >= 0
-                             ? static_cast<uint32_t>(options.claimedEntries)
-                             : static_cast<uint32_t>(entries.size());
+  const uint32_t count = options.claimedEntries >= 0 ? static_cast<uint32_t>(options.claimedEntries)
+                                                     : static_cast<uint32_t>(entries.size());
   Put32(&zip, 0x06054b50);
   Put16(&zip, 0);
   Put16(&zip, 0);
@@ -96,14 +95,11 @@ std::string MakeInstallerBytes(const std::vector<Package>& packages,
   std::string bytes(3000, '\x90');
   bytes += std::string("QUARIX-") + "HEADER" + headerText;
   for (size_t i = 0; i < packages.size(); ++i) {
-    bytes +=
-        std::string("QUARIX-") + "ZIP" + std::to_string(i) +
-        std::to_string(packages[i].entryCount < 0 ? 0
-                                                  : packages[i].entryCount) +
-        "-" + std::to_string(packages[i].zip.size()) + "~" + packages[i].zip;
+    bytes += std::string("QUARIX-") + "ZIP" + std::to_string(i) +
+             std::to_string(packages[i].entryCount < 0 ? 0 : packages[i].entryCount) + "-" +
+             std::to_string(packages[i].zip.size()) + "~" + packages[i].zip;
   }
   return bytes;
 }
-
 
 }  // namespace quarix::testing

@@ -1,6 +1,6 @@
-// ZIP archives written byte by byte for tests, so that a test can break exactly one thing in
-// them (a flipped data byte, a wrong entry count), and installer files assembled from a stub
-// and packages.
+// ZIP archives written byte by byte for tests, so that a test can break exactly one thing in them
+// (a flipped data byte, a wrong entry count), and installer files assembled from a stub and
+// packages.
 #ifndef QUARIX_TESTING_ZIP_H_
 #define QUARIX_TESTING_ZIP_H_
 
@@ -16,8 +16,7 @@ struct ZipEntry {
   bool deflate = false;
   // Entry date: 2021-06-15 10:20:30 unless set.
   int year = 2021, month = 6, day = 15, hour = 10, minute = 20, second = 30;
-  bool corruptData =
-      false;  // flips one byte of the stored data after the CRC is taken
+  bool corruptData = false;  // flips one byte of the stored data after the CRC is taken
 };
 
 struct ZipOptions {
@@ -33,12 +32,11 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options = {
 
 struct Package {
   std::string zip;
-  int entryCount =
-      -1;  // written into the segment; -1 counts nothing and writes 0
+  int entryCount = -1;  // written into the segment; -1 counts nothing and writes 0
 };
 
-// The default header text of MakeInstallerBytes: product "Test Product" 1.0, root C:\, no
-// lists, two packages.
+// The default header text of MakeInstallerBytes: product "Test Product" 1.0, root C:\, no lists,
+// two packages.
 inline constexpr char kTestHeaderText[] =
     "Test Product-1.0-Installing Test Product-C:\\--------100-275-2-Misc-Main~";
 

@@ -1,6 +1,5 @@
-// The install actions end to end: the demo installer run with "/U" on
-// throw-away machines, checked through the PCI message it prints, the desktop
-// objects, CONFIG.SYS and the log.
+// The install actions end to end: the demo installer run with "/U" on throw-away machines, checked
+// through the PCI message it prints, the desktop objects, CONFIG.SYS and the log.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,27 +9,19 @@
 namespace quarix::testing {
 namespace {
 
-constexpr char kFinished[] =
-    "Installation finished. Please reboot to activate new driver.\n";
-constexpr char kUnsupported[] =
-    "Unsupported PCI display device detected. Marowin VORN Graphics";
-constexpr char kNoAdapter[] =
-    "No PCI display device has been detected in your system.";
+constexpr char kFinished[] = "Installation finished. Please reboot to activate new driver.\n";
+constexpr char kUnsupported[] = "Unsupported PCI display device detected. Marowin VORN Graphics";
+constexpr char kNoAdapter[] = "No PCI display device has been detected in your system.";
 
-// A host bridge and one display adapter with the given IDs, I/O and memory
-// decoding on.
+// A host bridge and one display adapter with the given IDs, I/O and memory decoding on.
 std::string Fixture(const char* vendorDevice) {
-  return std::string(
-             "00:00.0 12378086 02000006 06000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n") +
-         "00:02.0 " + vendorDevice +
-         " 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  return std::string("00:00.0 12378086 02000006 06000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n") +
+         "00:02.0 " + vendorDevice + " 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
 }
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + 1))
-    ++n;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -46,8 +37,7 @@ class DemoInstall : public ::testing::Test {
                         {{"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
   }
   std::string Desktop() {
-    RunResult r =
-        RunProgram({BuildDir() + "/quarix-machine", "desktop", machine_});
+    RunResult r = RunProgram({BuildDir() + "/quarix-machine", "desktop", machine_});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
   }
@@ -63,11 +53,10 @@ struct PciRun {
 
 void PrintTo(const PciRun& c, std::ostream* os) { *os << c.name; }
 
-class DemoPciCheck : public DemoInstall,
-                     public ::testing::WithParamInterface<PciRun> {};
+class DemoPciCheck : public DemoInstall, public ::testing::WithParamInterface<PciRun> {};
 
-// Given the machine's PCI bus, the unattended installation should print the PCI
-// message (or none) before it installs, and finish either way.
+// Given the machine's PCI bus, the unattended installation should print the PCI message (or none)
+// before it installs, and finish either way.
 TEST_P(DemoPciCheck, InformsAndInstalls) {
   const PciRun& c = GetParam();
   if (c.fixture == "none") {
@@ -88,17 +77,16 @@ TEST_P(DemoPciCheck, InformsAndInstalls) {
   EXPECT_FALSE(HostFileExists(MachineFile(machine_, "C:\\driver.tab")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DemoPciCheck,
-    ::testing::Values(PciRun{"Supported", Fixture("01015a3e"), nullptr},
-                      PciRun{"NotListed", Fixture("002010de"), kUnsupported},
-                      PciRun{"NoOemhlp", "none", kNoAdapter},
-                      PciRun{"NoDisplayAdapter", "# empty bus\n", kNoAdapter}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DemoPciCheck,
+                         ::testing::Values(PciRun{"Supported", Fixture("01015a3e"), nullptr},
+                                           PciRun{"NotListed", Fixture("002010de"), kUnsupported},
+                                           PciRun{"NoOemhlp", "none", kNoAdapter},
+                                           PciRun{"NoDisplayAdapter", "# empty bus\n", kNoAdapter}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// Given a second installation of the same product, CONFIG.SYS and the desktop
-// should hold the product's line and objects once, and the second log section
-// should record the line taken out and added again.
+// Given a second installation of the same product, CONFIG.SYS and the desktop should hold the
+// product's line and objects once, and the second log section should record the line taken out and
+// added again.
 TEST_F(DemoInstall, SecondInstallationUpdatesInsteadOfDoubling) {
   UseFixture(Fixture("01015a3e"));
   ASSERT_EQ(Install().exitCode, 0);
@@ -106,30 +94,23 @@ TEST_F(DemoInstall, SecondInstallationUpdatesInsteadOfDoubling) {
   RunResult second = Install();
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(Desktop(), desktopOnce);
-  for (const char* id : {"<MAROWIN_DESKTOP>", "<MAROWIN_OPTIONS>",
-                         "<MAROWIN_README>", "<MAROWIN_URL_DOWNLOADS>"}) {
+  for (const char* id :
+       {"<MAROWIN_DESKTOP>", "<MAROWIN_OPTIONS>", "<MAROWIN_README>", "<MAROWIN_URL_DOWNLOADS>"}) {
     EXPECT_EQ(Count(desktopOnce, std::string(" ") + id + " in"), 1u) << id;
   }
-  EXPECT_NE(
-      desktopOnce.find(
-          "    WPShadow \"Read Me\" <MAROWIN_README> in <MAROWIN_DESKTOP> "
-          "setup \"SHADOWID=C:\\VORN\\readme.txt;OBJECTID=<MAROWIN_README>;\""),
-      std::string::npos)
+  EXPECT_NE(desktopOnce.find("    WPShadow \"Read Me\" <MAROWIN_README> in <MAROWIN_DESKTOP> setup "
+                             "\"SHADOWID=C:\\VORN\\readme.txt;OBJECTID=<MAROWIN_README>;\""),
+            std::string::npos)
       << desktopOnce;
 
-  const std::string config =
-      ReadHostFile(MachineFile(machine_, "C:\\CONFIG.SYS"));
+  const std::string config = ReadHostFile(MachineFile(machine_, "C:\\CONFIG.SYS"));
   EXPECT_EQ(Count(config, "DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"), 1u);
-  const std::string log =
-      ReadHostFile(MachineFile(machine_, "C:\\OS2\\INSTALL\\QUARIX.LOG"));
+  const std::string log = ReadHostFile(MachineFile(machine_, "C:\\OS2\\INSTALL\\QUARIX.LOG"));
   EXPECT_EQ(Count(log, "[Marowin VORN Graphics]\r\n"), 2u);
-  const std::string secondSection =
-      log.substr(log.rfind("[Marowin VORN Graphics]"));
-  EXPECT_NE(
-      secondSection.find(
-          "<CFRemLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"
-          "<CFAddLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"),
-      std::string::npos)
+  const std::string secondSection = log.substr(log.rfind("[Marowin VORN Graphics]"));
+  EXPECT_NE(secondSection.find("<CFRemLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"
+                               "<CFAddLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\n"),
+            std::string::npos)
       << secondSection;
   EXPECT_EQ(Count(secondSection, "<WPSProgramAdd>,"), 3u);
 }

@@ -1,6 +1,5 @@
-// quarix-pack: building installers from manifests, reading them back (header,
-// list, verify), and refusing what the header or the package layout cannot
-// carry.
+// quarix-pack: building installers from manifests, reading them back (header, list, verify), and
+// refusing what the header or the package layout cannot carry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,23 +30,19 @@ folder = "files"
 
 class PackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WriteHostFile(tmp_.path + "/files/a.txt", "alpha\r\n");
-  }
+  void SetUp() override { WriteHostFile(tmp_.path + "/files/a.txt", "alpha\r\n"); }
 
   RunResult Build(const std::string& manifest) {
     WriteHostFile(tmp_.path + "/manifest.toml", manifest);
-    return RunProgram(
-        {Pack(), "build", tmp_.path + "/manifest.toml", "-o", Out()});
+    return RunProgram({Pack(), "build", tmp_.path + "/manifest.toml", "-o", Out()});
   }
   std::string Out() const { return tmp_.path + "/setup.exe"; }
 
   TempDir tmp_;
 };
 
-// Given records of every kind, we should write the header lists in record order
-// with empty missing items, and read every field back through the installer's
-// own loader.
+// Given records of every kind, we should write the header lists in record order with empty missing
+// items, and read every field back through the installer's own loader.
 TEST_F(PackTest, HeaderRoundTrip) {
   const std::string manifest = std::string(kBase) + R"(
 picture_width = 120
@@ -104,26 +99,17 @@ folder = "files"
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(
       r.out,
-      "product: Pack Test\n"
-      "version: 2.1\n"
-      "caption: Installing Pack Test\n"
-      "install_root: C:\\\n"
-      "folder_list: Marowin "
-      "VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,OPEN=NO;\n"
-      "program_list: Options,%USERPATH%\\vxoption.exe,,<MAROWIN_DESKTOP>,"
-      "<MAROWIN_OPTIONS>,STARTUPDIR=%USERPATH%;,Uninstall,%USERPATH%\\UNINSTAL."
-      "EXE,,"
-      "<MAROWIN_DESKTOP>,<MAROWIN_UNINSTALL>,\n"
+      "product: Pack Test\nversion: 2.1\ncaption: Installing Pack Test\ninstall_root: C:\\\n"
+      "folder_list: Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,OPEN=NO;\n"
+      "program_list: "
+      "Options,%USERPATH%\\vxoption.exe,,<MAROWIN_DESKTOP>,<MAROWIN_OPTIONS>,STARTUPDIR=%USERPATH%;,Uninstall,%USERPATH%\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTALL>,\n"
       "shadow_list: System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>\n"
-      "object_list: Home,WPUrl,<MAROWIN_DESKTOP>,<MAROWIN_URL1>,"
-      "URL=http://www.marowin.example/;\n"
+      "object_list: "
+      "Home,WPUrl,<MAROWIN_DESKTOP>,<MAROWIN_URL1>,URL=http://www.marowin.example/;\n"
       "set_list: VORN_HOME,%USERPATH%,1,VORN_KEEP,x,0 keep\n"
       "path_list: LIBPATH,%USERPATH%\\DLL\n"
-      "config_list: DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q,REM two\n"
-      "picture_width: 120\n"
-      "picture_height: 300\n"
-      "package_count: 2\n"
-      "package 0: Misc. Files\n"
+      "config_list: DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q,REM two\npicture_width: 120\n"
+      "picture_height: 300\npackage_count: 2\npackage 0: Misc. Files\n"
       "package 1: QEB Main Package\n");
 
   // The header follows the stub directly and the first package follows its "~".
@@ -131,20 +117,18 @@ folder = "files"
   const std::string stub = ReadHostFile(BuildDir() + "/quarix-sfx");
   EXPECT_EQ(file.compare(0, stub.size(), stub), 0);
   EXPECT_EQ(file.compare(stub.size(), 22, "QUARIX-HEADERPack Test"), 0);
-  EXPECT_NE(file.find("-Misc. Files-QEB Main Package~QUARIX-ZIP01-"),
-            std::string::npos);
+  EXPECT_NE(file.find("-Misc. Files-QEB Main Package~QUARIX-ZIP01-"), std::string::npos);
 }
 
-// Given a folder tree, we should zip it in sorted order with its folder entries
-// and the files' dates, and verify should read every entry back.
+// Given a folder tree, we should zip it in sorted order with its folder entries and the files'
+// dates, and verify should read every entry back.
 TEST_F(PackTest, FolderListAndVerify) {
   const std::string f = tmp_.path + "/files";
   WriteHostFile(f + "/USERDIR/readme.txt", "readme\r\n");
   WriteHostFile(f + "/USERDIR/bitmaps/b.bmp", std::string(3000, 'b'));
   WriteHostFile(f + "/os2/drivers/vorn/graphics.bpd", "driver");
   // A fixed date, to see it in the listing.
-  const auto when =
-      fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   fs::last_write_time(f + "/USERDIR/readme.txt", when);
   RunResult r = Build(std::string(kBase) + kPackage);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -158,26 +142,20 @@ TEST_F(PackTest, FolderListAndVerify) {
       line += c;
       continue;
     }
-    if (line.rfind("  ", 0) == 0)
-      names.push_back(line.substr(line.rfind(' ') + 1));
+    if (line.rfind("  ", 0) == 0) names.push_back(line.substr(line.rfind(' ') + 1));
     line.clear();
   }
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n'))
-                .rfind("package 0 (Files): 9 entries, ", 0),
-            0u)
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')).rfind("package 0 (Files): 9 entries, ", 0), 0u)
       << r.out;
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "USERDIR/", "USERDIR/bitmaps/", "USERDIR/bitmaps/b.bmp",
-                       "USERDIR/readme.txt", "a.txt", "os2/", "os2/drivers/",
-                       "os2/drivers/vorn/", "os2/drivers/vorn/graphics.bpd"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"USERDIR/", "USERDIR/bitmaps/", "USERDIR/bitmaps/b.bmp",
+                                      "USERDIR/readme.txt", "a.txt", "os2/", "os2/drivers/",
+                                      "os2/drivers/vorn/", "os2/drivers/vorn/graphics.bpd"}));
   EXPECT_NE(r.out.find("        3000  "), std::string::npos) << r.out;
-  const std::time_t t = std::chrono::system_clock::to_time_t(
-      std::chrono::file_clock::to_sys(when));
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(when));
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&t));
-  EXPECT_NE(r.out.find(std::string(date) + " "), std::string::npos)
-      << date << "\n"
-      << r.out;
+  EXPECT_NE(r.out.find(std::string(date) + " "), std::string::npos) << date << "\n" << r.out;
 
   r = RunProgram({Pack(), "verify", Out()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -188,12 +166,10 @@ TEST_F(PackTest, FolderListAndVerify) {
 TEST_F(PackTest, ZipTakenByteForByte) {
   WriteHostFile(tmp_.path + "/z/one.txt", "one");
   WriteHostFile(tmp_.path + "/z/two.txt", "two two");
-  RunResult z = RunProgram(
-      {"/usr/bin/env", "sh", "-c",
-       "cd '" + tmp_.path + "/z' && zip -q -X ../pkg.zip one.txt two.txt"});
+  RunResult z = RunProgram({"/usr/bin/env", "sh", "-c",
+                            "cd '" + tmp_.path + "/z' && zip -q -X ../pkg.zip one.txt two.txt"});
   ASSERT_EQ(z.exitCode, 0) << z.err;
-  RunResult r = Build(std::string(kBase) +
-                      "[[package]]\nname = \"Zip\"\nzip = \"pkg.zip\"\n");
+  RunResult r = Build(std::string(kBase) + "[[package]]\nname = \"Zip\"\nzip = \"pkg.zip\"\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string zip = ReadHostFile(tmp_.path + "/pkg.zip");
   const std::string file = ReadHostFile(Out());
@@ -205,19 +181,17 @@ TEST_F(PackTest, ZipTakenByteForByte) {
   EXPECT_EQ(RunProgram({Pack(), "verify", Out()}).exitCode, 0);
 }
 
-// Given a manifest the header cannot carry, we should refuse it with exit 1, a
-// message naming the field or file, and no output file.
+// Given a manifest the header cannot carry, we should refuse it with exit 1, a message naming the
+// field or file, and no output file.
 TEST_F(PackTest, Refusals) {
   WriteHostFile(tmp_.path + "/notzip.zip", "this is not a zip archive");
   std::string eleven;
-  for (int i = 0; i < 11; ++i)
-    eleven += "[[package]]\nname = \"p\"\nfolder = \"files\"\n";
+  for (int i = 0; i < 11; ++i) eleven += "[[package]]\nname = \"p\"\nfolder = \"files\"\n";
   struct Case {
     std::string manifest;
     std::string message;
   } cases[] = {
-      {std::string(kBase) + "product = 'x'\n",
-       "product"},  // TOML: defined twice
+      {std::string(kBase) + "product = 'x'\n", "product"},  // TOML: defined twice
       {R"(version = "1"
 caption = "c"
 install_root = 'C:\'
@@ -242,50 +216,39 @@ install_root = 'C:\'
        "field version contains \"~\""},
       {std::string(kBase) + "[[folder]]\ntitle = \"a,b\"\n",
        "field folder[0].title contains \",\""},
-      {std::string(kBase) +
-           "[[program]]\ntitle = \"x\"\nsetup = \"A=1;\"\n[[program]]\nsetup = "
-           "\"PARAMETERS=-x;\"\n",
+      {std::string(kBase) + "[[program]]\ntitle = \"x\"\nsetup = \"A=1;\"\n[[program]]\n"
+                            "setup = \"PARAMETERS=-x;\"\n",
        "field program[1].setup contains \"-\""},
       {std::string(kBase) + "[[shadow]]\ntitle = \"s\"\ntarget = \"a~b\"\n",
        "field shadow[0].target contains \"~\""},
       {std::string(kBase) + "config_lines = ['SET A=1,2']\n",
        "field config_lines[0] contains \",\""},
-      {std::string(kBase) +
-           "object_list = 'a,b,c,d,e'\n[[object]]\ntitle = \"t\"\n",
+      {std::string(kBase) + "object_list = 'a,b,c,d,e'\n[[object]]\ntitle = \"t\"\n",
        "fields object and object_list are both given"},
-      {std::string(kBase) + "set_list = 'A,1~'\n",
-       "field set_list contains \"~\""},
-      {std::string(kBase) + "[[folder]]\ntitel = \"typo\"\n",
-       "field folder[0].titel is not known"},
-      {std::string(kBase) + "prodcut = \"typo\"\n",
-       "field prodcut is not known"},
+      {std::string(kBase) + "set_list = 'A,1~'\n", "field set_list contains \"~\""},
+      {std::string(kBase) + "[[folder]]\ntitel = \"typo\"\n", "field folder[0].titel is not known"},
+      {std::string(kBase) + "prodcut = \"typo\"\n", "field prodcut is not known"},
       {std::string(kBase) + "[[package]]\nfolder = \"files\"\n",
        "required field package[0].name is missing"},
       {std::string(kBase) + "[[package]]\nname = \"a-b\"\nfolder = \"files\"\n",
        "field package[0].name contains \"-\""},
       {std::string(kBase) + "[[package]]\nname = \"n\"\nfolder = \"nosuch\"\n",
-       "package folder " + tmp_.path +
-           "/nosuch (package[0].folder) does not exist"},
+       "package folder " + tmp_.path + "/nosuch (package[0].folder) does not exist"},
       {std::string(kBase) + "[[package]]\nname = \"n\"\nzip = \"nosuch.zip\"\n",
-       "package zip " + tmp_.path +
-           "/nosuch.zip (package[0].zip) does not exist"},
+       "package zip " + tmp_.path + "/nosuch.zip (package[0].zip) does not exist"},
       {std::string(kBase) + "[[package]]\nname = \"n\"\nzip = \"notzip.zip\"\n",
        tmp_.path + "/notzip.zip is not a zip archive"},
-      {std::string(kBase) + "[[package]]\nname = \"n\"\nfolder = "
-                            "\"files\"\nzip = \"notzip.zip\"\n",
+      {std::string(kBase) + "[[package]]\nname = \"n\"\nfolder = \"files\"\nzip = \"notzip.zip\"\n",
        "field package[0] needs exactly one of folder and zip"},
-      {std::string(kBase) + eleven,
-       "there are 11 packages; at most 10 are allowed"},
+      {std::string(kBase) + eleven, "there are 11 packages; at most 10 are allowed"},
       {R"(product = "p"
 version = "1"
 caption = "c"
 install_root = ')" +
            std::string(400, 'r') + "'\n",
        "field install_root is longer than 399 characters"},
-      {std::string(kBase) + "picture_width = \"wide\"\n",
-       "field picture_width must be an integer"},
-      {std::string(kBase) + "[[folder]]\ntitle = \"" + std::string(33000, 't') +
-           "\"\n" + kPackage,
+      {std::string(kBase) + "picture_width = \"wide\"\n", "field picture_width must be an integer"},
+      {std::string(kBase) + "[[folder]]\ntitle = \"" + std::string(33000, 't') + "\"\n" + kPackage,
        "the header text is 330"},
   };
   for (const auto& c : cases) {
@@ -298,52 +261,45 @@ install_root = ')" +
   }
 }
 
-// Given a stub that already carries a payload, we should refuse it: the
-// installer would find the old header first.
+// Given a stub that already carries a payload, we should refuse it: the installer would find the
+// old header first.
 TEST_F(PackTest, StubWithPayloadIsRefused) {
   ASSERT_EQ(Build(std::string(kBase) + kPackage).exitCode, 0);
   const std::string used = tmp_.path + "/used.exe";
   fs::rename(Out(), used);
-  RunResult r = RunProgram({Pack(), "build", tmp_.path + "/manifest.toml", "-o",
-                            Out(), "--stub", used});
+  RunResult r =
+      RunProgram({Pack(), "build", tmp_.path + "/manifest.toml", "-o", Out(), "--stub", used});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("already contains an installer marker"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("already contains an installer marker"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(Out()));
 }
 
 TEST_F(PackTest, TenPackagesAreAccepted) {
   std::string ten;
   for (int i = 0; i < 10; ++i) {
-    ten += "[[package]]\nname = \"p" + std::to_string(i) +
-           "\"\nfolder = \"files\"\n";
+    ten += "[[package]]\nname = \"p" + std::to_string(i) + "\"\nfolder = \"files\"\n";
   }
   RunResult r = Build(std::string(kBase) + ten);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   r = RunProgram({Pack(), "verify", Out()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("package 9 (p9): 1 entries OK"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("package 9 (p9): 1 entries OK"), std::string::npos) << r.out;
 }
 
-// Given damage inside an installer, verify should fail naming the package and
-// the entry.
+// Given damage inside an installer, verify should fail naming the package and the entry.
 TEST_F(PackTest, VerifyFindsDamage) {
-  // A stored (uncompressed) entry, so its data can be found and changed in
-  // place.
+  // A stored (uncompressed) entry, so its data can be found and changed in place.
   const std::string data = "STORED-ENTRY-DATA " + std::string(200, 's');
   WriteHostFile(tmp_.path + "/z/first.txt", "first");
   WriteHostFile(tmp_.path + "/z/stored.txt", data);
-  RunResult z = RunProgram(
-      {"/usr/bin/env", "sh", "-c",
-       "cd '" + tmp_.path +
-           "/z' && zip -q -0 -X ../stored.zip first.txt stored.txt"});
+  RunResult z =
+      RunProgram({"/usr/bin/env", "sh", "-c",
+                  "cd '" + tmp_.path + "/z' && zip -q -0 -X ../stored.zip first.txt stored.txt"});
   ASSERT_EQ(z.exitCode, 0) << z.err;
   WriteHostFile(tmp_.path + "/files/big.txt", std::string(20000, 'x') + "tail");
   RunResult r = Build(std::string(kBase) +
-                      "[[package]]\nname = \"Misc\"\nfolder = \"files\"\n"
-                      "[[package]]\nname = \"Main\"\nzip = \"stored.zip\"\n");
+                      "[[package]]\nname = \"Misc\"\nfolder = \"files\"\n[[package]]\n"
+                      "name = \"Main\"\nzip = \"stored.zip\"\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string good = ReadHostFile(Out());
   ASSERT_EQ(RunProgram({Pack(), "verify", Out()}).exitCode, 0);
@@ -361,8 +317,7 @@ TEST_F(PackTest, VerifyFindsDamage) {
   const size_t main = good.find("QUARIX-ZIP1");
   ASSERT_NE(misc, std::string::npos);
   ASSERT_NE(main, std::string::npos);
-  const size_t bigData =
-      good.find("big.txt", misc) + 7;  // no extra field follows
+  const size_t bigData = good.find("big.txt", misc) + 7;  // no extra field follows
   ASSERT_LT(bigData, main);
 
   struct Case {
@@ -371,16 +326,13 @@ TEST_F(PackTest, VerifyFindsDamage) {
   } cases[] = {
       {damaged("flipped", stored + 50, 'S'),
        "package 1 (Main): entry stored.txt is damaged (CRC mismatch)"},
-      // Inside the deflated data of big.txt, right after its local header's
-      // name.
-      {damaged("deflated", bigData + 10,
-               static_cast<char>(good[bigData + 10] ^ 0x5A)),
+      // Inside the deflated data of big.txt, right after its local header's name.
+      {damaged("deflated", bigData + 10, static_cast<char>(good[bigData + 10] ^ 0x5A)),
        "package 0 (Misc): entry big.txt is damaged"},
       {damaged("count", main + 11,
                '3'),  // "QUARIX-ZIP12-" becomes "QUARIX-ZIP13-"
        "package 1 (Main): the segment declares 3 entries, the archive has 2"},
-      {damaged("marker", main + 9, 'Q'),
-       "package 1 (Main) has no archive marker"},
+      {damaged("marker", main + 9, 'Q'), "package 1 (Main) has no archive marker"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -395,30 +347,25 @@ TEST_F(PackTest, ReadingSomethingThatIsNoInstaller) {
   for (const char* command : {"header", "list", "verify"}) {
     RunResult r = RunProgram({Pack(), command, tmp_.path + "/plain.bin"});
     EXPECT_EQ(r.exitCode, 1) << command;
-    EXPECT_NE(r.err.find("no installer header found"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("no installer header found"), std::string::npos) << r.err;
   }
   RunResult r = RunProgram({Pack(), "header", tmp_.path + "/missing.exe"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("cannot open"), std::string::npos);
 }
 
-// Given the demo product, the build's demo installer should verify and carry
-// its header.
+// Given the demo product, the build's demo installer should verify and carry its header.
 TEST_F(PackTest, DemoInstaller) {
   const std::string demo = BuildDir() + "/demo/vorn-setup.exe";
   ASSERT_TRUE(HostFileExists(demo));
   RunResult r = RunProgram({Pack(), "verify", demo});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   r = RunProgram({Pack(), "header", demo});
-  EXPECT_NE(r.out.find("package 1: QEB Main Package\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("package 1: QEB Main Package\n"), std::string::npos) << r.out;
   r = RunProgram({Pack(), "list", demo});
-  for (const char* entry :
-       {"driver.tab", "license.txt", "USERDIR/disk/setup.cmd",
-        "USERDIR/UNINSTAL.EXE", "os2/drivers/vorn/graphics.bpd"}) {
-    EXPECT_NE(r.out.find(std::string("  ") + entry + "\n"), std::string::npos)
-        << entry;
+  for (const char* entry : {"driver.tab", "license.txt", "USERDIR/disk/setup.cmd",
+                            "USERDIR/UNINSTAL.EXE", "os2/drivers/vorn/graphics.bpd"}) {
+    EXPECT_NE(r.out.find(std::string("  ") + entry + "\n"), std::string::npos) << entry;
   }
 }
 

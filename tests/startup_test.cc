@@ -1,6 +1,5 @@
-// Start-up of the built installer on throw-away machines: run mode, system
-// level, own executable, header, boot drive and free space, with the exact
-// console lines and exit codes.
+// Start-up of the built installer on throw-away machines: run mode, system level, own executable,
+// header, boot drive and free space, with the exact console lines and exit codes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kFinished[] =
-    "Installation finished. Please reboot to activate new driver.\n";
+const char kFinished[] = "Installation finished. Please reboot to activate new driver.\n";
 
 std::string LastLine(const std::string& out) {
   if (out.empty()) return "";
@@ -25,8 +23,8 @@ std::string LastLine(const std::string& out) {
   return out.substr(start, end - start + 1);
 }
 
-// One small installer shared by the suite: package 0 with an empty driver
-// table, package 1 with a user file and a file under the installation root.
+// One small installer shared by the suite: package 0 with an empty driver table, package 1 with a
+// user file and a file under the installation root.
 class StartupTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -54,11 +52,9 @@ folder = "main"
     delete dir_;
   }
 
-  // A fresh machine without PCI services, so the adapter check says the same
-  // everywhere.
+  // A fresh machine without PCI services, so the adapter check says the same everywhere.
   std::string Machine(const std::vector<std::string>& initArgs = {}) {
-    std::string m = MakeMachine(
-        tmp_.path + "/machine" + std::to_string(count_++), initArgs);
+    std::string m = MakeMachine(tmp_.path + "/machine" + std::to_string(count_++), initArgs);
     SetMachineKey(m, "oemhlp", "none");
     return m;
   }
@@ -72,21 +68,18 @@ folder = "main"
 TempDir* StartupTest::dir_ = nullptr;
 std::string* StartupTest::installer_ = nullptr;
 
-// Given systems of each level, we should refuse the old ones with their message
-// and exit 1 before anything else happens, and pass the others.
+// Given systems of each level, we should refuse the old ones with their message and exit 1 before
+// anything else happens, and pass the others.
 TEST_F(StartupTest, SystemLevel) {
   struct Case {
     std::vector<std::string> initArgs;
     std::string refusal;  // empty: the level passes
   } cases[] = {
       {{"--os", "2.x"}, "OS/2 2.x is not supported!\n"},
-      {{"--os", "warp3", "--fixpak", "31"},
-       "FixPak 32 or later for OS/2 Warp is required!\n"},
+      {{"--os", "warp3", "--fixpak", "31"}, "FixPak 32 or later for OS/2 Warp is required!\n"},
       {{"--os", "warp3", "--fixpak", "32"}, ""},
-      {{"--os", "warp4", "--fixpak", "0"},
-       "FixPak 5 or later for OS/2 Warp 4 is required!\n"},
-      {{"--os", "warp4", "--fixpak", "4"},
-       "FixPak 5 or later for OS/2 Warp 4 is required!\n"},
+      {{"--os", "warp4", "--fixpak", "0"}, "FixPak 5 or later for OS/2 Warp 4 is required!\n"},
+      {{"--os", "warp4", "--fixpak", "4"}, "FixPak 5 or later for OS/2 Warp 4 is required!\n"},
       {{"--os", "warp4", "--fixpak", "0", "--fpk", "15"}, ""},
       {{"--os", "warp4", "--fixpak", "0", "--fpk", "3"},
        "FixPak 5 or later for OS/2 Warp 4 is required!\n"},
@@ -108,15 +101,14 @@ TEST_F(StartupTest, SystemLevel) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(r.out, c.refusal);
       // Nothing is written before the checks have passed.
-      EXPECT_FALSE(
-          HostFileExists(MachineFile(m, "C:\\OS2\\INSTALL\\QUARIX.LOG")));
+      EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\OS2\\INSTALL\\QUARIX.LOG")));
       EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\VORN")));
     }
   }
 }
 
-// Given little free space on the boot drive, we should need 15 MiB for a new
-// installation and 4 MiB over an earlier one (its driver file present).
+// Given little free space on the boot drive, we should need 15 MiB for a new installation and 4 MiB
+// over an earlier one (its driver file present).
 TEST_F(StartupTest, FreeSpace) {
   struct Case {
     const char* free;
@@ -124,26 +116,20 @@ TEST_F(StartupTest, FreeSpace) {
     std::string refusal;
   } cases[] = {
       {"14", false,
-       "At least 15 megabytes of free disk space must be available on the boot "
-       "drive!\n"},
+       "At least 15 megabytes of free disk space must be available on the boot drive!\n"},
       {"0", false,
-       "At least 15 megabytes of free disk space must be available on the boot "
-       "drive!\n"},
+       "At least 15 megabytes of free disk space must be available on the boot drive!\n"},
       {"15", false, ""},
       {"14", true, ""},
       {"4", true, ""},
-      {"3", true,
-       "At least 4 megabytes of free disk space must be available on the boot "
-       "drive!\n"},
+      {"3", true, "At least 4 megabytes of free disk space must be available on the boot drive!\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.free) +
-                 (c.earlierInstallation ? " MiB, earlier" : " MiB"));
+    SCOPED_TRACE(std::string(c.free) + (c.earlierInstallation ? " MiB, earlier" : " MiB"));
     std::string m = Machine();
     SetMachineKey(m, "free.C", c.free);
     if (c.earlierInstallation) {
-      WriteHostFile(MachineFile(m, "C:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD"),
-                    "old driver");
+      WriteHostFile(MachineFile(m, "C:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD"), "old driver");
     }
     RunResult r = RunInstaller(*installer_, m, {"/U"});
     if (c.refusal.empty()) {
@@ -156,8 +142,8 @@ TEST_F(StartupTest, FreeSpace) {
   }
 }
 
-// Given a system booted from D:, we should check D:'s free space, and install
-// under D: whatever drive the header names.
+// Given a system booted from D:, we should check D:'s free space, and install under D: whatever
+// drive the header names.
 TEST_F(StartupTest, BootDriveD) {
   std::string m = Machine({"--boot", "D", "--drives", "CD"});
   SetMachineKey(m, "free.C", "0");
@@ -165,32 +151,28 @@ TEST_F(StartupTest, BootDriveD) {
   RunResult r = RunInstaller(*installer_, m, {"/U"});
   EXPECT_EQ(r.exitCode, 4);
   EXPECT_EQ(r.out,
-            "At least 15 megabytes of free disk space must be available on the "
-            "boot drive!\n");
+            "At least 15 megabytes of free disk space must be available on the boot drive!\n");
 
   SetMachineKey(m, "free.D", "500");
   r = RunInstaller(*installer_, m, {"/U"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(LastLine(r.out), kFinished);
   EXPECT_TRUE(HostFileExists(MachineFile(m, "D:\\VORN\\readme.txt")));
-  EXPECT_TRUE(
-      HostFileExists(MachineFile(m, "D:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD")));
+  EXPECT_TRUE(HostFileExists(MachineFile(m, "D:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD")));
   EXPECT_TRUE(HostFileExists(MachineFile(m, "D:\\OS2\\INSTALL\\QUARIX.LOG")));
   EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\VORN")));
   EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\OS2\\INSTALL\\QUARIX.LOG")));
 }
 
-// Given the run-mode argument in its forms, we should run unattended for "/U"
-// and "/u" in first place only, and start the wizard (here: no display, exit 1)
-// otherwise.
+// Given the run-mode argument in its forms, we should run unattended for "/U" and "/u" in first
+// place only, and start the wizard (here: no display, exit 1) otherwise.
 TEST_F(StartupTest, RunMode) {
   struct Case {
     std::vector<std::string> args;
     bool unattended;
   } cases[] = {
-      {{"/U"}, true},       {{"/u"}, true}, {{"/U", "extra"}, true},
-      {{"-U"}, false},      {{"U"}, false}, {{"/Unattended"}, false},
-      {{"x", "/U"}, false}, {{}, false},
+      {{"/U"}, true}, {{"/u"}, true},           {{"/U", "extra"}, true}, {{"-U"}, false},
+      {{"U"}, false}, {{"/Unattended"}, false}, {{"x", "/U"}, false},    {{}, false},
   };
   for (const auto& c : cases) {
     std::string args;
@@ -210,51 +192,43 @@ TEST_F(StartupTest, RunMode) {
   }
 }
 
-// Given a damaged payload, we should stop with the message and exit code of
-// each case.
+// Given a damaged payload, we should stop with the message and exit code of each case.
 TEST_F(StartupTest, DamagedPayload) {
   const std::string stub = ReadHostFile(BuildDir() + "/quarix-sfx");
   const std::string good = ReadHostFile(*installer_);
   ASSERT_EQ(good.compare(0, stub.size(), stub), 0);
   const std::string payload = good.substr(stub.size());
-  auto replaced = [](std::string s, const std::string& from,
-                     const std::string& to) {
+  auto replaced = [](std::string s, const std::string& from, const std::string& to) {
     size_t at = s.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) s.replace(at, from.size(), to);
     return s;
   };
-  const std::string header =
-      "p-v-c-C:\\--------100-275-2-Misc. Files-Main";  // no "~"
+  const std::string header = "p-v-c-C:\\--------100-275-2-Misc. Files-Main";  // no "~"
   struct Case {
     const char* what;
     std::string file;
     int exitCode;
     std::string lastLine;
   } cases[] = {
-      {"stub alone", stub, 2,
-       "Could not find SFX-Installer header in executable.\n"},
+      {"stub alone", stub, 2, "Could not find SFX-Installer header in executable.\n"},
       {"header without terminator", stub + "QUARIX-HEADER" + header, 3,
        "Could not load all required installer variables!\n"},
-      {"header ends before the package count",
-       stub + "QUARIX-HEADERp-v-c-C:\\~", 3,
+      {"header ends before the package count", stub + "QUARIX-HEADERp-v-c-C:\\~", 3,
        "Could not load all required installer variables!\n"},
       {"header names fewer packages than it declares",
        stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-3-a-b~", 3,
        "Could not load all required installer variables!\n"},
       {"header declares 21 packages",
-       stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-21" +
-           std::string(21, '-') + "~",
-       3, "Could not load all required installer variables!\n"},
+       stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-21" + std::string(21, '-') + "~", 3,
+       "Could not load all required installer variables!\n"},
       {"installRoot of 400 characters",
-       stub + "QUARIX-HEADERp-v-c-" + std::string(400, 'r') +
-           "--------100-275-0~",
-       3, "Could not load all required installer variables!\n"},
+       stub + "QUARIX-HEADERp-v-c-" + std::string(400, 'r') + "--------100-275-0~", 3,
+       "Could not load all required installer variables!\n"},
       {"complete header, no package follows",
        stub + "QUARIX-HEADERp-v-c-C:\\--------100-275-2-a-b~", 2,
        "Could not find ZIP header in executable.\n"},
-      {"package 1 marker missing",
-       stub + replaced(payload, "QUARIX-ZIP1", "QUARIX-ZIQ1"), 2,
+      {"package 1 marker missing", stub + replaced(payload, "QUARIX-ZIP1", "QUARIX-ZIQ1"), 2,
        "Could not find ZIP header in executable.\n"},
   };
   for (const auto& c : cases) {
@@ -272,8 +246,8 @@ TEST_F(StartupTest, DamagedPayload) {
   }
 }
 
-// Given an installer whose path does not fit the 260-byte path buffer with
-// ".exe", we should refuse to open it rather than cut the name.
+// Given an installer whose path does not fit the 260-byte path buffer with ".exe", we should refuse
+// to open it rather than cut the name.
 TEST_F(StartupTest, ProgramPathTooLong) {
   std::string deep = tmp_.path;
   while (deep.size() < 300) deep += "/" + std::string(40, 'd');
@@ -286,8 +260,8 @@ TEST_F(StartupTest, ProgramPathTooLong) {
   EXPECT_EQ(r.out, "Could not open SFX archive for reading!\n");
 }
 
-// Given a system too old and a damaged installer, we should report the level
-// first: the checks run in their order.
+// Given a system too old and a damaged installer, we should report the level first: the checks run
+// in their order.
 TEST_F(StartupTest, LevelIsCheckedBeforeTheExecutable) {
   const std::string exe = tmp_.path + "/stub.exe";
   fs::copy_file(BuildDir() + "/quarix-sfx", exe);
@@ -297,9 +271,8 @@ TEST_F(StartupTest, LevelIsCheckedBeforeTheExecutable) {
   EXPECT_EQ(r.out, "OS/2 2.x is not supported!\n");
 }
 
-// Given wizard mode, we should show the start-up messages as message boxes:
-// without caption (the default title) before the header is loaded, with the
-// header's caption after.
+// Given wizard mode, we should show the start-up messages as message boxes: without caption (the
+// default title) before the header is loaded, with the header's caption after.
 TEST_F(StartupTest, WizardModeMessageBoxes) {
   struct Case {
     std::vector<std::string> initArgs;
@@ -311,21 +284,19 @@ TEST_F(StartupTest, WizardModeMessageBoxes) {
       {{},
        "14",
        4,
-       "msgbox [Installing the test product] At least 15 megabytes of free "
-       "disk space must "
-       "be available on the boot drive!"},
+       "msgbox [Installing the test product] At least 15 megabytes of free disk space must be "
+       "available on the boot drive!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);
     std::string m = Machine(c.initArgs);
     SetMachineKey(m, "free.C", c.free);
     const std::string script = tmp_.path + "/answer.txt";
-    const std::string transcript =
-        tmp_.path + "/transcript" + std::to_string(count_) + ".txt";
+    const std::string transcript = tmp_.path + "/transcript" + std::to_string(count_) + ".txt";
     WriteHostFile(script, "answer ok\n");
-    RunResult r = RunInstaller(*installer_, m, {},
-                               {{"QUARIX_DISPLAY", "script:" + script},
-                                {"QUARIX_TRANSCRIPT", transcript}});
+    RunResult r =
+        RunInstaller(*installer_, m, {},
+                     {{"QUARIX_DISPLAY", "script:" + script}, {"QUARIX_TRANSCRIPT", transcript}});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(r.out, "");
     const std::string lines = ReadHostFile(transcript);
@@ -333,10 +304,9 @@ TEST_F(StartupTest, WizardModeMessageBoxes) {
   }
 }
 
-// Given the program path without its ".exe" ending, or as a bare name found
-// through PATH (even with an unrelated file of that name in the working
-// directory), we should still open the installer itself: through the second
-// attempt, or through the running image.
+// Given the program path without its ".exe" ending, or as a bare name found through PATH (even with
+// an unrelated file of that name in the working directory), we should still open the installer
+// itself: through the second attempt, or through the running image.
 TEST_F(StartupTest, ProgramPathForms) {
   const std::string exe = tmp_.path + "/bin/vorn-setup.exe";
   fs::create_directories(tmp_.path + "/bin");
@@ -352,17 +322,16 @@ TEST_F(StartupTest, ProgramPathForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv0 + " in " + c.cwd);
     std::string m = Machine();
-    RunResult r =
-        RunProgram({"/bin/bash", "-c", "cd \"$2\" && exec -a \"$0\" \"$1\" /U",
-                    c.argv0, exe, c.cwd},
-                   {{"QUARIX_MACHINE", m}, {"QUARIX_DISPLAY", "none"}});
+    RunResult r = RunProgram(
+        {"/bin/bash", "-c", "cd \"$2\" && exec -a \"$0\" \"$1\" /U", c.argv0, exe, c.cwd},
+        {{"QUARIX_MACHINE", m}, {"QUARIX_DISPLAY", "none"}});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(LastLine(r.out), kFinished);
   }
 }
 
-// Given headers of one and of three packages, unattended mode should select
-// package 1 only: nothing at all for one package, and never package 2.
+// Given headers of one and of three packages, unattended mode should select package 1 only: nothing
+// at all for one package, and never package 2.
 TEST_F(StartupTest, UnattendedSelectsPackageOneOnly) {
   const std::string d = tmp_.path;
   WriteHostFile(d + "/p0/driver.tab", "; none\r\n");
@@ -378,10 +347,10 @@ folder = "../p0"
 )";
   fs::create_directories(d + "/three");
   fs::create_directories(d + "/single");
-  const std::string three = BuildInstaller(
-      d + "/three", head +
-                        "[[package]]\nname = \"One\"\nfolder = \"../p1\"\n"
-                        "[[package]]\nname = \"Two\"\nfolder = \"../p2\"\n");
+  const std::string three =
+      BuildInstaller(d + "/three", head +
+                                       "[[package]]\nname = \"One\"\nfolder = \"../p1\"\n"
+                                       "[[package]]\nname = \"Two\"\nfolder = \"../p2\"\n");
   const std::string single = BuildInstaller(d + "/single", head);
 
   std::string m = Machine();
@@ -390,15 +359,12 @@ folder = "../p0"
   EXPECT_EQ(LastLine(r.out), kFinished);
   EXPECT_TRUE(HostFileExists(MachineFile(m, "C:\\VORN\\one.txt")));
   EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\VORN\\two.txt")));
-  EXPECT_FALSE(HostFileExists(
-      MachineFile(m, "C:\\driver.tab")));  // package 0 not installed
+  EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\driver.tab")));  // package 0 not installed
 
   m = Machine();
   r = RunInstaller(single, m, {"/U"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nNo packages selected for installation!\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("\nNo packages selected for installation!\n"), std::string::npos) << r.out;
   EXPECT_EQ(LastLine(r.out), kFinished);
   EXPECT_FALSE(HostFileExists(MachineFile(m, "C:\\VORN")));
 }

@@ -1,6 +1,5 @@
-// The installer in wizard mode on the headless script display: message boxes
-// reach the transcript instead of standard output, and scripts that cannot go
-// on end the run.
+// The installer in wizard mode on the headless script display: message boxes reach the transcript
+// instead of standard output, and scripts that cannot go on end the run.
 #include <string>
 
 #include "gtest/gtest.h"
@@ -12,51 +11,44 @@ namespace {
 class WizardDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = MakeMachine(dir_.path + "/machine",
-                           {"--os", "warp3", "--fixpak", "31"});
+    machine_ = MakeMachine(dir_.path + "/machine", {"--os", "warp3", "--fixpak", "31"});
     script_ = dir_.path + "/user.script";
     transcript_ = dir_.path + "/transcript.txt";
   }
 
   RunResult Run(const std::string& script, const std::string& display = "") {
     WriteHostFile(script_, script);
-    return RunInstaller(
-        BuildDir() + "/quarix-sfx", machine_, {},
-        {{"QUARIX_DISPLAY", display.empty() ? "script:" + script_ : display},
-         {"QUARIX_TRANSCRIPT", transcript_},
-         {"QUARIX_SCRIPT_TIMEOUT", "2"}});
+    return RunInstaller(BuildDir() + "/quarix-sfx", machine_, {},
+                        {{"QUARIX_DISPLAY", display.empty() ? "script:" + script_ : display},
+                         {"QUARIX_TRANSCRIPT", transcript_},
+                         {"QUARIX_SCRIPT_TIMEOUT", "2"}});
   }
 
-  std::string Transcript() {
-    return HostFileExists(transcript_) ? ReadHostFile(transcript_) : "";
-  }
+  std::string Transcript() { return HostFileExists(transcript_) ? ReadHostFile(transcript_) : ""; }
 
   TempDir dir_;
   std::string machine_, script_, transcript_;
 };
 
-// Given Warp 3 with FixPak 31, the wizard mode should show the FixPak message
-// as a message box without caption (the default title) and end with exit code 1
-// once it is answered.
+// Given Warp 3 with FixPak 31, the wizard mode should show the FixPak message as a message box
+// without caption (the default title) and end with exit code 1 once it is answered.
 TEST_F(WizardDisplayTest, FixPakMessageIsAMessageBox) {
   RunResult r = Run("answer ok\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Transcript(),
-            "msgbox [Error] FixPak 32 or later for OS/2 Warp is required!\n"
-            "script answer ok\n"
+            "msgbox [Error] FixPak 32 or later for OS/2 Warp is required!\nscript answer ok\n"
             "msgbox-result 1\n");
 }
 
-// Given a script that ends before the box is answered, the display should stop
-// the run instead of letting it wait forever.
+// Given a script that ends before the box is answered, the display should stop the run instead of
+// letting it wait forever.
 TEST_F(WizardDisplayTest, UnansweredMessageBoxStopsTheRun) {
   RunResult r = Run("# nothing to say\n");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("the script ended while an unanswered message box "
-                       "\"FixPak 32 or later "
-                       "for OS/2 Warp is required!\" waits for the user"),
+  EXPECT_NE(r.err.find("the script ended while an unanswered message box \"FixPak 32 or later for "
+                       "OS/2 Warp is required!\" waits for the user"),
             std::string::npos)
       << r.err;
 }
@@ -66,16 +58,13 @@ TEST_F(WizardDisplayTest, ScriptThatCannotGoOnStopsTheRun) {
     std::string script;
     std::string message;
   } cases[] = {
-      {"expect 330\n",
-       "user.script:1: expect 330: timed out waiting for dialog 330"},
-      {"answer yes\n",
-       "user.script:1: answer yes: timed out waiting for a button \"yes\""},
+      {"expect 330\n", "user.script:1: expect 330: timed out waiting for dialog 330"},
+      {"answer yes\n", "user.script:1: answer yes: timed out waiting for a button \"yes\""},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.script);
     EXPECT_EQ(r.exitCode, 1) << c.script;
-    EXPECT_NE(r.err.find(c.message), std::string::npos)
-        << c.script << " gave: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
   }
 }
 
@@ -91,16 +80,14 @@ TEST_F(WizardDisplayTest, WithoutADisplayTheWizardCannotRun) {
   for (const Case& c : cases) {
     RunResult r = Run("", c.display);
     EXPECT_EQ(r.exitCode, 1) << c.display;
-    EXPECT_NE(r.err.find(c.message), std::string::npos)
-        << c.display << " gave: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.display << " gave: " << r.err;
     EXPECT_EQ(Transcript().find("msgbox"), std::string::npos);
   }
   WriteHostFile(script_, "press 371\n");
   RunResult r = RunInstaller(BuildDir() + "/quarix-sfx", machine_, {},
                              {{"QUARIX_DISPLAY", "script:" + script_}});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("line 1: unknown command 'press'"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("line 1: unknown command 'press'"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -15,14 +15,13 @@ constexpr pm::ULONG kNoButton = 266;
 constexpr pm::ULONG kCancelButton = 267;
 constexpr pm::ULONG kAllButton = 268;
 constexpr pm::ULONG kMessageText = 270;
-constexpr pm::LONG kOffset = 30;        // from the wizard's lower left corner
+constexpr pm::LONG kOffset = 30;  // from the wizard's lower left corner
 
 void EnableWizardExit(bool enable) {
   pm::HWND wizard = State().wizardWindow.load();
   if (wizard == pm::NULLHANDLE) return;
   pm::HWND exitButton = pm::WinWindowFromID(wizard, kExitButton);
-  if (exitButton != pm::NULLHANDLE)
-    pm::WinEnableWindow(exitButton, enable ? pm::TRUE : pm::FALSE);
+  if (exitButton != pm::NULLHANDLE) pm::WinEnableWindow(exitButton, enable ? pm::TRUE : pm::FALSE);
 }
 
 }  // namespace
@@ -34,20 +33,17 @@ int RunOverwriteDialog(const std::string& message) {
       pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0, kDialogId, nullptr));
 }
 
-pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1,
-                             pm::MPARAM mp2) {
+pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   InstallState& state = State();
   switch (msg) {
     case pm::WM_INITDLG: {
       pm::WinSetWindowText(dialog, state.header.caption.c_str());
       EnableWizardExit(false);
-      pm::WinSetDlgItemText(dialog, kMessageText,
-                            state.overwriteMessage.c_str());
+      pm::WinSetDlgItemText(dialog, kMessageText, state.overwriteMessage.c_str());
       pm::HWND wizard = state.wizardWindow.load();
       pm::SWP pos;
       if (wizard != pm::NULLHANDLE && pm::WinQueryWindowPos(wizard, &pos)) {
-        pm::WinSetWindowPos(dialog, pm::HWND_TOP, pos.x + kOffset,
-                            pos.y + kOffset, 0, 0,
+        pm::WinSetWindowPos(dialog, pm::HWND_TOP, pos.x + kOffset, pos.y + kOffset, 0, 0,
                             pm::SWP_MOVE | pm::SWP_ZORDER);
       }
       return 0;

@@ -11,8 +11,7 @@ namespace {
 
 // 0x4030 and 0x5040.
 constexpr pm::ULONG kInformationStyle = pm::MB_OK | pm::MB_INFORMATION | pm::MB_MOVEABLE;
-constexpr pm::ULONG kErrorStyle =
-    pm::MB_OK | pm::MB_ERROR | pm::MB_SYSTEMMODAL | pm::MB_MOVEABLE;
+constexpr pm::ULONG kErrorStyle = pm::MB_OK | pm::MB_ERROR | pm::MB_SYSTEMMODAL | pm::MB_MOVEABLE;
 
 // The run thread's own anchor block and queue (one run thread at a time).
 thread_local pm::HAB t_anchor = 0;
@@ -37,8 +36,7 @@ void WizardUi::RunStarted() {
 }
 
 void WizardUi::PackageStarted() {
-  pm::WinSetDlgItemText(State().wizardWindow, kStatusText,
-                        "Press \"Exit Installation\" to Abort.");
+  pm::WinSetDlgItemText(State().wizardWindow, kStatusText, "Press \"Exit Installation\" to Abort.");
 }
 
 void WizardUi::ProgressChanged() {

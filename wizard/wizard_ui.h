@@ -1,6 +1,6 @@
-// The wizard's side of the installer (core/install_ui.h): message boxes for messages, dialog
-// 269 for the overwrite question, and the install run's reports to the page shown
-// (wizardWindow): the status line, UM_PROGRESS and UM_RUN_DONE.
+// The wizard's side of the installer (core/install_ui.h): message boxes for messages, dialog 269
+// for the overwrite question, and the install run's reports to the page shown (wizardWindow): the
+// status line, UM_PROGRESS and UM_RUN_DONE.
 #ifndef QUARIX_WIZARD_WIZARD_UI_H_
 #define QUARIX_WIZARD_WIZARD_UI_H_
 
@@ -8,14 +8,14 @@
 
 namespace quarix {
 
-// Every thread that reports through it owns a message queue of the window system: the main
-// thread from start-up, the install run from RunStarted (which creates the thread's own and
-// RunDone releases), the other workers from their start.
+// Every thread that reports through it owns a message queue of the window system: the main thread
+// from start-up, the install run from RunStarted (which creates the thread's own and RunDone
+// releases), the other workers from their start.
 class WizardUi : public InstallUi {
  public:
-  // A message box with the desktop as parent and owner and the header's caption as title
-  // (the system's default title before the header is loaded): OK and an information icon,
-  // movable (0x4030), or OK and an error icon, system modal and movable (0x5040).
+  // A message box with the desktop as parent and owner and the header's caption as title (the
+  // system's default title before the header is loaded): OK and an information icon, movable
+  // (0x4030), or OK and an error icon, system modal and movable (0x5040).
   int ShowText(const std::string& text, MessageStyle style) override;
   int AskOverwrite(const std::string& message) override;
   void RunStarted() override;
@@ -23,8 +23,8 @@ class WizardUi : public InstallUi {
   void PackageStarted() override;
   // Sends UM_PROGRESS to the page and waits until it has moved its slider.
   void ProgressChanged() override;
-  // Sends UM_RUN_DONE to the page, waits until it has been handled, then releases the
-  // thread's queue.
+  // Sends UM_RUN_DONE to the page, waits until it has been handled, then releases the thread's
+  // queue.
   void RunDone() override;
 };
 

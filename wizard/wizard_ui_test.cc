@@ -1,5 +1,5 @@
-// The install run in wizard mode: on a thread of its own, talking to the
-// progress page only through synchronous messages.
+// The install run in wizard mode: on a thread of its own, talking to the progress page only through
+// synchronous messages.
 #include "wizard/wizard_ui.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 
 #include "actions/install_run.h"
 #include "core/install_state.h"
+#include "pm/pm.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
-#include "pm/pm.h"
 #include "testing/recording_ui.h"
 #include "wizard/window_messages.h"
 
@@ -27,15 +27,13 @@ struct PageRecord {
   std::vector<uint32_t> progress;  // filesDone at each UM_PROGRESS
   std::string statusAtFirstProgress;
   int phaseAtRunDone = -1;
-  bool runReturnedAtDone =
-      true;  // whether RunInstall had returned when UM_RUN_DONE came
+  bool runReturnedAtDone = true;  // whether RunInstall had returned when UM_RUN_DONE came
   std::thread::id progressThread;
 };
 PageRecord* g_record = nullptr;
 std::atomic<bool> g_runReturned{false};
 
-pm::MRESULT PageProc(pm::HWND window, pm::ULONG msg, pm::MPARAM mp1,
-                     pm::MPARAM mp2) {
+pm::MRESULT PageProc(pm::HWND window, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   if (msg == UM_PROGRESS) {
     if (g_record->progress.empty()) {
       char text[128] = {};
@@ -55,15 +53,12 @@ pm::MRESULT PageProc(pm::HWND window, pm::ULONG msg, pm::MPARAM mp1,
   return pm::WinDefWindowProc(window, msg, mp1, mp2);
 }
 
-// Given a wizard run of one package with three entries, the page should get one
-// progress message per entry on its own thread, see the abort hint, and end
-// with the run's phase.
+// Given a wizard run of one package with three entries, the page should get one progress message
+// per entry on its own thread, see the abort hint, and end with the run's phase.
 TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
-  InstallerMachine machine({{MakeZip({{"readme.txt", "r"}}), 1},
-                            {MakeZip({{"USERDIR/a.txt", "a"},
-                                      {"USERDIR/sub/", ""},
-                                      {"USERDIR/sub/b.txt", "b"}}),
-                             3}});
+  InstallerMachine machine(
+      {{MakeZip({{"readme.txt", "r"}}), 1},
+       {MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/sub/", ""}, {"USERDIR/sub/b.txt", "b"}}), 3}});
   InstallState& s = State();
   s.unattended = false;
   WizardUi wizard;
@@ -79,12 +74,12 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
   const pm::HAB hab = pm::WinInitialize(0);
   const pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
   ASSERT_TRUE(pm::WinRegisterClass(hab, "QuarixTestPage", PageProc, 0, 0));
-  const pm::HWND page = pm::WinCreateWindow(
-      pm::HWND_OBJECT, "QuarixTestPage", "", 0, 0, 0, 100, 100, pm::NULLHANDLE,
-      pm::NULLHANDLE, 330, nullptr, nullptr);
+  const pm::HWND page =
+      pm::WinCreateWindow(pm::HWND_OBJECT, "QuarixTestPage", "", 0, 0, 0, 100, 100, pm::NULLHANDLE,
+                          pm::NULLHANDLE, 330, nullptr, nullptr);
   ASSERT_NE(page, pm::NULLHANDLE);
-  ASSERT_NE(pm::WinCreateWindow(page, pm::WC_STATIC, "", 0, 0, 0, 50, 10, page,
-                                pm::NULLHANDLE, kStatusText, nullptr, nullptr),
+  ASSERT_NE(pm::WinCreateWindow(page, pm::WC_STATIC, "", 0, 0, 0, 50, 10, page, pm::NULLHANDLE,
+                                kStatusText, nullptr, nullptr),
             pm::NULLHANDLE);
   s.wizardWindow = page;
 
@@ -94,21 +89,17 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
     g_runReturned = true;
   });
   pm::QMSG msg;
-  while (pm::WinGetMsg(hab, &msg, pm::NULLHANDLE, 0, 0))
-    pm::WinDispatchMsg(hab, &msg);
+  while (pm::WinGetMsg(hab, &msg, pm::NULLHANDLE, 0, 0)) pm::WinDispatchMsg(hab, &msg);
   run.join();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "");  // nothing on the console
 
   EXPECT_EQ(record.progress, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(record.progressThread, std::this_thread::get_id());
-  EXPECT_EQ(record.statusAtFirstProgress,
-            "Press \"Exit Installation\" to Abort.");
+  EXPECT_EQ(record.statusAtFirstProgress, "Press \"Exit Installation\" to Abort.");
   EXPECT_EQ(record.phaseAtRunDone, kPhaseFinished);
-  EXPECT_FALSE(
-      record.runReturnedAtDone);  // the run waits until the page has handled it
-  EXPECT_EQ(quarix::testing::ReadHostFile(machine.HostOf("C:\\VORN\\sub\\b.txt")),
-            "b");
+  EXPECT_FALSE(record.runReturnedAtDone);  // the run waits until the page has handled it
+  EXPECT_EQ(quarix::testing::ReadHostFile(machine.HostOf("C:\\VORN\\sub\\b.txt")), "b");
 
   pm::WinDestroyWindow(page);
   pm::WinDestroyMsgQueue(hmq);

@@ -1,5 +1,4 @@
-// Control flow of the batch interpreter: frames, lines, labels, expansion,
-// redirection.
+// Control flow of the batch interpreter: frames, lines, labels, expansion, redirection.
 #include "tools/cmd/batch.h"
 
 #include <cstring>
@@ -25,9 +24,8 @@ BatchInterpreter::BatchInterpreter(FILE* console) : console_(console) {
 }
 
 bool BatchInterpreter::IsBuiltin(const std::string& word) {
-  static const char* const kBuiltins[] = {
-      "ECHO",  "REM", "SET",   "IF", "GOTO",  "COPY", "DEL",
-      "ERASE", "MD",  "MKDIR", "CD", "CHDIR", "CALL", "EXIT"};
+  static const char* const kBuiltins[] = {"ECHO",  "REM", "SET",   "IF", "GOTO",  "COPY", "DEL",
+                                          "ERASE", "MD",  "MKDIR", "CD", "CHDIR", "CALL", "EXIT"};
   const std::string upper = Upper(word);
   if (upper.rfind("ECHO.", 0) == 0) return true;
   for (const char* b : kBuiltins) {
@@ -41,12 +39,10 @@ const std::string* BatchInterpreter::Variable(const std::string& name) const {
   return it == variables_.end() ? nullptr : &it->second;
 }
 
-int BatchInterpreter::RunBatch(const std::string& file,
-                               const std::vector<std::string>& args) {
+int BatchInterpreter::RunBatch(const std::string& file, const std::vector<std::string>& args) {
   const std::string path = FindBatchFile(file);
   if (path.empty() || !CallBatch(path, args)) {
-    std::fprintf(console_, "quarix-cmd: cannot find the batch file \"%s\"\n",
-                 file.c_str());
+    std::fprintf(console_, "quarix-cmd: cannot find the batch file \"%s\"\n", file.c_str());
     return 1;
   }
   return exitCode_ >= 0 ? exitCode_ : errorLevel_;
@@ -57,8 +53,7 @@ int BatchInterpreter::RunCommandLine(const std::string& line) {
   return exitCode_ >= 0 ? exitCode_ : errorLevel_;
 }
 
-bool BatchInterpreter::CallBatch(const std::string& file,
-                                 const std::vector<std::string>& args) {
+bool BatchInterpreter::CallBatch(const std::string& file, const std::vector<std::string>& args) {
   platform::File stream;
   if (platform::Os().OpenFile(file, "rb", &stream) != platform::NO_ERROR) return false;
   FILE* in = stream.get();
@@ -102,8 +97,7 @@ std::string BatchInterpreter::Expand(const std::string& line) const {
       ++i;
     } else if (next >= '0' && next <= '9') {
       const size_t n = static_cast<size_t>(next - '0');
-      if (!frames_.empty() && n < frames_.back().args.size())
-        out += frames_.back().args[n];
+      if (!frames_.empty() && n < frames_.back().args.size()) out += frames_.back().args[n];
       ++i;
     } else {
       const size_t close = line.find('%', i + 1);
@@ -112,9 +106,7 @@ std::string BatchInterpreter::Expand(const std::string& line) const {
         continue;
       }
       // An undefined variable expands to nothing inside a batch file.
-      if (const std::string* value =
-              Variable(line.substr(i + 1, close - i - 1)))
-        out += *value;
+      if (const std::string* value = Variable(line.substr(i + 1, close - i - 1))) out += *value;
       i = close;
     }
   }
@@ -133,15 +125,14 @@ void BatchInterpreter::Execute(std::string line, bool echoAllowed) {
     const uint32_t drive = platform::Os().QueryCurrentDisk();
     std::string dir;
     platform::Os().QueryCurrentDir(drive, &dir);
-    std::fprintf(console_, "%c:\\%s>%s\n", static_cast<char>('A' + drive - 1),
-                 dir.c_str(), line.c_str());
+    std::fprintf(console_, "%c:\\%s>%s\n", static_cast<char>('A' + drive - 1), dir.c_str(),
+                 line.c_str());
   }
   std::string word, rest;
   SplitFirstWord(line, &word, &rest);
   if (Upper(word) == "REM") return;
 
-  // The first ">" outside quotes redirects the output: ">" replaces the file,
-  // ">>" appends.
+  // The first ">" outside quotes redirects the output: ">" replaces the file, ">>" appends.
   std::string target;
   bool append = false;
   bool quoted = false;
@@ -193,8 +184,7 @@ void BatchInterpreter::Dispatch(const std::string& line, std::string* out) {
   if (command == "CALL") return Call(rest, out);
   if (command == "EXIT") return Exit(rest);
 
-  // Another batch file: control passes to it and does not come back (use call
-  // for that).
+  // Another batch file: control passes to it and does not come back (use call for that).
   const std::string file = FindBatchFile(cmdtext::Unquote(word));
   if (!file.empty()) {
     std::vector<std::string> args{word};
@@ -264,21 +254,22 @@ void BatchInterpreter::Exit(const std::string& rest) {
 std::string BatchInterpreter::FindBatchFile(const std::string& name) const {
   if (name.empty()) return "";
   platform::FileStatus status;
-  if ((platform::Os().QueryPathInfo(name, &status) == platform::NO_ERROR) && !status.isDirectory) return name;
+  if ((platform::Os().QueryPathInfo(name, &status) == platform::NO_ERROR) && !status.isDirectory)
+    return name;
   const size_t slash = name.find_last_of("\\/:");
-  const std::string base =
-      slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   if (base.find('.') == std::string::npos) {
     const std::string withExtension = name + ".cmd";
-    if ((platform::Os().QueryPathInfo(withExtension, &status) == platform::NO_ERROR) && !status.isDirectory) {
+    if ((platform::Os().QueryPathInfo(withExtension, &status) == platform::NO_ERROR) &&
+        !status.isDirectory) {
       return withExtension;
     }
   }
   return "";
 }
 
-void BatchInterpreter::WriteOutput(const std::string& text,
-                                   const std::string& target, bool append) {
+void BatchInterpreter::WriteOutput(const std::string& text, const std::string& target,
+                                   bool append) {
   platform::File file;
   if (platform::Os().OpenFile(target, append ? "ab" : "wb", &file) != platform::NO_ERROR) {
     std::fprintf(console_, "quarix-cmd: cannot write \"%s\"\n", target.c_str());

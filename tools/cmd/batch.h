@@ -1,12 +1,10 @@
-// A small command processor for .cmd batch files on the emulated machine: @echo
-// off, echo with ">" and ">>" redirection, rem, set, if [not] exist, if
-// "a"=="b", if errorlevel, goto and labels, copy, del, md, cd, call, exit,
-// %0-%9, %NAME% and %%.
+// A small command processor for .cmd batch files on the emulated machine: @echo off, echo with ">"
+// and ">>" redirection, rem, set, if [not] exist, if "a"=="b", if errorlevel, goto and labels,
+// copy, del, md, cd, call, exit, %0-%9, %NAME% and %%.
 //
-// Every path is an OS/2 path resolved through the platform layer in the current
-// machine. Output goes to a FILE* (the session's log); files written by
-// redirection get CR LF line ends as on the real system. Not thread-safe: one
-// interpreter per process.
+// Every path is an OS/2 path resolved through the platform layer in the current machine. Output
+// goes to a FILE* (the session's log); files written by redirection get CR LF line ends as on the
+// real system. Not thread-safe: one interpreter per process.
 #ifndef QUARIX_TOOLS_CMD_BATCH_H_
 #define QUARIX_TOOLS_CMD_BATCH_H_
 
@@ -19,13 +17,11 @@ namespace quarix {
 
 class BatchInterpreter {
  public:
-  // Variables start from the process environment (names compared without regard
-  // to case).
+  // Variables start from the process environment (names compared without regard to case).
   explicit BatchInterpreter(FILE* console);
 
-  // Runs a batch file (an OS/2 path; ".cmd" is tried when the name has no
-  // extension). args[0] is %0 as given. Returns the exit code: the one of "exit
-  // N", else the last error level.
+  // Runs a batch file (an OS/2 path; ".cmd" is tried when the name has no extension). args[0] is %0
+  // as given. Returns the exit code: the one of "exit N", else the last error level.
   int RunBatch(const std::string& file, const std::vector<std::string>& args);
   // Runs one command line (as "/c echo hi" does).
   int RunCommandLine(const std::string& line);
@@ -43,8 +39,7 @@ class BatchInterpreter {
     bool finished = false;
   };
 
-  // Runs a file in a new frame until it ends; false when the file cannot be
-  // read.
+  // Runs a file in a new frame until it ends; false when the file cannot be read.
   bool CallBatch(const std::string& file, const std::vector<std::string>& args);
   // Expands %0-%9 (from the current frame), %NAME% and %%.
   std::string Expand(const std::string& line) const;
@@ -66,8 +61,7 @@ class BatchInterpreter {
 
   // Finds the batch file for a name; empty when there is none.
   std::string FindBatchFile(const std::string& name) const;
-  void WriteOutput(const std::string& text, const std::string& target,
-                   bool append);
+  void WriteOutput(const std::string& text, const std::string& target, bool append);
 
   FILE* console_;
   std::map<std::string, std::string> variables_;  // upper-case names

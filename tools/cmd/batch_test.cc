@@ -30,8 +30,7 @@ class BatchTest : public ::testing::Test {
   }
   std::string Read(const std::string& os2) { return quarix::testing::ReadHostFile(Host(os2)); }
   // Runs C:\VORN\disk\t.cmd with the arguments; returns the console text.
-  std::string Run(const std::string& script,
-                  const std::vector<std::string>& args, int* code) {
+  std::string Run(const std::string& script, const std::vector<std::string>& args, int* code) {
     Write("C:\\VORN\\disk\\t.cmd", script);
     FILE* console = std::tmpfile();
     BatchInterpreter interpreter(console);
@@ -64,48 +63,38 @@ TEST_F(BatchTest, RunsScripts) {
        "t got qeb and /u\n\n",
        0,
        {}},
-      {"echo on shows the commands",
-       "echo hi\r\n",
-       {"t"},
-       "C:\\VORN\\disk>echo hi\nhi\n",
-       0,
-       {}},
+      {"echo on shows the commands", "echo hi\r\n", {"t"}, "C:\\VORN\\disk>echo hi\nhi\n", 0, {}},
       {"redirection",
-       "@echo off\r\necho one> out.txt\r\necho two >> out.txt\r\necho "
-       "100%%\r\n",
+       "@echo off\r\necho one> out.txt\r\necho two >> out.txt\r\necho 100%%\r\n",
        {"t"},
        "100%\n",
        0,
        {{"C:\\VORN\\disk\\out.txt", "one\r\ntwo\r\n"}}},
       {"variables",
-       "@echo off\r\nset DEST=C:\\VORN\r\necho "
-       "%dest%;%QUARIX_TEST_GREETING%;%NOPE%;\r\n"
+       "@echo off\r\nset DEST=C:\\VORN\r\necho %dest%;%QUARIX_TEST_GREETING%;%NOPE%;\r\n"
        "set DEST=\r\necho [%DEST%]\r\n",
        {"t"},
        "C:\\VORN;hello;;\n[]\n",
        0,
        {}},
       {"if exist and goto",
-       "@echo off\r\nif exist C:\\CONFIG.SYS goto found\r\necho "
-       "missing\r\n:found\r\n"
-       "if not exist C:\\NOPE.SYS echo no nope\r\nif exist C:\\NOPE.SYS echo "
-       "nope\r\n",
+       "@echo off\r\nif exist C:\\CONFIG.SYS goto found\r\necho missing\r\n:found\r\n"
+       "if not exist C:\\NOPE.SYS echo no nope\r\nif exist C:\\NOPE.SYS echo nope\r\n",
        {"t"},
        "no nope\n",
        0,
        {}},
       {"string comparison",
-       "@echo off\r\nif \"%1\"==\"qeb\" echo is qeb\r\nif not \"%1\"==\"x\" "
-       "echo not x\r\n"
+       "@echo off\r\nif \"%1\"==\"qeb\" echo is qeb\r\nif not \"%1\"==\"x\" echo not x\r\n"
        "if %2==/u echo unattended\r\nif \"%1\"==\"QEB\" echo case\r\n",
        {"t", "qeb", "/u"},
        "is qeb\nnot x\nunattended\n",
        0,
        {}},
       {"files",
-       "@echo off\r\nmd C:\\NEW\r\necho data> C:\\NEW\\a.txt\r\ncopy "
-       "C:\\NEW\\a.txt C:\\NEW\\b.txt\r\n"
-       "copy C:\\NEW\\a.txt C:\\VORN\r\ndel C:\\NEW\\a.txt\r\n",
+       "@echo off\r\nmd C:\\NEW\r\necho data> C:\\NEW\\a.txt\r\n"
+       "copy C:\\NEW\\a.txt C:\\NEW\\b.txt\r\ncopy C:\\NEW\\a.txt C:\\VORN\r\n"
+       "del C:\\NEW\\a.txt\r\n",
        {"t"},
        "        1 file(s) copied.\n        1 file(s) copied.\n",
        0,
@@ -143,21 +132,18 @@ TEST_F(BatchTest, RunsScripts) {
       {"rem", "@echo off\r\nrem echo hidden > x.txt\r\n", {"t"}, "", 0, {}},
   };
   Write("C:\\VORN\\disk\\sub.cmd", "@echo off\r\necho sub %1\r\n");
-  Write("C:\\VORN\\disk\\sub2.cmd",
-        "@echo off\r\necho in sub2\r\nexit /b\r\necho not here\r\n");
+  Write("C:\\VORN\\disk\\sub2.cmd", "@echo off\r\necho in sub2\r\nexit /b\r\necho not here\r\n");
   for (const Case& c : cases) {
     int code = -1;
     EXPECT_EQ(Run(c.script, c.args, &code), c.console) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
-    for (const auto& [path, content] : c.files)
-      EXPECT_EQ(Read(path), content) << c.what;
+    for (const auto& [path, content] : c.files) EXPECT_EQ(Read(path), content) << c.what;
   }
   EXPECT_FALSE(std::filesystem::exists(Host("C:\\VORN\\disk\\x.txt")));
   EXPECT_FALSE(std::filesystem::exists(Host("C:\\NEW\\a.txt")));
 }
 
-// Given a file name without extension, we should find the .cmd file; a missing
-// one fails.
+// Given a file name without extension, we should find the .cmd file; a missing one fails.
 TEST_F(BatchTest, FindsTheBatchFile) {
   Write("C:\\VORN\\disk\\setup.cmd", "@echo off\r\necho setup %1\r\n");
   FILE* console = std::tmpfile();
@@ -169,8 +155,7 @@ TEST_F(BatchTest, FindsTheBatchFile) {
   std::fread(text, 1, sizeof text - 1, console);
   std::fclose(console);
   EXPECT_EQ(std::string(text),
-            "setup qeb\nquarix-cmd: cannot find the batch file "
-            "\"C:\\nothing.cmd\"\n");
+            "setup qeb\nquarix-cmd: cannot find the batch file \"C:\\nothing.cmd\"\n");
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ using cmdtext::Upper;
 
 namespace {
 
-// The next word of text, a quoted one kept with its quotes; *rest is what
-// follows it.
+// The next word of text, a quoted one kept with its quotes; *rest is what follows it.
 void TakeToken(const std::string& text, std::string* token, std::string* rest) {
   const std::string t = cmdtext::TrimLeft(text);
   size_t i = 0;
@@ -27,8 +26,7 @@ void TakeToken(const std::string& text, std::string* token, std::string* rest) {
   *rest = cmdtext::TrimLeft(t.substr(i));
 }
 
-// Arguments without switches ("/Y", "/B"...), which these commands accept and
-// ignore.
+// Arguments without switches ("/Y", "/B"...), which these commands accept and ignore.
 std::vector<std::string> PathArguments(const std::string& rest) {
   std::vector<std::string> paths;
   for (auto& w : cmdtext::Words(rest)) {
@@ -60,8 +58,7 @@ void BatchInterpreter::Set(const std::string& rest, std::string* out) {
   if (eq == std::string::npos) {
     const std::string prefix = Upper(Trim(rest));
     for (const auto& [name, value] : variables_) {
-      if (name.compare(0, prefix.size(), prefix) == 0)
-        *out += name + "=" + value + "\n";
+      if (name.compare(0, prefix.size(), prefix) == 0) *out += name + "=" + value + "\n";
     }
     return;
   }
@@ -123,14 +120,12 @@ void BatchInterpreter::Copy(const std::string& rest, std::string* out) {
   if ((platform::Os().QueryPathInfo(target, &status) == platform::NO_ERROR) && status.isDirectory) {
     target += "\\" + FileName(paths[0]);
   }
-  const platform::ApiRet rc =
-      platform::Os().CopyFile(paths[0], target, platform::DCPY_EXISTING);
+  const platform::ApiRet rc = platform::Os().CopyFile(paths[0], target, platform::DCPY_EXISTING);
   if (rc == platform::NO_ERROR) {
     *out += "        1 file(s) copied.\n";
     errorLevel_ = 0;
   } else {
-    *out += "quarix-cmd: cannot copy \"" + paths[0] + "\" (error " +
-            std::to_string(rc) + ")\n";
+    *out += "quarix-cmd: cannot copy \"" + paths[0] + "\" (error " + std::to_string(rc) + ")\n";
     errorLevel_ = 1;
   }
 }
@@ -139,8 +134,7 @@ void BatchInterpreter::Delete(const std::string& rest, std::string* out) {
   for (const auto& path : PathArguments(rest)) {
     const platform::ApiRet rc = platform::Os().DeleteFile(path);
     if (rc != platform::NO_ERROR) {
-      *out += "quarix-cmd: cannot delete \"" + path + "\" (error " +
-              std::to_string(rc) + ")\n";
+      *out += "quarix-cmd: cannot delete \"" + path + "\" (error " + std::to_string(rc) + ")\n";
       errorLevel_ = 1;
     }
   }
@@ -150,8 +144,7 @@ void BatchInterpreter::MakeDir(const std::string& rest, std::string* out) {
   for (const auto& path : PathArguments(rest)) {
     const platform::ApiRet rc = platform::Os().CreateDir(path);
     if (rc != platform::NO_ERROR) {
-      *out += "quarix-cmd: cannot create \"" + path + "\" (error " +
-              std::to_string(rc) + ")\n";
+      *out += "quarix-cmd: cannot create \"" + path + "\" (error " + std::to_string(rc) + ")\n";
       errorLevel_ = 1;
     }
   }
@@ -163,8 +156,7 @@ void BatchInterpreter::ChangeDir(const std::string& rest, std::string* out) {
     const uint32_t drive = platform::Os().QueryCurrentDisk();
     std::string dir;
     platform::Os().QueryCurrentDir(drive, &dir);
-    *out +=
-        std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + dir + "\n";
+    *out += std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + dir + "\n";
     return;
   }
   if (platform::Os().SetCurrentDir(path) != platform::NO_ERROR) {

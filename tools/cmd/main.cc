@@ -1,6 +1,5 @@
-// quarix-cmd /c FILE ARGS... : runs a batch file (or one built-in command line)
-// on the machine named by QUARIX_MACHINE, starting in QUARIX_CURRENT_DIR
-// ("C:\VORN\disk") when set.
+// quarix-cmd /c FILE ARGS... : runs a batch file (or one built-in command line) on the machine
+// named by QUARIX_MACHINE, starting in QUARIX_CURRENT_DIR ("C:\VORN\disk") when set.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,8 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  if (const char* dir = std::getenv("QUARIX_CURRENT_DIR");
-      dir && dir[0] && dir[1] == ':') {
+  if (const char* dir = std::getenv("QUARIX_CURRENT_DIR"); dir && dir[0] && dir[1] == ':') {
     const char letter = static_cast<char>(dir[0] & ~0x20);
     platform::Os().SetDefaultDisk(static_cast<uint32_t>(letter - 'A' + 1));
     platform::Os().SetCurrentDir(dir);
@@ -31,8 +29,7 @@ int main(int argc, char** argv) {
   int code;
   if (quarix::BatchInterpreter::IsBuiltin(argv[2])) {
     std::string line;
-    for (int i = 2; i < argc; ++i)
-      line += (i > 2 ? " " : "") + std::string(argv[i]);
+    for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     code = interpreter.RunCommandLine(line);
   } else {
     std::vector<std::string> args(argv + 2, argv + argc);

@@ -13,9 +13,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return Upper(a) == Upper(b);
-}
+bool SameIgnoringCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 std::string TrimLeft(const std::string& text) {
   size_t i = 0;
@@ -29,8 +27,7 @@ std::string Trim(const std::string& text) {
   return t;
 }
 
-void SplitFirstWord(const std::string& text, std::string* word,
-                    std::string* rest) {
+void SplitFirstWord(const std::string& text, std::string* word, std::string* rest) {
   const std::string t = TrimLeft(text);
   size_t i = 0;
   while (i < t.size() && !IsBlank(t[i])) ++i;

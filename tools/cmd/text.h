@@ -13,8 +13,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b);
 std::string TrimLeft(const std::string& text);
 std::string Trim(const std::string& text);
 // The first word (up to a blank) and the text after it and its blanks.
-void SplitFirstWord(const std::string& text, std::string* word,
-                    std::string* rest);
+void SplitFirstWord(const std::string& text, std::string* word, std::string* rest);
 // Words separated by blanks; double quotes group blanks and are removed.
 std::vector<std::string> Words(const std::string& text);
 // Removes one pair of surrounding double quotes.

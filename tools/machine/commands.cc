@@ -40,8 +40,7 @@ std::string VersionName(uint8_t version) {
   return text;
 }
 
-// Reads a level file of the boot drive through the platform layer, as the
-// installer does.
+// Reads a level file of the boot drive through the platform layer, as the installer does.
 std::string DescribeLevelFile(char boot, const char* name, bool withVersion) {
   const std::string path = std::string(1, boot) + ":\\OS2\\INSTALL\\" + name;
   platform::File file;
@@ -52,8 +51,7 @@ std::string DescribeLevelFile(char boot, const char* name, bool withVersion) {
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
   uint8_t version = 0;
   int fixpak = 0;
-  if (!platform::ReadSysLevelFile(bytes, &version, &fixpak))
-    return "unreadable (too short)";
+  if (!platform::ReadSysLevelFile(bytes, &version, &fixpak)) return "unreadable (too short)";
   std::string text = withVersion ? VersionName(version) + ", " : "";
   return text + "FixPak " + std::to_string(fixpak);
 }
@@ -70,18 +68,15 @@ int MachineInitCommand(const std::vector<std::string>& args) {
       const std::string& value = args[++i];
       int number = 0;
       if (arg == "--boot") {
-        if (value.size() != 1)
-          return Fail("bad value '" + value + "' for --boot (a letter)");
+        if (value.size() != 1) return Fail("bad value '" + value + "' for --boot (a letter)");
         options.boot = value[0];
       } else if (arg == "--os") {
         options.os = value;
       } else if (arg == "--fixpak") {
-        if (!ParseCount(value, &number))
-          return Fail("bad value '" + value + "' for --fixpak");
+        if (!ParseCount(value, &number)) return Fail("bad value '" + value + "' for --fixpak");
         options.fixpak = number;
       } else if (arg == "--fpk") {
-        if (!ParseCount(value, &number))
-          return Fail("bad value '" + value + "' for --fpk");
+        if (!ParseCount(value, &number)) return Fail("bad value '" + value + "' for --fpk");
         options.fpk = number;
       } else if (arg == "--drives") {
         options.drives = value;
@@ -94,54 +89,46 @@ int MachineInitCommand(const std::vector<std::string>& args) {
       return Fail("unexpected argument '" + arg + "'");
     }
   }
-  if (dir.empty())
-    return Fail("init needs a folder: quarix-machine init DIR [options]");
+  if (dir.empty()) return Fail("init needs a folder: quarix-machine init DIR [options]");
   std::string error;
   if (!platform::InitMachine(dir, options, &error)) return Fail(error);
   return 0;
 }
 
 int MachineSetCommand(const std::vector<std::string>& args) {
-  if (args.size() != 3)
-    return Fail("set needs three arguments: quarix-machine set DIR KEY VALUE");
+  if (args.size() != 3) return Fail("set needs three arguments: quarix-machine set DIR KEY VALUE");
   std::string error;
-  if (!platform::SetMachineKey(args[0], args[1], args[2], &error))
-    return Fail(error);
+  if (!platform::SetMachineKey(args[0], args[1], args[2], &error)) return Fail(error);
   return 0;
 }
 
 int MachineShowCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1)
-    return Fail("show needs one argument: quarix-machine show DIR");
+  if (args.size() != 1) return Fail("show needs one argument: quarix-machine show DIR");
   std::string error;
   if (!platform::UseMachine(args[0], &error)) return Fail(error);
   const platform::Machine& machine = platform::CurrentMachine();
   const platform::MachineSettings& s = machine.settings;
   std::string modules;
-  for (const auto& name : s.modulesLoaded)
-    modules += (modules.empty() ? "" : ",") + name;
+  for (const auto& name : s.modulesLoaded) modules += (modules.empty() ? "" : ",") + name;
   std::printf("machine         %s\n", machine.root.c_str());
   std::printf("boot            %c:\n", s.boot);
   std::printf("ftpapi          %s\n", s.ftpapi ? "yes" : "no");
-  std::printf("modules.loaded  %s\n",
-              modules.empty() ? "(none)" : modules.c_str());
+  std::printf("modules.loaded  %s\n", modules.empty() ? "(none)" : modules.c_str());
   std::printf("update.server   %s\n", s.updateServer.c_str());
   std::printf("oemhlp          %s\n", s.oemhlp.c_str());
   std::printf("dos             %s\n", s.dos ? "yes" : "no");
   std::printf("screen          %dx%d\n", s.screenWidth, s.screenHeight);
   for (char drive : machine.Drives()) {
     platform::FsAllocation allocation;
-    platform::ApiRet rc =
-        platform::Os().QueryFsInfo(static_cast<uint32_t>(drive - 'A' + 1),
-                                       platform::FSIL_ALLOC, &allocation);
+    platform::ApiRet rc = platform::Os().QueryFsInfo(static_cast<uint32_t>(drive - 'A' + 1),
+                                                     platform::FSIL_ALLOC, &allocation);
     if (rc != platform::NO_ERROR) {
-      std::printf("drive %c:        free space unknown (error %u)\n", drive,
-                  rc);
+      std::printf("drive %c:        free space unknown (error %u)\n", drive, rc);
       continue;
     }
     // Whole MiB as the installer computes them: in floating point, truncated.
-    double bytes = static_cast<double>(allocation.availableUnits) *
-                   allocation.sectorsPerUnit * allocation.bytesPerSector;
+    double bytes = static_cast<double>(allocation.availableUnits) * allocation.sectorsPerUnit *
+                   allocation.bytesPerSector;
     auto mib = static_cast<unsigned long long>(bytes / 1048576.0);
     bool fixed = s.freeMegabytes.count(drive) != 0;
     std::printf("drive %c:        %llu MiB free%s\n", drive, mib,
@@ -150,13 +137,11 @@ int MachineShowCommand(const std::vector<std::string>& args) {
   if (machine.DriveFolder(s.boot).empty()) {
     std::printf("boot drive %c:   missing (no folder %c)\n", s.boot, s.boot);
   }
-  std::printf("SYSLEVEL.OS2    %s\n",
-              DescribeLevelFile(s.boot, "SYSLEVEL.OS2", true).c_str());
-  std::printf("SYSLEVEL.FPK    %s\n",
-              DescribeLevelFile(s.boot, "SYSLEVEL.FPK", false).c_str());
+  std::printf("SYSLEVEL.OS2    %s\n", DescribeLevelFile(s.boot, "SYSLEVEL.OS2", true).c_str());
+  std::printf("SYSLEVEL.FPK    %s\n", DescribeLevelFile(s.boot, "SYSLEVEL.FPK", false).c_str());
   platform::FileStatus status;
-  bool cmd = (platform::Os().QueryPathInfo(std::string(1, s.boot) + ":\\OS2\\CMD.EXE",
-                                    &status) == platform::NO_ERROR);
+  bool cmd = (platform::Os().QueryPathInfo(std::string(1, s.boot) + ":\\OS2\\CMD.EXE", &status) ==
+              platform::NO_ERROR);
   std::printf("CMD.EXE         %s\n", cmd ? "present" : "absent");
   return 0;
 }

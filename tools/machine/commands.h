@@ -1,6 +1,5 @@
-// The subcommands of quarix-machine. Each takes the arguments after its name,
-// prints its output and messages, and returns the process exit code (0, or 1
-// with one clear message on standard error).
+// The subcommands of quarix-machine. Each takes the arguments after its name, prints its output and
+// messages, and returns the process exit code (0, or 1 with one clear message on standard error).
 #ifndef QUARIX_TOOLS_MACHINE_COMMANDS_H_
 #define QUARIX_TOOLS_MACHINE_COMMANDS_H_
 
@@ -9,13 +8,11 @@
 
 namespace quarix {
 
-// init DIR [--boot L] [--os 2.x|warp3|warp4|none] [--fixpak N] [--fpk N]
-// [--drives CDE]
+// init DIR [--boot L] [--os 2.x|warp3|warp4|none] [--fixpak N] [--fpk N] [--drives CDE]
 int MachineInitCommand(const std::vector<std::string>& args);
 // set DIR KEY VALUE
 int MachineSetCommand(const std::vector<std::string>& args);
-// show DIR: the settings, each drive with its free space, the level files read
-// back.
+// show DIR: the settings, each drive with its free space, the level files read back.
 int MachineShowCommand(const std::vector<std::string>& args);
 
 }  // namespace quarix

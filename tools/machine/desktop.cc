@@ -8,29 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
 #include "platform/env.h"
+#include "platform/machine.h"
 
 namespace quarix {
 
 namespace {
 
 std::string Describe(const platform::DesktopObject& o) {
-  return o.className + " \"" + o.title + "\" " +
-         (o.objectId.empty() ? "(no id)" : o.objectId) + " in " +
-         (o.location.empty() ? "-" : o.location) + " setup \"" + o.setup + "\"";
+  return o.className + " \"" + o.title + "\" " + (o.objectId.empty() ? "(no id)" : o.objectId) +
+         " in " + (o.location.empty() ? "-" : o.location) + " setup \"" + o.setup + "\"";
 }
 
 }  // namespace
 
-std::string FormatDesktopTree(
-    const std::vector<platform::DesktopObject>& objects) {
+std::string FormatDesktopTree(const std::vector<platform::DesktopObject>& objects) {
   std::string out;
   std::set<size_t> shown;
   std::function<void(size_t, int)> show = [&](size_t index, int depth) {
     if (!shown.insert(index).second) return;
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') +
-           Describe(objects[index]) + "\n";
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + Describe(objects[index]) + "\n";
     const std::string& id = objects[index].objectId;
     if (id.empty()) return;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -50,8 +47,7 @@ std::string FormatDesktopTree(
   for (size_t i = 0; i < objects.size(); ++i) {
     if (!isKnown(objects[i].location)) show(i, 0);
   }
-  for (size_t i = 0; i < objects.size(); ++i)
-    show(i, 0);  // left: a loop of locations
+  for (size_t i = 0; i < objects.size(); ++i) show(i, 0);  // left: a loop of locations
   return out;
 }
 
@@ -62,8 +58,7 @@ int MachineDesktopCommand(const std::string& dir) {
     std::fprintf(stderr, "quarix-machine: %s\n", error.c_str());
     return 1;
   }
-  std::fputs(FormatDesktopTree(platform::ReadDesktop(machine.root)).c_str(),
-             stdout);
+  std::fputs(FormatDesktopTree(platform::ReadDesktop(machine.root)).c_str(), stdout);
   return 0;
 }
 

@@ -1,5 +1,4 @@
-// quarix-machine run as a program, its level files read back by an independent
-// reader.
+// quarix-machine run as a program, its level files read back by an independent reader.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,9 +25,9 @@ ProgramRun Machine(std::vector<std::string> args) {
   return RunProgram(args);
 }
 
-// Reads a level file the way the start-up code is specified to, in Python: the
-// record position from the header, the version byte, the decimal FixPak number
-// of the CSD level from its fifth character.
+// Reads a level file the way the start-up code is specified to, in Python: the record position from
+// the header, the version byte, the decimal FixPak number of the CSD level from its fifth
+// character.
 const char kReader[] = R"(import struct, sys
 data = open(sys.argv[1], 'rb').read()
 pos = struct.unpack_from('<I', data, 33)[0]
@@ -57,8 +56,7 @@ class MachineToolTest : public ::testing::Test {
 };
 
 TEST_F(MachineToolTest, InitWritesLevelFilesAnIndependentReaderAccepts) {
-  ProgramRun r = Machine(
-      {"init", dir_ + "/m", "--os", "warp4", "--fixpak", "4", "--fpk", "15"});
+  ProgramRun r = Machine({"init", dir_ + "/m", "--os", "warp4", "--fixpak", "4", "--fpk", "15"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Level(dir_ + "/m/C/OS2/INSTALL/SYSLEVEL.OS2"),
             "64 4");  // 0x40: Warp 4
@@ -82,11 +80,7 @@ TEST_F(MachineToolTest, InitOptions) {
       {{"--os", "2.x", "--fixpak", "0"}, "C", "32 0", "", "C"},
       {{"--os", "none"}, "C", "", "", "C"},
       {{"--os", "none", "--fpk", "15"}, "C", "", "64 15", "C"},
-      {{"--boot", "d", "--drives", "ce", "--fixpak", "9999"},
-       "D",
-       "64 9999",
-       "",
-       "CDE"},
+      {{"--boot", "d", "--drives", "ce", "--fixpak", "9999"}, "D", "64 9999", "", "CDE"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -109,20 +103,15 @@ TEST_F(MachineToolTest, InitOptions) {
 
 TEST_F(MachineToolTest, ShowPrintsSettingsDrivesAndLevels) {
   const std::string m = dir_ + "/m";
-  ASSERT_EQ(
-      Machine({"init", m, "--fixpak", "4", "--fpk", "15", "--drives", "CD"})
-          .exitCode,
-      0);
+  ASSERT_EQ(Machine({"init", m, "--fixpak", "4", "--fpk", "15", "--drives", "CD"}).exitCode, 0);
   ASSERT_EQ(Machine({"set", m, "free.d", "14"}).exitCode, 0);
   ASSERT_EQ(Machine({"set", m, "modules.loaded", "qebpmi.dll"}).exitCode, 0);
   ASSERT_EQ(Machine({"set", m, "ftpapi", "no"}).exitCode, 0);
   ProgramRun r = Machine({"show", m});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* line :
-       {"boot            C:\n", "ftpapi          no\n",
-        "modules.loaded  QEBPMI.DLL\n",
-        "drive D:        14 MiB free (free.D)\n",
-        "SYSLEVEL.OS2    OS/2 Warp 4, FixPak 4\n",
+       {"boot            C:\n", "ftpapi          no\n", "modules.loaded  QEBPMI.DLL\n",
+        "drive D:        14 MiB free (free.D)\n", "SYSLEVEL.OS2    OS/2 Warp 4, FixPak 4\n",
         "SYSLEVEL.FPK    FixPak 15\n", "CMD.EXE         present\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "in:\n" << r.out;
   }
@@ -130,8 +119,7 @@ TEST_F(MachineToolTest, ShowPrintsSettingsDrivesAndLevels) {
 }
 
 struct BadCase {
-  std::vector<std::string>
-      args;  // "@" stands for a fresh folder, "#" for a machine
+  std::vector<std::string> args;  // "@" stands for a fresh folder, "#" for a machine
   const char* message;
 };
 
@@ -161,12 +149,10 @@ TEST_F(MachineToolTest, BadInputFailsCleanly) {
   for (const auto& c : cases) {
     const std::string fresh = dir_ + "/fresh";
     std::vector<std::string> args;
-    for (const auto& a : c.args)
-      args.push_back(a == "@" ? fresh : a == "#" ? machine : a);
+    for (const auto& a : c.args) args.push_back(a == "@" ? fresh : a == "#" ? machine : a);
     ProgramRun r = Machine(args);
     EXPECT_EQ(r.exitCode, 1) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos)
-        << c.message << " not in: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << " not in: " << r.err;
     EXPECT_FALSE(fs::exists(fresh)) << c.message;
   }
   std::ifstream after(machine + "/machine.ini");
@@ -188,8 +174,7 @@ TEST_F(MachineToolTest, ShowRefusesABadMachineIni) {
   std::ofstream(m + "/machine.ini", std::ios::app) << "screen = big\n";
   ProgramRun r = Machine({"show", m});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("bad value 'big' for key 'screen'"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("bad value 'big' for key 'screen'"), std::string::npos) << r.err;
 }
 
 }  // namespace

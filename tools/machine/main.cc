@@ -9,13 +9,10 @@
 namespace {
 
 void Usage() {
-  std::fprintf(
-      stderr,
-      "usage: quarix-machine init DIR [--boot L] [--os 2.x|warp3|warp4|none] "
-      "[--fixpak N] [--fpk N] [--drives CDE]\n"
-      "       quarix-machine set DIR KEY VALUE\n"
-      "       quarix-machine show DIR\n"
-      "       quarix-machine desktop DIR\n");
+  std::fprintf(stderr,
+               "usage: quarix-machine init DIR [--boot L] [--os 2.x|warp3|warp4|none] [--fixpak N] "
+               "[--fpk N] [--drives CDE]\n       quarix-machine set DIR KEY VALUE\n"
+               "       quarix-machine show DIR\n       quarix-machine desktop DIR\n");
 }
 
 }  // namespace
@@ -41,8 +38,7 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
-  std::fprintf(stderr, "quarix-machine: unknown command '%s'\n",
-               command.c_str());
+  std::fprintf(stderr, "quarix-machine: unknown command '%s'\n", command.c_str());
   Usage();
   return 1;
 }

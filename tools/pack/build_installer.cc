@@ -25,19 +25,17 @@ bool BuildInstallerFile(const Manifest& manifest, const std::string& stubPath,
     s << in.rdbuf();
     stub = s.str();
   }
-  // A stub that already carries a marker would make the installer find the
-  // wrong one.
+  // A stub that already carries a marker would make the installer find the wrong one.
   if (stub.find(HeaderMarker()) != std::string::npos ||
-      stub.find(ArchiveMarker(0).substr(0, ArchiveMarker(0).size() - 1)) !=
-          std::string::npos) {
+      stub.find(ArchiveMarker(0).substr(0, ArchiveMarker(0).size() - 1)) != std::string::npos) {
     *error = "the stub " + stubPath + " already contains an installer marker";
     return false;
   }
 
   const std::string headerText = FormatInstallerHeader(manifest.header);
   if (headerText.size() > kMaxHeaderBytes) {
-    *error = "the header text is " + std::to_string(headerText.size()) +
-             " bytes; at most " + std::to_string(kMaxHeaderBytes) + " fit";
+    *error = "the header text is " + std::to_string(headerText.size()) + " bytes; at most " +
+             std::to_string(kMaxHeaderBytes) + " fit";
     return false;
   }
   InstallerHeader check;
@@ -61,8 +59,7 @@ bool BuildInstallerFile(const Manifest& manifest, const std::string& stubPath,
     if (!ok) {
       out.close();
       std::remove(temp.c_str());
-      *error =
-          "package " + std::to_string(i) + " (" + source.name + "): " + *error;
+      *error = "package " + std::to_string(i) + " (" + source.name + "): " + *error;
       return false;
     }
     out << FormatSegmentHead(static_cast<int>(i), archive.entryCount,

@@ -56,8 +56,7 @@ unzFile OpenPackage(const Installer& installer, int index, SegmentHead* head) {
   unzFile unz =
       OpenArchiveWindow(installer.file.get(), static_cast<uint32_t>(start), head->archiveLength);
   if (unz == nullptr) {
-    Fail(installer.path + ": " + PackageName(installer, index) +
-         ": the archive cannot be opened");
+    Fail(installer.path + ": " + PackageName(installer, index) + ": the archive cannot be opened");
   }
   return unz;
 }
@@ -75,13 +74,11 @@ int PrintHeader(const std::string& installer) {
       {"shadow_list", &h.shadowList},    {"object_list", &h.objectList},
       {"set_list", &h.setVariableList},  {"path_list", &h.pathAdditionList},
       {"config_list", &h.configLineList}};
-  for (const auto& [name, value] : texts)
-    std::printf("%s: %s\n", name, value->c_str());
-  std::printf("picture_width: %d\npicture_height: %d\npackage_count: %d\n",
-              h.pictureWidth, h.pictureHeight, h.packageCount);
+  for (const auto& [name, value] : texts) std::printf("%s: %s\n", name, value->c_str());
+  std::printf("picture_width: %d\npicture_height: %d\npackage_count: %d\n", h.pictureWidth,
+              h.pictureHeight, h.packageCount);
   for (int32_t k = 0; k < h.packageCount; ++k) {
-    std::printf("package %d: %s\n", k,
-                h.packageNames[static_cast<size_t>(k)].c_str());
+    std::printf("package %d: %s\n", k, h.packageNames[static_cast<size_t>(k)].c_str());
   }
   return 0;
 }
@@ -95,20 +92,16 @@ int ListPackages(const std::string& installer) {
     if (unz == nullptr) return 1;
     std::printf("%s: %u entries, %u bytes\n", PackageName(opened, i).c_str(), head.entryCount,
                 head.archiveLength);
-    for (int rc = unzGoToFirstFile(unz); rc == UNZ_OK;
-         rc = unzGoToNextFile(unz)) {
+    for (int rc = unzGoToFirstFile(unz); rc == UNZ_OK; rc = unzGoToNextFile(unz)) {
       unz_file_info info{};
       char name[1024];
-      if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+      if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
         unzClose(unz);
-        return Fail(installer + ": " + PackageName(opened, i) +
-                    ": cannot read the entry list");
+        return Fail(installer + ": " + PackageName(opened, i) + ": cannot read the entry list");
       }
       const tm_unz& d = info.tmu_date;
-      std::printf("  %10lu  %04u-%02u-%02u %02u:%02u:%02u  %s\n",
-                  info.uncompressed_size, d.tm_year, d.tm_mon + 1, d.tm_mday,
-                  d.tm_hour, d.tm_min, d.tm_sec, name);
+      std::printf("  %10lu  %04u-%02u-%02u %02u:%02u:%02u  %s\n", info.uncompressed_size, d.tm_year,
+                  d.tm_mon + 1, d.tm_mday, d.tm_hour, d.tm_min, d.tm_sec, name);
     }
     unzClose(unz);
   }
@@ -134,8 +127,7 @@ int VerifyPackages(const std::string& installer) {
     for (; rc == UNZ_OK; rc = unzGoToNextFile(unz)) {
       unz_file_info info{};
       char name[1024] = "";
-      if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+      if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
         break;
       }
       ++walked;
@@ -144,21 +136,18 @@ int VerifyPackages(const std::string& installer) {
         return Fail(where + ": entry " + name + " cannot be opened");
       }
       int got;
-      while ((got = unzReadCurrentFile(unz, buffer.data(),
-                                       static_cast<unsigned>(buffer.size()))) >
+      while ((got = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()))) >
              0) {
       }
       const int closed = unzCloseCurrentFile(unz);
       if (got < 0 || closed != UNZ_OK) {
         unzClose(unz);
         return Fail(where + ": entry " + name + " is damaged" +
-                    (closed == UNZ_CRCERROR ? " (CRC mismatch)"
-                                            : " (data cannot be read)"));
+                    (closed == UNZ_CRCERROR ? " (CRC mismatch)" : " (data cannot be read)"));
       }
     }
     unzClose(unz);
-    if (rc != UNZ_END_OF_LIST_OF_FILE)
-      return Fail(where + ": the entry list is damaged");
+    if (rc != UNZ_END_OF_LIST_OF_FILE) return Fail(where + ": the entry list is damaged");
     if (walked != global.number_entry || walked != head.entryCount) {
       return Fail(where + ": the segment declares " + std::to_string(head.entryCount) +
                   " entries, the archive has " + std::to_string(walked));

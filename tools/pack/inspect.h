@@ -1,5 +1,5 @@
-// Reading a built installer back through the installer's own code: the header
-// loader and the package archive window that the stub uses at run time.
+// Reading a built installer back through the installer's own code: the header loader and the
+// package archive window that the stub uses at run time.
 #ifndef QUARIX_TOOLS_PACK_INSPECT_H_
 #define QUARIX_TOOLS_PACK_INSPECT_H_
 
@@ -7,16 +7,14 @@
 
 namespace quarix {
 
-// Each prints to stdout and returns the exit code: 0, or 1 after a message on
-// stderr naming what is missing or damaged. They use the process's install
-// state (one installer per run).
+// Each prints to stdout and returns the exit code: 0, or 1 after a message on stderr naming what is
+// missing or damaged. They use the process's install state (one installer per run).
 
 // The header fields by name.
 int PrintHeader(const std::string& installer);
 // Every package with its entries, sizes and dates.
 int ListPackages(const std::string& installer);
-// Reads every entry of every package, checks each CRC and each package's entry
-// count.
+// Reads every entry of every package, checks each CRC and each package's entry count.
 int VerifyPackages(const std::string& installer);
 
 }  // namespace quarix

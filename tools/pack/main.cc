@@ -1,5 +1,4 @@
-// quarix-pack: builds an installer from a manifest and inspects built
-// installers.
+// quarix-pack: builds an installer from a manifest and inspects built installers.
 //
 //   quarix-pack build MANIFEST -o FILE [--stub PATH]
 //   quarix-pack list FILE | header FILE | verify FILE
@@ -18,8 +17,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: quarix-pack build MANIFEST -o FILE [--stub PATH]\n"
-               "       quarix-pack list FILE\n"
-               "       quarix-pack header FILE\n"
+               "       quarix-pack list FILE\n       quarix-pack header FILE\n"
                "       quarix-pack verify FILE\n");
   return 1;
 }
@@ -27,8 +25,7 @@ int Usage() {
 // quarix-sfx beside this program.
 std::string DefaultStub() {
   std::error_code ec;
-  std::filesystem::path self =
-      std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "quarix-sfx";
   return (self.parent_path() / "quarix-sfx").string();
 }

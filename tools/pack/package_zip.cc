@@ -54,8 +54,7 @@ zip_fileinfo InfoFor(const fs::path& path, bool directory) {
 // A private temporary file for minizip to write into.
 std::string TempZipPath() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base && *base ? base : "/tmp") + "/quarix-pack-XXXXXX";
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/quarix-pack-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
@@ -66,8 +65,7 @@ std::string TempZipPath() {
 
 }  // namespace
 
-bool ZipFolder(const std::string& folder, PackageArchive* archive,
-               std::string* error) {
+bool ZipFolder(const std::string& folder, PackageArchive* archive, std::string* error) {
   struct Item {
     std::string name;  // entry name, "/" separators, "dir/" for folders
     fs::path path;
@@ -83,8 +81,7 @@ bool ZipFolder(const std::string& folder, PackageArchive* archive,
       *error = it->path().string() + " is neither a file nor a folder";
       return false;
     }
-    items.push_back(
-        {rel.generic_string() + (directory ? "/" : ""), it->path(), directory});
+    items.push_back({rel.generic_string() + (directory ? "/" : ""), it->path(), directory});
   }
   if (ec) {
     *error = "cannot read folder " + folder + ": " + ec.message();
@@ -110,12 +107,11 @@ bool ZipFolder(const std::string& folder, PackageArchive* archive,
       ok = false;
       break;
     }
-    if (zipOpenNewFileInZip(zip, item.name.c_str(), &info, nullptr, 0, nullptr,
-                            0, nullptr, item.directory ? 0 : Z_DEFLATED,
+    if (zipOpenNewFileInZip(zip, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                            item.directory ? 0 : Z_DEFLATED,
                             item.directory ? 0 : kDeflateLevel) != ZIP_OK ||
         (!data.empty() &&
-         zipWriteInFileInZip(zip, data.data(),
-                             static_cast<unsigned>(data.size())) != ZIP_OK) ||
+         zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK) ||
         zipCloseFileInZip(zip) != ZIP_OK) {
       *error = "cannot add " + item.path.string() + " to the package archive";
       ok = false;
@@ -130,8 +126,7 @@ bool ZipFolder(const std::string& folder, PackageArchive* archive,
   return ok;
 }
 
-bool ReadZipFile(const std::string& path, PackageArchive* archive,
-                 std::string* error) {
+bool ReadZipFile(const std::string& path, PackageArchive* archive, std::string* error) {
   unzFile unz = unzOpen(path.c_str());
   if (unz == nullptr) {
     *error = path + " is not a zip archive";

@@ -1,7 +1,5 @@
-// The overwrite prompt in the wizard (dialog 269 through the wizard's user side), answered by
-// a script; and unattended.
-#include "payload/overwrite_prompt.h"
-
+// The overwrite prompt in the wizard (dialog 269 through the wizard's user side), answered by a
+// script; and unattended.
 #include <unistd.h>
 
 #include <atomic>
@@ -16,8 +14,9 @@
 #include "display/script_display.h"
 #include "display/transcript.h"
 #include "gtest/gtest.h"
-#include "pm/pm.h"
+#include "payload/overwrite_prompt.h"
 #include "pm/display.h"
+#include "pm/pm.h"
 #include "pm/testing.h"
 #include "wizard/wizard_ui.h"
 
@@ -88,15 +87,15 @@ class OverwritePromptTest : public ::testing::Test {
     ResetState();
   }
 
-  // A wizard page with its Exit button on this thread; the install run's thread
-  // asks; the script answers.
+  // A wizard page with its Exit button on this thread; the install run's thread asks; the script
+  // answers.
   int Ask(const std::string& script) {
-    pm::HWND wizard = pm::WinCreateWindow(
-        pm::HWND_DESKTOP, pm::WC_FRAME, "Wizard", pm::WS_VISIBLE, 100, 80, 500,
-        400, 0, pm::HWND_TOP, 340, nullptr, nullptr);
-    watcher_.exitButton = pm::WinCreateWindow(
-        wizard, pm::WC_BUTTON, "Exit Installation", pm::WS_VISIBLE, 24, 10, 118,
-        24, wizard, pm::HWND_TOP, 258, nullptr, nullptr);
+    pm::HWND wizard =
+        pm::WinCreateWindow(pm::HWND_DESKTOP, pm::WC_FRAME, "Wizard", pm::WS_VISIBLE, 100, 80, 500,
+                            400, 0, pm::HWND_TOP, 340, nullptr, nullptr);
+    watcher_.exitButton =
+        pm::WinCreateWindow(wizard, pm::WC_BUTTON, "Exit Installation", pm::WS_VISIBLE, 24, 10, 118,
+                            24, wizard, pm::HWND_TOP, 258, nullptr, nullptr);
     State().wizardWindow = wizard;
     std::vector<quarix_display::ScriptLine> lines;
     std::string error;
@@ -115,9 +114,8 @@ class OverwritePromptTest : public ::testing::Test {
     std::thread run([&] {
       pm::HAB hab = pm::WinInitialize(0);
       pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-      result =
-          AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
-                       "C:\\VORN\\readme.txt");
+      result = AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
+                            "C:\\VORN\\readme.txt");
       pm::WinPostMsg(wizard, kDone, 0, 0);
       pm::WinDestroyMsgQueue(hmq);
       pm::WinTerminate(hab);
@@ -143,9 +141,8 @@ class OverwritePromptTest : public ::testing::Test {
   bool exitEnabledAfter_ = false;
 };
 
-// Given each of the four answers, the prompt should return its code, disable
-// Exit while it is open, stand 30 pixels from the wizard's corner and show the
-// message.
+// Given each of the four answers, the prompt should return its code, disable Exit while it is open,
+// stand 30 pixels from the wizard's corner and show the message.
 TEST_F(OverwritePromptTest, EachAnswer) {
   struct Case {
     std::string answer;
@@ -157,8 +154,7 @@ TEST_F(OverwritePromptTest, EachAnswer) {
       {"answer no", OVERWRITE_NO, kNoError, kPhaseInstalling},
       {"answer all", OVERWRITE_ALL, kNoError, kPhaseInstalling},
       {"answer cancel", OVERWRITE_CANCEL, kOverwriteCancelled, kPhaseAborted},
-      {"key enter", OVERWRITE_YES, kNoError,
-       kPhaseInstalling},  // Yes is the default button
+      {"key enter", OVERWRITE_YES, kNoError, kPhaseInstalling},  // Yes is the default button
   };
   for (const Case& c : cases) {
     State().installPhase = kPhaseInstalling;
@@ -169,47 +165,41 @@ TEST_F(OverwritePromptTest, EachAnswer) {
     EXPECT_EQ(State().errorFlag, c.errorFlag) << c.answer;
     EXPECT_EQ(State().installPhase, c.installPhase) << c.answer;
     ASSERT_TRUE(watcher_.shown);
-    EXPECT_FALSE(watcher_.exitEnabled)
-        << "Exit must be disabled while the prompt is open";
+    EXPECT_FALSE(watcher_.exitEnabled) << "Exit must be disabled while the prompt is open";
     EXPECT_TRUE(exitEnabledAfter_);
     EXPECT_EQ(watcher_.pos.x, 130);
     EXPECT_EQ(watcher_.pos.y, 110);
   }
   std::vector<std::string> lines =
-      Only(ReadLines(transcriptPath_), {"disable 258", "enable 258", "text 270",
-                                        "dialog 269", "dismiss 269", "script"});
+      Only(ReadLines(transcriptPath_),
+           {"disable 258", "enable 258", "text 270", "dialog 269", "dismiss 269", "script"});
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
-            (std::vector<std::string>{
-                "disable 258",
-                "text 270 File \"C:\\VORN\\readme.txt\" has a newer "
-                "modification time. Overwrite?",
-                "dialog 269 [Vorn Setup]", "script expect 269",
-                "script answer yes", "enable 258", "dismiss 269 0"}));
+            (std::vector<std::string>{"disable 258",
+                                      "text 270 File \"C:\\VORN\\readme.txt\" has a newer "
+                                      "modification time. Overwrite?",
+                                      "dialog 269 [Vorn Setup]", "script expect 269",
+                                      "script answer yes", "enable 258", "dismiss 269 0"}));
 }
 
-// Given Escape and Close, the prompt should stay open (they re-enable Exit, as
-// any command does) until a real answer comes.
+// Given Escape and Close, the prompt should stay open (they re-enable Exit, as any command does)
+// until a real answer comes.
 TEST_F(OverwritePromptTest, EscapeAndCloseLeaveItOpen) {
-  EXPECT_EQ(Ask("expect 269\nkey esc\nclose\nexpect 269\nanswer no"),
-            OVERWRITE_NO);
+  EXPECT_EQ(Ask("expect 269\nkey esc\nclose\nexpect 269\nanswer no"), OVERWRITE_NO);
   EXPECT_EQ(failure_, "");
   std::vector<std::string> lines =
-      Only(ReadLines(transcriptPath_),
-           {"disable 258", "enable 258", "dismiss 269", "script"});
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{
-                "disable 258", "script expect 269", "script key esc",
-                "enable 258", "script close", "enable 258", "script expect 269",
-                "script answer no", "enable 258", "dismiss 269 2"}));
+      Only(ReadLines(transcriptPath_), {"disable 258", "enable 258", "dismiss 269", "script"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"disable 258", "script expect 269", "script key esc",
+                                             "enable 258", "script close", "enable 258",
+                                             "script expect 269", "script answer no", "enable 258",
+                                             "dismiss 269 2"}));
 }
 
 TEST_F(OverwritePromptTest, WithoutAWizardWindowItStillAsks) {
   State().wizardWindow = 0;
   std::vector<quarix_display::ScriptLine> lines;
   std::string error;
-  ASSERT_TRUE(
-      quarix_display::ParseScript("expect 269\nanswer all", &lines, &error));
+  ASSERT_TRUE(quarix_display::ParseScript("expect 269\nanswer all", &lines, &error));
   quarix_display::ScriptDisplay::Options options;
   options.timeout = std::chrono::seconds(5);
   quarix_display::ScriptDisplay display(std::move(lines), options);
@@ -221,10 +211,8 @@ TEST_F(OverwritePromptTest, WithoutAWizardWindowItStillAsks) {
 TEST_F(OverwritePromptTest, UnattendedAnswersAllAtOnce) {
   State().unattended = true;
   SetInstallUi(nullptr);  // unattended, the console is the user side
-  EXPECT_EQ(
-      AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
-                   "C:\\X"),
-      OVERWRITE_ALL);
+  EXPECT_EQ(AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", "C:\\X"),
+            OVERWRITE_ALL);
   EXPECT_EQ(State().overwriteMessage, "");  // nothing formatted
   EXPECT_TRUE(pm::VisibleTopLevelWindows().empty());
 }
@@ -239,10 +227,8 @@ TEST_F(OverwritePromptTest, LongMessageIsCut) {
   options.timeout = std::chrono::seconds(5);
   quarix_display::ScriptDisplay display(std::move(lines), options);
   display.Start();
-  EXPECT_EQ(
-      AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
-                   path.c_str()),
-      OVERWRITE_CANCEL);
+  EXPECT_EQ(AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", path.c_str()),
+            OVERWRITE_CANCEL);
   display.Stop();
   EXPECT_EQ(State().overwriteMessage.size(), 1023u);
   EXPECT_EQ(State().overwriteMessage, ("File \"" + path).substr(0, 1023));
