@@ -5,17 +5,16 @@
 
 #include "core/install_log.h"
 #include "core/variables.h"
+#include "platform/text.h"
 
 namespace quarix {
 
 namespace {
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (platform::ToUpperAscii(a[i]) != platform::ToUpperAscii(b[i])) return false;
   }
   return true;
 }

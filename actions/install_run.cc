@@ -14,6 +14,7 @@
 #include "payload/archive.h"
 #include "payload/extract.h"
 #include "platform/env.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -57,7 +58,7 @@ void CreateBaseDirectory() {
 void EnterBaseDirectory() {
   InstallState& s = State();
   std::string& path = s.installPath;
-  if (!path.empty() && path[0] >= 'a' && path[0] <= 'z') path[0] = static_cast<char>(path[0] - 32);
+  if (!path.empty()) path[0] = platform::ToUpperAscii(path[0]);
   if (path.size() > 2 && path[1] == ':' && path[2] == '\\') {
     platform::Os().SetDefaultDisk(static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
   }

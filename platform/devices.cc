@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/machine_env.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -42,8 +43,7 @@ struct DeviceState {
 bool SameName(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    char c = ToUpperAscii(a[i]);
     if (c == '/') c = '\\';
     if (c != b[i]) return false;
   }

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool Match(const char* p, const char* n) {
   // Iterative glob with one back-tracking point for the last "*".
@@ -18,7 +17,7 @@ bool Match(const char* p, const char* n) {
     if (*p == '*') {
       star = p++;
       resume = n;
-    } else if (*p != '\0' && (*p == '?' || FoldCase(*p) == FoldCase(*n))) {
+    } else if (*p != '\0' && (*p == '?' || ToUpperAscii(*p) == ToUpperAscii(*n))) {
       ++p;
       ++n;
     } else if (star != nullptr) {

@@ -10,6 +10,7 @@
 
 #include "platform/env.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -17,13 +18,6 @@ namespace {
 // Large enough for any file an installer fetches; a server that sends more is refused rather than
 // filling memory.
 constexpr size_t kMaxDownload = 64u << 20;
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 // Host names and addresses only: nothing that could change what the URL means.
 bool SafeServer(const std::string& server) {
@@ -108,8 +102,8 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 std::string FtpServerFor(const std::string& host) {
   const std::string vendor = MachineSettings{}.updateServer;
-  const std::string h = Lower(host);
-  if (h.empty() || h == "default" || h == Lower(vendor)) {
+  const std::string h = LowerAscii(host);
+  if (h.empty() || h == "default" || h == LowerAscii(vendor)) {
     return CurrentMachine().settings.updateServer;
   }
   return host;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -47,7 +48,7 @@ void MakeParents(const std::string& path) {
 
 std::string Machine::DriveFolder(char letter) const {
   if (root.empty()) return "";  // no machine
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = ToUpperAscii(letter);
   if (letter < 'A' || letter > 'Z') return "";
   std::string folder = root + "/" + letter;
   return IsDirectory(folder) ? folder : "";

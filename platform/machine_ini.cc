@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -12,20 +13,6 @@ std::string Trim(const std::string& s) {
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -52,7 +39,7 @@ bool ParseNumber(const std::string& s, uint64_t max, uint64_t* out) {
 }
 
 bool ParseYesNo(const std::string& s, bool* out) {
-  std::string l = Lower(s);
+  std::string l = LowerAscii(s);
   if (l == "yes") {
     *out = true;
     return true;
@@ -83,7 +70,7 @@ bool ValidHostPort(const std::string& s) {
 // Applies one key; false with a message naming the key or the value.
 bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettings* settings,
               std::string* error) {
-  const std::string key = Lower(rawKey);
+  const std::string key = LowerAscii(rawKey);
   auto bad = [&](const char* expected) {
     *error = "machine.ini: bad value '" + value + "' for key '" + rawKey + "' (expected " +
              expected + ")";
@@ -92,14 +79,13 @@ bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettin
   if (HasControl(value)) return bad("a single line of text");
   if (key == "boot") {
     if (value.size() != 1 || !IsDriveLetter(value[0])) return bad("a drive letter A-Z");
-    settings->boot = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    settings->boot = ToUpperAscii(value[0]);
     return true;
   }
   if (key.size() == 6 && key.compare(0, 5, "free.") == 0 && IsDriveLetter(key[5])) {
     uint64_t mib = 0;
     if (!ParseNumber(value, 0xFFFFFFFFu, &mib)) return bad("whole MiB, 0 to 4294967295");
-    settings->freeMegabytes[static_cast<char>(std::toupper(static_cast<unsigned char>(key[5])))] =
-        mib;
+    settings->freeMegabytes[ToUpperAscii(key[5])] = mib;
     return true;
   }
   if (key == "modules.loaded") {
@@ -113,7 +99,7 @@ bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettin
         for (char c : name) {
           if (std::isspace(static_cast<unsigned char>(c))) return bad("a comma list of names");
         }
-        names.push_back(Upper(name));
+        names.push_back(UpperAscii(name));
       }
       start = comma + 1;
     }
@@ -131,7 +117,7 @@ bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettin
   }
   if (key == "oemhlp") {
     if (value.empty()) return bad("host, none or a PCI fixture file");
-    std::string l = Lower(value);
+    std::string l = LowerAscii(value);
     settings->oemhlp = (l == "host" || l == "none") ? l : value;
     return true;
   }
@@ -140,7 +126,7 @@ bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettin
     return true;
   }
   if (key == "screen") {
-    size_t x = Lower(value).find('x');
+    size_t x = LowerAscii(value).find('x');
     uint64_t w = 0, h = 0;
     if (x == std::string::npos || !ParseNumber(value.substr(0, x), 16384, &w) ||
         !ParseNumber(value.substr(x + 1), 16384, &h) || w == 0 || h == 0) {

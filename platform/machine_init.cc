@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/syslevel.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -97,7 +98,7 @@ bool MoveChildren(const std::string& temp, const std::string& dir,
 
 bool InitMachine(const std::string& dir, const MachineInitOptions& options, std::string* error) {
   char boot = options.boot;
-  if (boot >= 'a' && boot <= 'z') boot = static_cast<char>(boot - 'a' + 'A');
+  boot = ToUpperAscii(boot);
   if (boot < 'A' || boot > 'Z') {
     *error = std::string("bad boot drive '") + options.boot + "' (expected a letter A-Z)";
     return false;
@@ -124,7 +125,7 @@ bool InitMachine(const std::string& dir, const MachineInitOptions& options, std:
   }
   std::string drives(1, boot);
   for (char c : options.drives) {
-    char d = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const char d = ToUpperAscii(c);
     if (d < 'A' || d > 'Z') {
       *error = "bad drive list '" + options.drives + "' (expected letters such as CDE)";
       return false;
@@ -224,12 +225,7 @@ bool SetMachineKey(const std::string& dir, const std::string& key, const std::st
   std::stringstream current;
   current << in.rdbuf();
   in.close();
-  auto lower = [](std::string s) {
-    for (char& c : s) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-  };
+  auto lower = [](const std::string& s) { return LowerAscii(s); };
   auto trim = [](const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
     size_t e = s.find_last_not_of(" \t\r");
@@ -238,7 +234,7 @@ bool SetMachineKey(const std::string& dir, const std::string& key, const std::st
   std::string wanted = lower(key);
   std::string written = key;
   if (wanted.size() == 6 && wanted.compare(0, 5, "free.") == 0) {
-    written = "free." + std::string(1, static_cast<char>(std::toupper(wanted[5])));
+    written = "free." + std::string(1, ToUpperAscii(wanted[5]));
   } else {
     written = wanted;
   }

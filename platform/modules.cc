@@ -8,6 +8,7 @@
 #include "platform/ftp_get.h"
 #include "platform/machine.h"
 #include "platform/machine_env.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -19,9 +20,7 @@ std::string ModuleName(const std::string& name) {
   std::string n = name;
   size_t cut = n.find_last_of("\\/:");
   if (cut != std::string::npos) n = n.substr(cut + 1);
-  for (char& c : n) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  n = UpperAscii(n);
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ".DLL") == 0) n.resize(n.size() - 4);
   return n;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/machine.h"
 #include "platform/machine_env.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -46,12 +47,10 @@ const Machine& SyncMachine(PathState& state) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
   }
   return true;
 }
@@ -85,7 +84,7 @@ ApiRet Canonicalize(PathState& state, std::string_view path, Canonical* out) {
   }
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
-    char c = FoldCase(path[0]);
+    char c = ToUpperAscii(path[0]);
     if (c < 'A' || c > 'Z') return ERROR_INVALID_DRIVE;
     out->letter = c;
     rest = path.substr(2);
@@ -112,7 +111,7 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 bool HasLetter(const std::string& name) {
   for (char c : name) {
-    if (FoldCase(c) >= 'A' && FoldCase(c) <= 'Z') return true;
+    if (ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'Z') return true;
   }
   return false;
 }

@@ -20,22 +20,12 @@
 #include "platform/machine_env.h"
 #include "platform/paths.h"
 #include "platform/sessions_queues.h"
+#include "platform/text.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsFile(const std::string& hostPath) {
   struct stat st;
@@ -136,7 +126,7 @@ ApiRet MachineServices::CreateQueue(QueueHandle* queue, uint32_t flags, const st
 }
 
 ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId, uint32_t* pid) {
-  if (data.pgmName == nullptr || !SameIgnoringCase(data.pgmName, "CMD.EXE")) {
+  if (data.pgmName == nullptr || !EqualsIgnoringCase(data.pgmName, "CMD.EXE")) {
     return ERROR_FILE_NOT_FOUND;
   }
   // CMD.EXE is installed when the boot drive has its marker.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -45,17 +46,10 @@ QueueTable& Table() {
   return *table;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // "\QUEUES\CHILD.QUE" -> "QUEUES_CHILD.QUE": one flat file name per queue name.
 std::string LockFileName(const std::string& name) {
   std::string file;
-  for (char c : UpperCase(name)) {
+  for (char c : UpperAscii(name)) {
     if (c == '\\' || c == '/') {
       if (!file.empty()) file += '_';
     } else if (c == '.' || c == '_' || c == '$' || (c >= 'A' && c <= 'Z') ||
@@ -102,9 +96,9 @@ pid_t ReadOwner(const std::string& path) {
 ApiRet OpenQueue(const std::string& name, QueueHandle* queue) {
   QueueTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  const std::string upper = UpperCase(name);
+  const std::string upper = UpperAscii(name);
   for (const auto& [handle, q] : table.queues) {
-    if (UpperCase(q->name) == upper) return ERROR_QUE_DUPLICATE;
+    if (UpperAscii(q->name) == upper) return ERROR_QUE_DUPLICATE;
   }
   const std::string folder = CurrentMachine().root + "/queues";
   if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return FromErrno(errno);
@@ -154,9 +148,9 @@ ApiRet CloseQueueHandle(QueueHandle queue) {
 QueueHandle FindQueue(const std::string& name) {
   QueueTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  const std::string upper = UpperCase(name);
+  const std::string upper = UpperAscii(name);
   for (const auto& [handle, q] : table.queues) {
-    if (UpperCase(q->name) == upper) return handle;
+    if (UpperAscii(q->name) == upper) return handle;
   }
   return 0;
 }

@@ -19,8 +19,9 @@ inline constexpr char ToLowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The text with a-z turned into A-Z.
+// The text with a-z turned into A-Z, or A-Z into a-z.
 std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
 
 // a and b are equal when A-Z and a-z are compared without regard to case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

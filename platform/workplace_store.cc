@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
@@ -65,12 +67,10 @@ bool Unescape(const std::string& field, std::string* out) {
   return true;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
   }
   return true;
 }

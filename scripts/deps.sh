@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   zlib1g-dev libminizip-dev libtomlplusplus-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev
-  zip unzip python3 libarchive-tools
+  zip unzip python3 libarchive-tools clang-format
 )
 # Further packages the later parts of the project need are listed in scripts/deps.extra,
 # one name a line, so that each part adds its own without editing this list.

@@ -6,6 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
+# The tree's own rules first: includes that cross a forbidden arrow between the layers, and
+# sources the formatter would change, fail the run before anything is built.
+python3 "$root/scripts/check_layers.py"
+"$root/scripts/check_format.sh"
 args=()
 if [ -n "${QUARIX_SANITIZE:-}" ]; then
   export QUARIX_BUILD=${QUARIX_BUILD:-$root/build-${QUARIX_SANITIZE//,/-}}

@@ -1,17 +1,14 @@
 #include "tools/cmd/text.h"
 
+#include "platform/text.h"
+
 namespace quarix::cmdtext {
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+std::string Upper(std::string text) { return platform::UpperAscii(text); }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
