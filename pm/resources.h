@@ -18,10 +18,10 @@ struct DialogItem {
   PCSZ className;  // WC_BUTTON, WC_STATIC, ...
   ULONG id;
   LONG x, y, cx, cy;
-  PCSZ text;    // "#316" for a bitmap static names bitmap 316
-  ULONG style;  // WS_*, BS_*, SS_*, DT_*, ES_*, MLS_*, SLS_*, CBS_*, CCS_*
-  PCSZ font = nullptr;  // "9.WarpSans Bold"; null: the dialog's font
-  LONG textLimit = 0;   // entry field control data: maximum text length (0: 32)
+  PCSZ text;                    // "#316" for a bitmap static names bitmap 316
+  ULONG style;                  // WS_*, BS_*, SS_*, DT_*, ES_*, MLS_*, SLS_*, CBS_*, CCS_*
+  PCSZ font = nullptr;          // "9.WarpSans Bold"; null: the dialog's font
+  LONG textLimit = 0;           // entry field control data: maximum text length (0: 32)
   USHORT sliderIncrements = 0;  // slider control data: scale increments
 };
 
@@ -39,6 +39,14 @@ struct DialogTemplate {
 // Pixels are produced on demand: 0xRRGGBB of (x, y), origin bottom left. Null
 // gives grey.
 using PixelFunction = uint32_t (*)(LONG x, LONG y);
+
+// A pointer's pixel that shows what lies beneath it (the pointer's mask). Any
+// value with this top byte is transparent; other values have a top byte of 0.
+// Bitmaps are always opaque.
+inline constexpr uint32_t kTransparentPixel = 0xFF000000;
+inline constexpr bool IsTransparent(uint32_t pixel) {
+  return (pixel & kTransparentPixel) == kTransparentPixel;
+}
 
 struct BitmapResource {
   ULONG id;
