@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "pm/controls.h"
 #include "pm/pm.h"
+#include "pm/controls.h"
 #include "pm/testing.h"
 
 namespace quarix {
@@ -23,7 +23,8 @@ TEST(ResourcesTest, OverwriteDialogAsSpecified) {
   EXPECT_EQ(d->cx, 178);
   EXPECT_EQ(d->cy, 62);
   EXPECT_STREQ(d->title, "Installer");
-  EXPECT_EQ(d->frameFlags, pm::FCF_TITLEBAR | pm::FCF_SYSMENU | pm::FCF_DLGBORDER);
+  EXPECT_EQ(d->frameFlags,
+            pm::FCF_TITLEBAR | pm::FCF_SYSMENU | pm::FCF_DLGBORDER);
   EXPECT_TRUE(d->style & pm::WS_VISIBLE);
   struct Item {
     const char* cls;
@@ -34,7 +35,8 @@ TEST(ResourcesTest, OverwriteDialogAsSpecified) {
     const char* font;
   } expected[] = {
       {pm::WC_BUTTON, 265, 5, 5, 38, 12, "~Yes",
-       pm::BS_PUSHBUTTON | pm::BS_DEFAULT | pm::WS_TABSTOP | pm::WS_GROUP | pm::WS_VISIBLE,
+       pm::BS_PUSHBUTTON | pm::BS_DEFAULT | pm::WS_TABSTOP | pm::WS_GROUP |
+           pm::WS_VISIBLE,
        "9.WarpSans Bold"},
       {pm::WC_BUTTON, 266, 49, 5, 38, 12, "~No",
        pm::BS_PUSHBUTTON | pm::WS_TABSTOP | pm::WS_VISIBLE, "9.WarpSans Bold"},
@@ -43,7 +45,8 @@ TEST(ResourcesTest, OverwriteDialogAsSpecified) {
       {pm::WC_BUTTON, 267, 134, 5, 38, 12, "~Cancel",
        pm::BS_PUSHBUTTON | pm::WS_TABSTOP | pm::WS_VISIBLE, "9.WarpSans Bold"},
       {pm::WC_STATIC, 270, 8, 21, 161, 35, "",
-       pm::SS_TEXT | pm::DT_LEFT | pm::DT_TOP | pm::DT_WORDBREAK | pm::WS_GROUP | pm::WS_VISIBLE,
+       pm::SS_TEXT | pm::DT_LEFT | pm::DT_TOP | pm::DT_WORDBREAK |
+           pm::WS_GROUP | pm::WS_VISIBLE,
        "9.WarpSans"},
   };
   ASSERT_EQ(d->items.size(), std::size(expected));
@@ -68,7 +71,8 @@ TEST(ResourcesTest, OverwriteDialogLoads) {
   pm::testing::UseTestMachine();
   pm::testing::ThreadQueue queue;
   RegisterInstallerResources();
-  pm::HWND dlg = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, 269, nullptr);
+  pm::HWND dlg = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0,
+                                269, nullptr);
   ASSERT_NE(dlg, pm::NULLHANDLE);
   std::vector<std::string> labels;
   pm::LONG lastX = -1;
@@ -80,7 +84,8 @@ TEST(ResourcesTest, OverwriteDialogLoads) {
     labels.push_back(info.text);
     EXPECT_EQ(info.font, "9.WarpSans Bold");
   }
-  EXPECT_EQ(labels, (std::vector<std::string>{"~Yes", "~No", "~All", "~Cancel"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"~Yes", "~No", "~All", "~Cancel"}));
   pm::WindowInfo text;
   ASSERT_TRUE(pm::QueryWindowInfo(pm::WinWindowFromID(dlg, 270), &text));
   EXPECT_EQ(text.font, "9.WarpSans");

@@ -61,7 +61,7 @@ struct PageFrame {
   bool lastPage = false;  // Back and Exit are created disabled
 };
 
-inline constexpr std::size_t kFrameItems = 7;
+inline constexpr std::size_t kFrameItems = 6;
 
 // The frame's controls: title and picture first, the page's own controls, then the separator and
 // the buttons (the order in which the keyboard visits them).
@@ -83,6 +83,8 @@ constexpr std::array<pm::DialogItem, kFrameItems + N> PageItems(const PageFrame&
   items[n++] = {WC_BUTTON, 370, 275, 5, 46, 12, "<< Back", kPushButton | lastPage};
   items[n++] = {WC_BUTTON, 371, 321, 5, 48, 12, f.nextLabel, kPushButton | BS_DEFAULT};
   items[n++] = {WC_BUTTON, 258, 12, 5, 59, 12, "Exit Installation", kPushButton | lastPage};
+  // Every slot filled: a page built at compile time fails to compile otherwise.
+  if (n != items.size()) throw "kFrameItems does not match the frame's controls";
   return items;
 }
 

@@ -1,11 +1,21 @@
 // quarix-resource-preview DIR: renders the installer's resources as PNG files into DIR, so that
 // they can be looked at without a display: every side picture at its size and doubled, one strip
-// with all of them, and every pointer enlarged on a checkered ground that shows its mask.
+// with all of them, every pointer enlarged on a checkered ground that shows its mask, and every
+// wizard page sketched as its template stands and as the wizard lays it out, with the problems
+// the page checks find printed on stderr. Exit status 1 when a file cannot be written or a check
+// finds a problem.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/machine.h"
+#include "pm/display.h"
+#include "pm/pm.h"
 #include "pm/resources.h"
+#include "resources/page_check.h"
+#include "resources/preview/page_render.h"
 #include "resources/preview/png.h"
 #include "resources/resources.h"
 
@@ -40,6 +50,90 @@ bool Write(const RgbImage& image, const std::filesystem::path& path) {
     return false;
   }
   return true;
+}
+
+// The control each page stretches when the wizard lays it out.
+struct PageMain {
+  pm::ULONG page, main;
+} constexpr kPages[] = {{330, 357}, {331, 360}, {332, 358}, {334, 358}, {335, 356}, {336, 357},
+                        {337, 366}, {338, 358}, {339, 358}, {340, 358}, {341, 356}};
+
+// Texts the wizard writes when a page opens, with plausible values of their variables.
+struct SampleText {
+  pm::ULONG page, id;
+  const char* text;
+} constexpr kSamples[] = {
+    {330, 349, "Welcome to Marowin VORN Graphics 7.1.0"},
+    {334, 356,
+     "The version of Marowin VORN Graphics that you have is not the most recent version.  "
+     "Marowin VORN Graphics 7.2.0 was released on 2003-11-20. Marowin Software recommends you "
+     "use this new version as it includes numerous new features and enhancements."},
+    {334, 357,
+     "If you would like to get version 7.2.0, click \"Select download site and install new "
+     "version\" then \"Next >>\""},
+    {335, 362, "ftp.marowin.com (Europe, Amsterdam)"},
+    {335, 363, "ftp2.marowin.com (North America, Seattle)"},
+    {335, 365, "mirror.os2site.example.org (Asia)"},
+    {335, 364, "ftp.hobbes.example.edu (USA)"},
+    {340, 358, "Press \"Exit Installation\" to Abort."},
+};
+
+bool Report(pm::ULONG page, const char* state, const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) {
+    std::fprintf(stderr, "page %u (%s): %s\n", static_cast<unsigned>(page), state, p.c_str());
+  }
+  return problems.empty();
+}
+
+// The pages on a throw-away machine with a 1024 x 768 screen and the default font metrics.
+bool Pages(const std::filesystem::path& dir) {
+  char machineDir[] = "/tmp/quarix-preview-XXXXXX";
+  if (mkdtemp(machineDir) == nullptr) {
+    std::fprintf(stderr, "quarix-resource-preview: cannot make a temporary folder\n");
+    return false;
+  }
+  std::string error;
+  std::string machine = std::string(machineDir) + "/machine";
+  bool ok = platform::InitMachine(machine, platform::MachineInitOptions{}, &error) &&
+            platform::SetMachineKey(machine, "screen", "1024x768", &error) &&
+            platform::UseMachine(machine, &error);
+  if (!ok) {
+    std::fprintf(stderr, "quarix-resource-preview: %s\n", error.c_str());
+    std::filesystem::remove_all(machineDir);
+    return false;
+  }
+  pm::HAB hab = pm::WinInitialize(0);
+  pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
+  for (const PageMain& pg : kPages) {
+    for (bool laidOut : {false, true}) {
+      pm::HWND page =
+          pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, pg.page, nullptr);
+      if (page == pm::NULLHANDLE) {
+        std::fprintf(stderr, "quarix-resource-preview: page %u missing\n",
+                     static_cast<unsigned>(pg.page));
+        ok = false;
+        break;
+      }
+      if (laidOut) {
+        page_check::ApplyWizardLayout(page, pg.main, 100, 275);
+        pm::WinSetWindowText(page, "Marowin VORN Graphics Installation");
+        for (const SampleText& t : kSamples) {
+          if (t.page == pg.page) pm::WinSetDlgItemText(page, t.id, t.text);
+        }
+      }
+      const char* state = laidOut ? "laid out" : "template";
+      ok = Report(pg.page, state, page_check::OutsideProblems(page)) && ok;
+      ok = Report(pg.page, state, page_check::OverlapProblems(page, 100, 275)) && ok;
+      if (laidOut) ok = Report(pg.page, state, page_check::TextProblems(page)) && ok;
+      std::string name = "page-" + std::to_string(pg.page) + (laidOut ? "" : "-template") + ".png";
+      ok = Write(RenderDialog(page), dir / name) && ok;
+      pm::WinDestroyWindow(page);
+    }
+  }
+  pm::WinDestroyMsgQueue(hmq);
+  pm::WinTerminate(hab);
+  std::filesystem::remove_all(machineDir);
+  return ok;
 }
 
 int Run(const std::filesystem::path& dir) {
@@ -88,7 +182,7 @@ int Run(const std::filesystem::path& dir) {
     ++n;
   }
   ok = Write(icons, dir / "pointers.png") && ok;
-  return ok ? 0 : 1;
+  return ok && Pages(dir) ? 0 : 1;
 }
 
 }  // namespace
