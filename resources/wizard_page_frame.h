@@ -81,7 +81,9 @@ constexpr std::array<pm::DialogItem, kFrameItems + N> PageItems(const PageFrame&
   for (const DialogItem& item : body) items[n++] = item;
   items[n++] = {WC_STATIC, 348, 12, 19, 371, 6, "", kGroupBox};
   items[n++] = {WC_BUTTON, 370, 275, 5, 46, 12, "<< Back", kPushButton | lastPage};
-  items[n++] = {WC_BUTTON, 371, 321, 5, 48, 12, f.nextLabel, kPushButton | BS_DEFAULT};
+  // No default button: Enter then gives the dialog manager's own command, which the wizard
+  // ignores, so that Enter never moves on by itself.
+  items[n++] = {WC_BUTTON, 371, 321, 5, 48, 12, f.nextLabel, kPushButton};
   items[n++] = {WC_BUTTON, 258, 12, 5, 59, 12, "Exit Installation", kPushButton | lastPage};
   // Every slot filled: a page built at compile time fails to compile otherwise.
   if (n != items.size()) throw "kFrameItems does not match the frame's controls";

@@ -245,9 +245,7 @@ TEST_F(WizardPagesTest, CommonFrame) {
     // The picture names its bitmap, and the bitmap exists.
     EXPECT_EQ(std::string(FindItem(*t, p.picture)->text), "#" + std::to_string(p.picture));
     EXPECT_NE(pm::FindBitmap(0, p.picture), nullptr);
-    // Next is the default button; only the last page starts with Back and Exit disabled.
-    EXPECT_TRUE(FindItem(*t, 371)->style & pm::BS_DEFAULT);
-    EXPECT_FALSE(FindItem(*t, 370)->style & pm::BS_DEFAULT);
+    // Only the last page starts with Back and Exit disabled.
     EXPECT_FALSE(FindItem(*t, 371)->style & pm::WS_DISABLED);
     for (ULONG id : {370u, 258u}) {
       EXPECT_EQ((FindItem(*t, id)->style & pm::WS_DISABLED) != 0, p.id == 341) << id;
@@ -368,6 +366,36 @@ TEST_F(WizardPagesTest, RadioButtonsFormOneSetPerPage) {
             << "after clicking " << clicked << ", " << other;
       }
     }
+    pm::WinDestroyWindow(page);
+  }
+}
+
+std::vector<ULONG> commands;  // WM_COMMAND ids that RecordCommands saw
+
+pm::MRESULT RecordCommands(HWND dialog, ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
+  if (msg == pm::WM_COMMAND) {
+    commands.push_back(pm::SHORT1FROMMP(mp1));
+    return 0;
+  }
+  return pm::WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+// Given any page, Enter and Esc should give only the dialog manager's own commands, none of
+// the page's buttons: a page never moves on or ends by a key alone.
+TEST_F(WizardPagesTest, EnterAndEscPressNoButton) {
+  for (const Page& p : Pages()) {
+    SCOPED_TRACE("page " + std::to_string(p.id));
+    HWND page =
+        pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, RecordCommands, 0, p.id, nullptr);
+    ASSERT_NE(page, pm::NULLHANDLE);
+    commands.clear();
+    pm::testing::PressKey(page, pm::VK_ENTER);
+    pm::testing::PressKey(page, pm::VK_ESC);
+    pm::QMSG qmsg;
+    while (pm::WinPeekMsg(queue_.hab(), &qmsg, pm::NULLHANDLE, 0, 0, pm::PM_REMOVE)) {
+      pm::WinDispatchMsg(queue_.hab(), &qmsg);
+    }
+    EXPECT_EQ(commands, (std::vector<ULONG>{pm::DID_OK, pm::DID_CANCEL}));
     pm::WinDestroyWindow(page);
   }
 }
