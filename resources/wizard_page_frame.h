@@ -7,6 +7,11 @@
 // lifts the controls above the page's main control by as much as the title rose, and stretches the
 // main control by that amount. So a page's own controls stand in one column, those above the main
 // control keep their distance to the title's lower edge, and those below it stay put.
+//
+// At the window system's default font metrics (two pixels a dialog unit) the picture control holds
+// a picture of up to 134 x 276 pixels, drawn from its upper left corner and not scaled, and the
+// laid-out column has room for every page's controls when the picture is at least 275 pixels high
+// (the page's height follows the picture's).
 #ifndef QUARIX_RESOURCES_WIZARD_PAGE_FRAME_H_
 #define QUARIX_RESOURCES_WIZARD_PAGE_FRAME_H_
 
