@@ -38,6 +38,13 @@ struct DialogTemplate {
 // Pixels are produced on demand: 0xRRGGBB of (x, y), origin bottom left. Null gives grey.
 using PixelFunction = uint32_t (*)(LONG x, LONG y);
 
+// A pointer's pixel that shows what lies beneath it (the pointer's mask). Any value with this top
+// byte is transparent; other values have a top byte of 0. Bitmaps are always opaque.
+inline constexpr uint32_t kTransparentPixel = 0xFF000000;
+inline constexpr bool IsTransparent(uint32_t pixel) {
+  return (pixel & kTransparentPixel) == kTransparentPixel;
+}
+
 struct BitmapResource {
   ULONG id;
   LONG cx, cy;

@@ -1,52 +1,59 @@
-// Bitmaps and pointers, drawn from small formulas so that no image files are needed.
+// The bitmap and pointer tables. Each image is drawn the first time one of its pixels is asked for
+// and kept for the life of the process, so that the program starts without drawing anything it may
+// never show.
 #include "resources/images.h"
+
+#include "resources/pointer_art.h"
+#include "resources/side_pictures.h"
 
 namespace quarix {
 namespace {
 
-// A vertical blue gradient with a lighter band: the wizard's side picture.
-uint32_t SidePicture(pm::LONG x, pm::LONG y) {
-  uint32_t shade = static_cast<uint32_t>(40 + (y * 160) / 275);
-  if (x > 20 && x < 80 && y > 120 && y < 160) shade += 60;
-  if (shade > 255) shade = 255;
-  return (shade / 4) << 16 | (shade / 2) << 8 | shade;
+static_assert(art::kClearPixel == pm::kTransparentPixel);
+
+template <unsigned kId>
+const art::IndexedImage& Picture() {
+  static const art::IndexedImage image = DrawSidePicture(kId);  // thread-safe once
+  return image;
 }
 
-// A square icon with a dark frame.
-uint32_t InstallerIcon(pm::LONG x, pm::LONG y) {
-  bool frame = x < 2 || y < 2 || x > 29 || y > 29;
-  return frame ? 0x202060 : 0x4080C0;
+template <unsigned kId>
+uint32_t PicturePixel(pm::LONG x, pm::LONG y) {
+  const art::IndexedImage& image = Picture<kId>();
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+  return image.Pixel(x, y);
 }
 
-uint32_t DocumentIcon(pm::LONG x, pm::LONG y) {
-  bool frame = x < 6 || x > 25 || y < 1 || y > 30;
-  return frame ? 0xFFFFFF : (y % 4 == 0 && x > 9 && x < 22 ? 0x404040 : 0xF8F8F8);
+template <unsigned kId>
+uint32_t PointerPixel(pm::LONG x, pm::LONG y) {
+  static const art::IndexedImage image = DrawPointer(kId);
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return pm::kTransparentPixel;
+  return image.Pixel(x, y);
 }
 
-// A folder: a tab above a body.
-uint32_t FolderIcon(pm::LONG x, pm::LONG y) {
-  bool body = y > 4 && y < 24 && x > 1 && x < 30;
-  bool tab = y >= 24 && y < 28 && x > 1 && x < 14;
-  return (body || tab) ? 0xE0C040 : 0xFFFFFF;
+template <unsigned kId>
+constexpr pm::BitmapResource SidePicture() {
+  return {kId, kSidePictureWidth, kSidePictureHeight, PicturePixel<kId>};
+}
+
+template <unsigned kId>
+constexpr pm::PointerResource Pointer() {
+  return {kId, kPointerSize, kPointerSize, PointerPixel<kId>};
 }
 
 }  // namespace
 
 std::span<const pm::BitmapResource> InstallerBitmaps() {
-  static const pm::BitmapResource bitmaps[] = {
-      {316, 100, 275, SidePicture}, {317, 100, 275, SidePicture}, {318, 100, 275, SidePicture},
-      {319, 100, 275, SidePicture}, {320, 100, 275, SidePicture}, {321, 100, 275, SidePicture},
-      {322, 100, 275, SidePicture}, {323, 100, 275, SidePicture},
+  static constexpr pm::BitmapResource bitmaps[] = {
+      SidePicture<316>(), SidePicture<317>(), SidePicture<318>(), SidePicture<319>(),
+      SidePicture<320>(), SidePicture<321>(), SidePicture<322>(), SidePicture<323>(),
   };
   return bitmaps;
 }
 
 std::span<const pm::PointerResource> InstallerPointers() {
-  static const pm::PointerResource pointers[] = {
-      {261, 32, 32, InstallerIcon},
-      {380, 32, 32, DocumentIcon},
-      {381, 32, 32, FolderIcon},
-  };
+  static constexpr pm::PointerResource pointers[] = {Pointer<261>(), Pointer<380>(),
+                                                     Pointer<381>()};
   return pointers;
 }
 
