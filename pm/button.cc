@@ -1,7 +1,7 @@
 // Push buttons, check boxes and radio buttons.
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -10,6 +10,13 @@ struct ButtonState : ControlState {
   USHORT check = 0;
   bool hilite = false;
 };
+
+void Publish(HWND hwnd, const ButtonState& state) {
+  ControlView view;
+  view.check = state.check;
+  view.hilite = state.hilite;
+  PublishView(hwnd, std::move(view));
+}
 
 HWND NotifyTarget(HWND hwnd) {
   HWND owner = WinQueryWindow(hwnd, QW_OWNER);
@@ -55,17 +62,16 @@ void Click(HWND hwnd, ButtonState* state) {
       break;
     case BS_AUTORADIOBUTTON:
       for (HWND other : GroupOf(hwnd)) {
-        if (other != hwnd && IsAutoRadio(other))
-          WinSendMsg(other, BM_SETCHECK, 0, 0);
+        if (other != hwnd && IsAutoRadio(other)) WinSendMsg(other, BM_SETCHECK, 0, 0);
       }
       state->check = 1;
       break;
     default:
       break;
   }
+  Publish(hwnd, *state);
   WinInvalidateRect(hwnd, nullptr, FALSE);
-  WinSendMsg(target, WM_CONTROL,
-             MPFROM2SHORT(static_cast<USHORT>(info.id), BN_CLICKED),
+  WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(info.id), BN_CLICKED),
              MPFROMHWND(hwnd));
 }
 
@@ -87,6 +93,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETCHECK: {
       USHORT old = state->check;
       state->check = SHORT1FROMMP(mp1);
+      Publish(hwnd, *state);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return old;
     }
@@ -95,13 +102,13 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETHILITE: {
       bool old = state->hilite;
       state->hilite = SHORT1FROMMP(mp1) != 0;
+      Publish(hwnd, *state);
       return old;
     }
     case BM_SETDEFAULT: {
       std::lock_guard<std::mutex> lock(L().mu);
       if (Window* w = FindLocked(hwnd)) {
-        w->style = SHORT1FROMMP(mp1) ? (w->style | BS_DEFAULT)
-                                     : (w->style & ~BS_DEFAULT);
+        w->style = SHORT1FROMMP(mp1) ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
       }
       return TRUE;
     }

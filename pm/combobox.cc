@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -16,6 +16,13 @@ struct ComboState : ControlState {
   std::vector<std::string> items;
   LONG selected = LIT_NONE;
 };
+
+void Publish(HWND hwnd, const ComboState& state) {
+  ControlView view;
+  view.items = state.items;
+  view.selected = state.selected;
+  PublishView(hwnd, std::move(view));
+}
 
 }  // namespace
 
@@ -37,13 +44,13 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SHORT where = static_cast<SHORT>(SHORT1FROMMP(mp1));
       LONG at = count;
       if (where == LIT_SORTASCENDING) {
-        at = static_cast<LONG>(std::upper_bound(items.begin(), items.end(), s) -
-                               items.begin());
+        at = static_cast<LONG>(std::upper_bound(items.begin(), items.end(), s) - items.begin());
       } else if (where >= 0 && where < count) {
         at = where;
       }
       items.insert(items.begin() + at, s);
       if (state->selected >= at) ++state->selected;
+      Publish(hwnd, *state);
       return static_cast<MRESULT>(at);
     }
     case LM_DELETEITEM: {
@@ -54,22 +61,26 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         state->selected = LIT_NONE;
       else if (state->selected > at)
         --state->selected;
+      Publish(hwnd, *state);
       return static_cast<MRESULT>(count - 1);
     }
     case LM_DELETEALL:
       items.clear();
       state->selected = LIT_NONE;
+      Publish(hwnd, *state);
       return TRUE;
     case LM_SELECTITEM: {
       LONG at = static_cast<SHORT>(SHORT1FROMMP(mp1));
       bool select = SHORT1FROMMP(mp2) != 0;
       if (!select) {
         if (at == LIT_NONE || at == state->selected) state->selected = LIT_NONE;
+        Publish(hwnd, *state);
         return TRUE;
       }
       if (at < 0 || at >= count) return FALSE;
       if (at == state->selected) return TRUE;
       state->selected = at;
+      Publish(hwnd, *state);
       // The entry part shows the selected item; a new text is reported like
       // typing.
       StoreWindowText(hwnd, items[static_cast<size_t>(at)]);

@@ -29,8 +29,7 @@ NOTIFYRECORDENTER gEnter;
 MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CONTROL) {
     gNotices.push_back({SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2});
-    if (SHORT2FROMMP(mp1) == CN_ENTER)
-      gEnter = *static_cast<NOTIFYRECORDENTER*>(PVOIDFROMMP(mp2));
+    if (SHORT2FROMMP(mp1) == CN_ENTER) gEnter = *static_cast<NOTIFYRECORDENTER*>(PVOIDFROMMP(mp2));
     return 0;
   }
   if (msg == WM_COMMAND) {
@@ -47,22 +46,20 @@ class ControlsTest : public ::testing::Test {
     gNotices.clear();
     gCommands.clear();
     WinRegisterClass(0, "ControlsTestOwner", OwnerProc, 0, 0);
-    owner_ = WinCreateWindow(HWND_DESKTOP, "ControlsTestOwner", "", 0, 0, 0,
-                             400, 300, 0, HWND_TOP, 1, nullptr, nullptr);
+    owner_ = WinCreateWindow(HWND_DESKTOP, "ControlsTestOwner", "", 0, 0, 0, 400, 300, 0, HWND_TOP,
+                             1, nullptr, nullptr);
     ASSERT_NE(owner_, NULLHANDLE);
   }
   void TearDown() override { WinDestroyWindow(owner_); }
 
-  HWND Make(PCSZ cls, ULONG id, ULONG style, PCSZ text = "", LONG cx = 100,
-            void* data = nullptr) {
-    HWND h = WinCreateWindow(owner_, cls, text, WS_VISIBLE | style, 0, 0, cx,
-                             20, owner_, HWND_BOTTOM, id, data, nullptr);
+  HWND Make(PCSZ cls, ULONG id, ULONG style, PCSZ text = "", LONG cx = 100, void* data = nullptr) {
+    HWND h = WinCreateWindow(owner_, cls, text, WS_VISIBLE | style, 0, 0, cx, 20, owner_,
+                             HWND_BOTTOM, id, data, nullptr);
     EXPECT_NE(h, NULLHANDLE);
     return h;
   }
   ULONG Checked(ULONG id) {
-    return static_cast<ULONG>(
-        WinSendDlgItemMsg(owner_, id, BM_QUERYCHECK, 0, 0));
+    return static_cast<ULONG>(WinSendDlgItemMsg(owner_, id, BM_QUERYCHECK, 0, 0));
   }
 
   ThreadQueue queue_;
@@ -114,8 +111,7 @@ TEST_F(ControlsTest, CheckBoxTogglesAndDisabledButtonsIgnoreClicks) {
   WinSendMsg(push, BM_CLICK, 0, 0);
   // A push button posts its command to its owner.
   QMSG qmsg;
-  while (WinPeekMsg(queue_.hab(), &qmsg, 0, 0, 0, PM_REMOVE))
-    WinDispatchMsg(queue_.hab(), &qmsg);
+  while (WinPeekMsg(queue_.hab(), &qmsg, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(queue_.hab(), &qmsg);
   EXPECT_EQ(gCommands, std::vector<ULONG>{371});
 }
 
@@ -135,8 +131,7 @@ TEST_F(ControlsTest, EntryFieldLimitAndFocus) {
   };
   ULONG id = 500;
   for (const Case& c : cases) {
-    HWND field =
-        Make(WC_ENTRYFIELD, ++id, ES_MARGIN | ES_AUTOSCROLL, "", 100, c.data);
+    HWND field = Make(WC_ENTRYFIELD, ++id, ES_MARGIN | ES_AUTOSCROLL, "", 100, c.data);
     ASSERT_TRUE(WinSetWindowText(field, c.text.c_str()));
     char buf[100];
     WinQueryWindowText(field, sizeof buf, buf);
@@ -153,14 +148,11 @@ TEST_F(ControlsTest, EntryFieldLimitAndFocus) {
 // Given a text imported through a 1024-byte buffer in pieces at an insertion
 // point that starts at -1, the control should hold the whole text in order.
 TEST_F(ControlsTest, MleImportInPieces) {
-  HWND mle =
-      Make(WC_MLE, 360, MLS_READONLY | MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER);
+  HWND mle = Make(WC_MLE, 360, MLS_READONLY | MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER);
   std::string text;
-  for (int i = 0; text.size() < 3000; ++i)
-    text += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; text.size() < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
   char buffer[1024];
-  ASSERT_TRUE(
-      WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer), sizeof buffer));
+  ASSERT_TRUE(WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer), sizeof buffer));
   IPT ipt = -1;
   for (size_t at = 0; at < text.size(); at += sizeof buffer) {
     size_t n = std::min(sizeof buffer, text.size() - at);
@@ -188,8 +180,7 @@ TEST_F(ControlsTest, MleImportInPieces) {
 // it is set, in pixels or in increments, and the query reports arm and shaft.
 TEST_F(ControlsTest, SliderArm) {
   SLDCDATA data{sizeof(SLDCDATA), 11, 0, 0, 0};
-  HWND slider =
-      Make(WC_SLIDER, 369, SLS_READONLY | SLS_RIBBONSTRIP, "", 212, &data);
+  HWND slider = Make(WC_SLIDER, 369, SLS_READONLY | SLS_RIBBONSTRIP, "", 212, &data);
   MPARAM range = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
   MPARAM incr = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE);
   MRESULT r = WinSendMsg(slider, SLM_QUERYSLIDERINFO, range, 0);
@@ -201,19 +192,17 @@ TEST_F(ControlsTest, SliderArm) {
     USHORT increment;
   } cases[] = {{99, 99, 5}, {-1, -1, 0}, {199, 199, 10}, {0, 0, 0}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(WinSendMsg(slider, SLM_SETSLIDERINFO, range,
-                           MPFROMSHORT(static_cast<USHORT>(c.set))));
+    ASSERT_TRUE(
+        WinSendMsg(slider, SLM_SETSLIDERINFO, range, MPFROMSHORT(static_cast<USHORT>(c.set))));
     r = WinSendMsg(slider, SLM_QUERYSLIDERINFO, range, 0);
     EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(r)), c.arm);
     EXPECT_EQ(SHORT2FROMMR(r), 200);
     if (c.set >= 0) {
-      EXPECT_EQ(SHORT1FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, incr, 0)),
-                c.increment);
+      EXPECT_EQ(SHORT1FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, incr, 0)), c.increment);
     }
   }
   ASSERT_TRUE(WinSendMsg(slider, SLM_SETSLIDERINFO, incr, MPFROMSHORT(5)));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, range, 0)),
-            100);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, range, 0)), 100);
 }
 
 // Given a drop-down list, inserting and selecting should work like PM's: a new
@@ -221,22 +210,18 @@ TEST_F(ControlsTest, SliderArm) {
 // code 1.
 TEST_F(ControlsTest, ComboBoxInsertSelectNotify) {
   HWND combo = Make(WC_COMBOBOX, 368, CBS_DROPDOWNLIST);
-  EXPECT_EQ(WinSendMsg(combo, LM_INSERTITEM,
-                       MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+  EXPECT_EQ(WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
                        MPFROMP("Drive C: 100 megabytes free.")),
             0u);
-  EXPECT_EQ(WinSendMsg(combo, LM_INSERTITEM,
-                       MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+  EXPECT_EQ(WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
                        MPFROMP("Drive E: 20 megabytes free.")),
             1u);
-  EXPECT_EQ(WinSendMsg(combo, LM_INSERTITEM,
-                       MPFROMSHORT(static_cast<USHORT>(LIT_SORTASCENDING)),
+  EXPECT_EQ(WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_SORTASCENDING)),
                        MPFROMP("Drive D: 50 megabytes free.")),
             1u);
-  EXPECT_EQ(
-      LONGFROMMR(WinSendMsg(combo, LM_QUERYSELECTION,
-                            MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)),
-      LIT_NONE);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(combo, LM_QUERYSELECTION,
+                                  MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)),
+            LIT_NONE);
   struct Case {
     LONG select;
     bool accepted;
@@ -251,19 +236,18 @@ TEST_F(ControlsTest, ComboBoxInsertSelectNotify) {
   };
   for (const Case& c : cases) {
     gNotices.clear();
-    EXPECT_EQ(WinSendMsg(combo, LM_SELECTITEM,
-                         MPFROMSHORT(static_cast<USHORT>(c.select)), TRUE) != 0,
-              c.accepted);
+    EXPECT_EQ(
+        WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(c.select)), TRUE) != 0,
+        c.accepted);
     std::vector<USHORT> codes;
     for (const Notice& n : gNotices) {
       EXPECT_EQ(n.id, 368u);
       codes.push_back(n.code);
     }
     EXPECT_EQ(codes, c.codes) << "select " << c.select;
-    EXPECT_EQ(
-        LONGFROMMR(WinSendMsg(combo, LM_QUERYSELECTION,
-                              MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)),
-        c.selection);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(combo, LM_QUERYSELECTION,
+                                    MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)),
+              c.selection);
     char buf[64];
     WinQueryWindowText(combo, sizeof buf, buf);
     EXPECT_EQ(buf, c.text);
@@ -280,37 +264,33 @@ struct DirectoryRecord {
 // insertion order, report Enter with the cursored record (or none), and remove
 // and free them all.
 TEST_F(ControlsTest, ContainerRecordsAndEnter) {
-  HWND cnr =
-      Make(WC_CONTAINER, 366, CCS_READONLY | CCS_SINGLESEL | CCS_AUTOPOSITION);
-  auto* fields = static_cast<FIELDINFO*>(
-      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, 2, 0)));
+  HWND cnr = Make(WC_CONTAINER, 366, CCS_READONLY | CCS_SINGLESEL | CCS_AUTOPOSITION);
+  auto* fields =
+      static_cast<FIELDINFO*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, 2, 0)));
   ASSERT_NE(fields, nullptr);
   ASSERT_NE(fields->pNextFieldInfo, nullptr);
   fields->pTitleData = const_cast<char*>("Icon");
-  fields->flData =
-      CFA_BITMAPORICON | CFA_CENTER | CFA_SEPARATOR | CFA_HORZSEPARATOR;
+  fields->flData = CFA_BITMAPORICON | CFA_CENTER | CFA_SEPARATOR | CFA_HORZSEPARATOR;
   fields->offStruct = offsetof(DirectoryRecord, icon);
   fields->pNextFieldInfo->pTitleData = const_cast<char*>("Name");
   fields->pNextFieldInfo->flData = CFA_STRING | CFA_LEFT | CFA_HORZSEPARATOR;
-  FIELDINFOINSERT fi{sizeof(FIELDINFOINSERT),
-                     reinterpret_cast<PFIELDINFO>(CMA_FIRST), FALSE, 2};
-  EXPECT_EQ(
-      WinSendMsg(cnr, CM_INSERTDETAILFIELDINFO, MPFROMP(fields), MPFROMP(&fi)),
-      2u);
+  fields->pNextFieldInfo->offStruct = offsetof(DirectoryRecord, name);
+  FIELDINFOINSERT fi{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_FIRST), FALSE, 2};
+  EXPECT_EQ(WinSendMsg(cnr, CM_INSERTDETAILFIELDINFO, MPFROMP(fields), MPFROMP(&fi)), 2u);
   CNRINFO info{};
   info.cb = sizeof info;
   info.flWindowAttr = CV_DETAIL | CV_MINI;
   info.slBitmapOrIcon = {15, 15};
   info.pFieldInfoLast = fields->pNextFieldInfo;
   info.xVertSplitbar = 150;
-  EXPECT_TRUE(WinSendMsg(cnr, CM_SETCNRINFO, MPFROMP(&info),
-                         CMA_FLWINDOWATTR | CMA_SLBITMAPORICON |
-                             CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
+  EXPECT_TRUE(
+      WinSendMsg(cnr, CM_SETCNRINFO, MPFROMP(&info),
+                 CMA_FLWINDOWATTR | CMA_SLBITMAPORICON | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
 
   static char names[3][8] = {"..", "OS2", "VORN"};
   size_t extra = sizeof(DirectoryRecord) - sizeof(RECORDCORE);
-  auto* first = static_cast<DirectoryRecord*>(
-      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, extra, 3)));
+  auto* first =
+      static_cast<DirectoryRecord*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, extra, 3)));
   ASSERT_NE(first, nullptr);
   auto* r = first;
   for (char* name : names) {
@@ -319,19 +299,14 @@ TEST_F(ControlsTest, ContainerRecordsAndEnter) {
     r->core.pszName = r->core.pszIcon = r->core.pszText = r->name = name;
     r = reinterpret_cast<DirectoryRecord*>(r->core.preccNextRecord);
   }
-  RECORDINSERT ri{sizeof(RECORDINSERT),
-                  reinterpret_cast<PRECORDCORE>(CMA_END),
-                  nullptr,
-                  TRUE,
-                  CMA_TOP,
-                  3};
+  RECORDINSERT ri{
+      sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP, 3};
   EXPECT_EQ(WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(first), MPFROMP(&ri)), 3u);
   std::vector<std::string> order;
-  for (auto* q = static_cast<RECORDCORE*>(PVOIDFROMMR(
-           WinSendMsg(cnr, CM_QUERYRECORD, 0, MPFROM2SHORT(CMA_FIRST, 0))));
-       q != nullptr;
-       q = static_cast<RECORDCORE*>(PVOIDFROMMR(WinSendMsg(
-           cnr, CM_QUERYRECORD, MPFROMP(q), MPFROM2SHORT(CMA_NEXT, 0))))) {
+  for (auto* q = static_cast<RECORDCORE*>(
+           PVOIDFROMMR(WinSendMsg(cnr, CM_QUERYRECORD, 0, MPFROM2SHORT(CMA_FIRST, 0))));
+       q != nullptr; q = static_cast<RECORDCORE*>(PVOIDFROMMR(
+                         WinSendMsg(cnr, CM_QUERYRECORD, MPFROMP(q), MPFROM2SHORT(CMA_NEXT, 0))))) {
     order.push_back(q->pszName);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"..", "OS2", "VORN"}));
@@ -344,8 +319,7 @@ TEST_F(ControlsTest, ContainerRecordsAndEnter) {
 
   // Enter without a cursored record, then on "OS2".
   SEARCHSTRING search{sizeof(SEARCHSTRING), "os2", FALSE, FALSE, 0};
-  void* found = PVOIDFROMMR(
-      WinSendMsg(cnr, CM_SEARCHSTRING, MPFROMP(&search), CMA_FIRST));
+  void* found = PVOIDFROMMR(WinSendMsg(cnr, CM_SEARCHSTRING, MPFROMP(&search), CMA_FIRST));
   ASSERT_NE(found, nullptr);
   struct Case {
     void* cursor;
@@ -353,8 +327,7 @@ TEST_F(ControlsTest, ContainerRecordsAndEnter) {
   } cases[] = {{nullptr, nullptr}, {found, found}};
   for (const Case& c : cases) {
     if (c.cursor)
-      WinSendMsg(cnr, CM_SETRECORDEMPHASIS, MPFROMP(c.cursor),
-                 MPFROM2SHORT(TRUE, CRA_CURSORED));
+      WinSendMsg(cnr, CM_SETRECORDEMPHASIS, MPFROMP(c.cursor), MPFROM2SHORT(TRUE, CRA_CURSORED));
     gNotices.clear();
     testing::PressKey(cnr, VK_ENTER);
     ASSERT_EQ(gNotices.size(), 1u);
@@ -365,14 +338,11 @@ TEST_F(ControlsTest, ContainerRecordsAndEnter) {
   }
   // Remove all, freeing: the container is empty and new records can be inserted
   // again.
-  EXPECT_EQ(WinSendMsg(cnr, CM_REMOVERECORD, 0,
-                       MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE)),
-            0u);
+  EXPECT_EQ(WinSendMsg(cnr, CM_REMOVERECORD, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE)), 0u);
   EXPECT_EQ(WinSendMsg(cnr, CM_QUERYRECORD, 0, MPFROM2SHORT(CMA_FIRST, 0)), 0u);
   EXPECT_EQ(WinSendMsg(cnr, CM_ALLOCRECORD, extra, 0),
             0u);  // none asked, none given
-  auto* again = static_cast<RECORDCORE*>(
-      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, extra, 1)));
+  auto* again = static_cast<RECORDCORE*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, extra, 1)));
   ri.cRecordsInsert = 1;
   EXPECT_EQ(WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(again), MPFROMP(&ri)), 1u);
   // Inserting the same record twice is refused.
@@ -383,26 +353,22 @@ TEST_F(ControlsTest, ContainerRecordsAndEnter) {
 // sizing border outside it, and the client should be told its size; Close on
 // the frame ends the loop.
 MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_SIZE)
-    gNotices.push_back({0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
+  if (msg == WM_SIZE) gNotices.push_back({0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 TEST_F(ControlsTest, StandardWindowMaximizedAndClosed) {
-  ASSERT_TRUE(WinRegisterClass(queue_.hab(), "ControlsTestClient", ClientProc,
-                               CS_SIZEREDRAW, 32));
-  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST;
+  ASSERT_TRUE(WinRegisterClass(queue_.hab(), "ControlsTestClient", ClientProc, CS_SIZEREDRAW, 32));
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                FCF_SHELLPOSITION | FCF_TASKLIST;
   HWND client = 0;
-  HWND frame =
-      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ControlsTestClient",
-                         "readme.txt", 0, 0, 0, &client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ControlsTestClient",
+                                  "readme.txt", 0, 0, 0, &client);
   ASSERT_NE(frame, NULLHANDLE);
   ASSERT_NE(client, NULLHANDLE);
   EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
   gNotices.clear();
-  ASSERT_TRUE(
-      WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER));
+  ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER));
   LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
   LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
        sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
@@ -446,10 +412,10 @@ TEST_F(ControlsTest, ObjectWindowAndZOrder) {
   WinSetParent(radio, owner_, FALSE);
   EXPECT_EQ(WinWindowFromID(owner_, 362), radio);
 
-  HWND a = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "a", WS_VISIBLE, 0, 0, 10,
-                           10, 0, HWND_TOP, 0, nullptr, nullptr);
-  HWND b = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "b", WS_VISIBLE, 0, 0, 10,
-                           10, 0, HWND_TOP, 0, nullptr, nullptr);
+  HWND a = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "a", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 0,
+                           nullptr, nullptr);
+  HWND b = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "b", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 0,
+                           nullptr, nullptr);
   auto order = [&] {
     std::vector<HWND> out;
     for (HWND h : VisibleTopLevelWindows()) {

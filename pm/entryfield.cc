@@ -1,8 +1,8 @@
 // Entry fields: one line of text with a length limit; they report gaining the
 // focus.
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -12,6 +12,13 @@ struct EntryState : ControlState {
   bool readOnly = false;
   bool changed = false;
 };
+
+void Publish(HWND hwnd, const EntryState& state) {
+  ControlView view;
+  view.readOnly = state.readOnly;
+  view.textLimit = state.limit;
+  PublishView(hwnd, std::move(view));
+}
 
 }  // namespace
 
@@ -28,6 +35,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       std::lock_guard<std::mutex> lock(L().mu);
       FindLocked(hwnd)->text.resize(static_cast<size_t>(state->limit));
     }
+    Publish(hwnd, *state);
     SetControl(hwnd, std::move(state));
     return 0;
   }
@@ -49,12 +57,14 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case EM_SETTEXTLIMIT:
       state->limit = SHORT1FROMMP(mp1);
+      Publish(hwnd, *state);
       return TRUE;
     case EM_QUERYTEXTLIMIT:
       return static_cast<MRESULT>(state->limit);
     case EM_SETREADONLY: {
       bool old = state->readOnly;
       state->readOnly = SHORT1FROMMP(mp1) != 0;
+      Publish(hwnd, *state);
       return old;
     }
     case EM_QUERYREADONLY:

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "pm/pm.h"
 #include "pm/display.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 
@@ -71,7 +71,11 @@ struct Window {
   uintptr_t user = 0;
   HPOINTER icon = 0;
   WindowKind kind = WindowKind::kPlain;
-  ULONG frameFlags = 0;  // FCF_* of a frame
+  ULONG frameFlags = 0;       // FCF_* of a frame
+  ULONG messageBoxStyle = 0;  // MB_* of a message box
+  // A copy of the control's state for displays (QueryControlView), written by the
+  // control's thread through PublishView.
+  ControlView view;
   // Dialogs.
   bool dismissed = false;
   bool inModalLoop = false;
@@ -96,6 +100,7 @@ struct Layer {
   HAB nextHab = 1;
   HWND focus = 0;
   LONG charWidth = 8, charHeight = 16;
+  LONG screenCx = 0, screenCy = 0;  // set by a display; 0: the machine's setting
 };
 
 // The one layer of the process; never destroyed, so threads still running at
@@ -122,9 +127,8 @@ bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg);
 
 // Events to observers, outside the lock.
 void Notify(const Event& event);
-inline Event MakeEvent(EventKind kind, HWND hwnd, ULONG id,
-                       std::string text = {}, std::string caption = {},
-                       LONG value = 0) {
+inline Event MakeEvent(EventKind kind, HWND hwnd, ULONG id, std::string text = {},
+                       std::string caption = {}, LONG value = 0) {
   Event e;
   e.kind = kind;
   e.hwnd = hwnd;
@@ -157,6 +161,9 @@ T* Control(HWND hwnd) {
   return w ? dynamic_cast<T*>(w->control.get()) : nullptr;
 }
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state);
+// Replaces the control's view (pm/display.h) and reports kInvalidated when it
+// changed. Called by the control's thread after each change of its state.
+void PublishView(HWND hwnd, ControlView view);
 
 // Sends WM_CONTROL (the control's id and code; mp2 as given) to the control's
 // owner, when it has a real one.

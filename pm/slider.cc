@@ -2,9 +2,9 @@
 // increments.
 #include <algorithm>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm::internal {
 namespace {
@@ -39,8 +39,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp1) != SMA_SLIDERARMPOSITION) {
         SWP swp;
         WinQueryWindowPos(hwnd, &swp);
-        return MRFROM2SHORT(static_cast<USHORT>(shaft),
-                            static_cast<USHORT>(swp.cy));
+        return MRFROM2SHORT(static_cast<USHORT>(shaft), static_cast<USHORT>(swp.cy));
       }
       if (SHORT2FROMMP(mp1) == SMA_INCREMENTVALUE) {
         if (state->increments < 2 || shaft == 0) return 0;
@@ -58,12 +57,10 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         value = value * ShaftLength(hwnd) / (state->increments - 1);
       }
       state->arm = value;
-      Notify(Event{EventKind::kSliderArm,
-                   hwnd,
-                   WinQueryWindowUShortId(hwnd),
-                   {},
-                   {},
-                   value});
+      ControlView view;
+      view.sliderArm = value;
+      PublishView(hwnd, std::move(view));
+      Notify(Event{EventKind::kSliderArm, hwnd, WinQueryWindowUShortId(hwnd), {}, {}, value});
       return TRUE;
     }
     default:

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/internal.h"
+#include "pm/pm.h"
 
 namespace pm {
 namespace internal {
@@ -48,15 +48,25 @@ std::string FontFromPresParams(const void* presParams) {
 void NotifyOwner(HWND control, USHORT code, MPARAM mp2) {
   HWND owner = WinQueryWindow(control, QW_OWNER);
   if (owner <= HWND_OBJECT) return;
-  WinSendMsg(
-      owner, WM_CONTROL,
-      MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(control)), code),
-      mp2);
+  WinSendMsg(owner, WM_CONTROL,
+             MPFROM2SHORT(static_cast<USHORT>(WinQueryWindowUShortId(control)), code), mp2);
 }
 
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state) {
   std::lock_guard<std::mutex> lock(L().mu);
   if (Window* w = FindLocked(hwnd)) w->control = std::move(state);
+}
+
+void PublishView(HWND hwnd, ControlView view) {
+  ULONG id;
+  {
+    std::lock_guard<std::mutex> lock(L().mu);
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr || w->view == view) return;
+    w->view = std::move(view);
+    id = w->id;
+  }
+  Notify(MakeEvent(EventKind::kInvalidated, hwnd, id));
 }
 
 void StoreWindowText(HWND hwnd, const std::string& text) {
@@ -88,8 +98,7 @@ void RegisterBuiltinClasses(Layer& l) {
 
 using namespace internal;
 
-BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle,
-                      ULONG windowDataBytes) {
+BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowDataBytes) {
   if (className == nullptr || proc == nullptr) {
     SetError(PMERR_INVALID_PARAMETER);
     return FALSE;
@@ -99,9 +108,8 @@ BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle,
   return TRUE;
 }
 
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style,
-                     LONG x, LONG y, LONG cx, LONG cy, HWND owner,
-                     HWND insertBehind, ULONG id, void* controlData,
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, void* controlData,
                      void* presParams) {
   HWND hwnd;
   bool shown;
@@ -158,8 +166,7 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style,
     SetError(PMERR_INVALID_PARAMETER);
     return NULLHANDLE;
   }
-  if (shown)
-    Notify(MakeEvent(EventKind::kWindowShown, hwnd, id, text ? text : ""));
+  if (shown) Notify(MakeEvent(EventKind::kWindowShown, hwnd, id, text ? text : ""));
   return hwnd;
 }
 
@@ -172,8 +179,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     Window* w = FindLiveLocked(hwnd);
     if (w == nullptr) return FALSE;
     otherThread = w->queue->thread != std::this_thread::get_id();
-    w->dismissed =
-        !otherThread || w->dismissed;  // a modal loop of this window ends
+    w->dismissed = !otherThread || w->dismissed;  // a modal loop of this window ends
     id = w->id;
   }
   // Destruction runs on the owning thread, where the window's procedure runs.
@@ -285,12 +291,9 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
       if (p == nullptr) return NULLHANDLE;
       auto it = std::find(p->children.begin(), p->children.end(), hwnd);
       if (cmd == QW_NEXT) {
-        return (it == p->children.end() || it + 1 == p->children.end())
-                   ? NULLHANDLE
-                   : *(it + 1);
+        return (it == p->children.end() || it + 1 == p->children.end()) ? NULLHANDLE : *(it + 1);
       }
-      return (it == p->children.begin() || it == p->children.end()) ? NULLHANDLE
-                                                                    : *(it - 1);
+      return (it == p->children.begin() || it == p->children.end()) ? NULLHANDLE : *(it - 1);
     }
     default:
       SetError(PMERR_INVALID_PARAMETER);
@@ -338,8 +341,7 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
   Window* w = FindLiveLocked(hwnd);
   if (w == nullptr) return FALSE;
   *swp = SWP{};
-  swp->fl =
-      (w->maximized ? SWP_MAXIMIZE : 0) | (w->visible ? SWP_SHOW : SWP_HIDE);
+  swp->fl = (w->maximized ? SWP_MAXIMIZE : 0) | (w->visible ? SWP_SHOW : SWP_HIDE);
   swp->x = w->x;
   swp->y = w->y;
   swp->cx = w->cx;
@@ -348,8 +350,7 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
   return TRUE;
 }
 
-BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
-                     LONG cy, ULONG fl) {
+BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   LONG border = 0, screenX = 0, screenY = 0;
   if (fl & SWP_MAXIMIZE) {
     border = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
@@ -385,8 +386,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
       }
     }
     topLevel = w->parent == HWND_DESKTOP;
-    if (topLevel && ((fl & SWP_ACTIVATE) ||
-                     ((fl & SWP_ZORDER) && insertBehind == HWND_TOP))) {
+    if (topLevel && ((fl & SWP_ACTIVATE) || ((fl & SWP_ZORDER) && insertBehind == HWND_TOP))) {
       RemoveFromZOrderLocked(hwnd);
       L().zorder.insert(L().zorder.begin(), hwnd);
     } else if (topLevel && (fl & SWP_ZORDER) && insertBehind == HWND_BOTTOM) {
@@ -406,10 +406,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx,
   }
   if (newCx != oldCx || newCy != oldCy) {
     if (isFrame) FormatFrame(hwnd);
-    WinSendMsg(
-        hwnd, WM_SIZE,
-        MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
-        MPFROM2SHORT(static_cast<USHORT>(newCx), static_cast<USHORT>(newCy)));
+    WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
+               MPFROM2SHORT(static_cast<USHORT>(newCx), static_cast<USHORT>(newCy)));
   }
   if (shown) Notify(MakeEvent(EventKind::kWindowShown, hwnd, id, text));
   Notify(MakeEvent(EventKind::kInvalidated, hwnd, id));
@@ -502,8 +500,7 @@ ULONG WinQueryDlgItemText(HWND dialog, ULONG id, LONG size, char* buffer) {
   return static_cast<ULONG>(WinQueryWindowText(item, size, buffer));
 }
 
-MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1,
-                          MPARAM mp2) {
+MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND item = WinWindowFromID(dialog, id);
   return item ? WinSendMsg(item, msg, mp1, mp2) : 0;
 }
@@ -573,8 +570,7 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value) {
     w->user = value;
     return TRUE;
   }
-  if (index < 0 || static_cast<size_t>(index) + 4 > w->words.size())
-    return FALSE;
+  if (index < 0 || static_cast<size_t>(index) + 4 > w->words.size()) return FALSE;
   std::memcpy(w->words.data() + index, &value, 4);
   return TRUE;
 }
@@ -596,9 +592,15 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* p) {
 LONG WinQuerySysValue(HWND, LONG index) {
   switch (index) {
     case SV_CXSCREEN:
-      return platform::CurrentMachine().settings.screenWidth;
-    case SV_CYSCREEN:
-      return platform::CurrentMachine().settings.screenHeight;
+    case SV_CYSCREEN: {
+      {
+        std::lock_guard<std::mutex> lock(L().mu);
+        if (L().screenCx > 0 && L().screenCy > 0)
+          return index == SV_CXSCREEN ? L().screenCx : L().screenCy;
+      }
+      const auto& settings = platform::CurrentMachine().settings;
+      return index == SV_CXSCREEN ? settings.screenWidth : settings.screenHeight;
+    }
     case SV_CYTITLEBAR:
       return 18;
     case SV_CXSIZEBORDER:
@@ -637,11 +639,21 @@ bool QueryWindowInfo(HWND hwnd, WindowInfo* info) {
   info->cy = w->cy;
   info->visible = w->visible;
   info->enabled = w->enabled;
-  info->isDialog =
-      w->kind == WindowKind::kDialog || w->kind == WindowKind::kMessageBox;
+  info->isDialog = w->kind == WindowKind::kDialog || w->kind == WindowKind::kMessageBox;
   info->isMessageBox = w->kind == WindowKind::kMessageBox;
   info->inModalLoop = w->inModalLoop;
   info->icon = w->icon;
+  info->frameFlags = w->frameFlags;
+  info->messageBoxStyle = w->messageBoxStyle;
+  info->maximized = w->maximized;
+  return true;
+}
+
+bool QueryControlView(HWND hwnd, ControlView* view) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  Window* w = FindLocked(hwnd);
+  if (w == nullptr) return false;
+  *view = w->view;
   return true;
 }
 
@@ -665,6 +677,12 @@ void SetDialogFontMetrics(LONG averageCharWidth, LONG charHeight) {
   std::lock_guard<std::mutex> lock(L().mu);
   if (averageCharWidth > 0) L().charWidth = averageCharWidth;
   if (charHeight > 0) L().charHeight = charHeight;
+}
+
+void SetScreenSize(LONG cx, LONG cy) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  L().screenCx = cx > 0 && cy > 0 ? cx : 0;
+  L().screenCy = cx > 0 && cy > 0 ? cy : 0;
 }
 
 LONG DialogUnitsToPixelsX(LONG units) {
