@@ -9,6 +9,7 @@
 #include "display/script.h"
 #include "display/script_display.h"
 #include "display/transcript.h"
+#include "display/x11_loader.h"
 #include "pm/display.h"
 
 namespace quarix_display {
@@ -27,8 +28,7 @@ std::chrono::milliseconds ScriptTimeout() {
   std::string v = Env("QUARIX_SCRIPT_TIMEOUT");
   char* end = nullptr;
   double seconds = v.empty() ? 0 : std::strtod(v.c_str(), &end);
-  if (v.empty() || end == v.c_str() || *end != '\0' || seconds <= 0)
-    seconds = 10;
+  if (v.empty() || end == v.c_str() || *end != '\0' || seconds <= 0) seconds = 10;
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
@@ -72,12 +72,18 @@ bool AttachFromEnvironment(std::string* error) {
     gScript->Start();
     return true;
   }
-  if (display == "none" || (display.empty() && Env("DISPLAY").empty())) {
-    *error = "no display available";
+  // Every refusal says in one line what the user can do instead.
+  const std::string advice =
+      "set DISPLAY to a running X server, use QUARIX_DISPLAY=script:FILE, or run unattended "
+      "with /U";
+  if (display == "none" || ((display.empty() || display == "x11") && Env("DISPLAY").empty())) {
+    *error = "no display available: " + advice;
   } else if (display.empty() || display == "x11") {
-    *error = "no display available: the x11 display is not part of this build";
+    std::string reason;
+    if (AttachX11Display("", &reason)) return true;
+    *error = "no display available: " + reason + "; " + advice;
   } else {
-    *error = "no display available: unknown QUARIX_DISPLAY '" + display + "'";
+    *error = "no display available: unknown QUARIX_DISPLAY '" + display + "'; " + advice;
   }
   return false;
 }

@@ -6,13 +6,15 @@
 // windows and act on them through the layer's messages, like a user.
 //
 //   QUARIX_DISPLAY=script:FILE  headless display that runs the user script FILE
-//   QUARIX_DISPLAY=none         no display ("no display available")
-//   QUARIX_DISPLAY unset        x11 when DISPLAY is set (not available in this
-//   build),
-//                               else no display
-//   QUARIX_TRANSCRIPT=FILE      with any display: one line per event appended
-//   to FILE QUARIX_SCRIPT_TIMEOUT=SEC   how long a script line waits for its
-//   window (default 10)
+//   QUARIX_DISPLAY=x11          real windows on the X server named by DISPLAY
+//   QUARIX_DISPLAY unset        x11 when DISPLAY is set, else no display
+//   QUARIX_DISPLAY=none         no display
+//   QUARIX_TRANSCRIPT=FILE      with any display: one line per event appended to FILE
+//   QUARIX_SCRIPT_TIMEOUT=SEC   how long a script line waits for its window (default 10)
+//
+// Without a usable display the message says what to do instead: set DISPLAY, use
+// QUARIX_DISPLAY=script:FILE, or run unattended with /U. The x11 display lives in
+// a module loaded only here (display/x11_loader.h), so unattended runs need no X11.
 //
 // A script that cannot go on (a time-out, a control that does not exist, a
 // window still waiting for the user after the script's last line) ends the

@@ -23,16 +23,15 @@ std::string NextWord(std::string* rest) {
     return {};
   }
   size_t end = rest->find_first_of(" \t", start);
-  std::string word = rest->substr(
-      start, end == std::string::npos ? std::string::npos : end - start);
+  std::string word =
+      rest->substr(start, end == std::string::npos ? std::string::npos : end - start);
   *rest = end == std::string::npos ? std::string() : rest->substr(end + 1);
   return word;
 }
 
 }  // namespace
 
-bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines,
-                 std::string* error) {
+bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines, std::string* error) {
   std::istringstream in(text);
   std::string raw;
   int number = 0;
@@ -50,11 +49,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines,
       *error = "line " + std::to_string(number) + ": " + why + ": " + raw;
       return false;
     };
-    bool needsId = verb == "expect" || verb == "click" || verb == "check" ||
-                   verb == "type" || verb == "select" || verb == "open";
+    bool needsId = verb == "expect" || verb == "click" || verb == "check" || verb == "type" ||
+                   verb == "select" || verb == "open";
     if (needsId) {
-      if (!ParseNumber(NextWord(&rest), &line.id))
-        return fail("a window id is missing");
+      if (!ParseNumber(NextWord(&rest), &line.id)) return fail("a window id is missing");
     } else if (verb != "answer" && verb != "close" && verb != "key") {
       return fail("unknown command '" + verb + "'");
     }
@@ -62,13 +60,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines,
       line.argument = NextWord(&rest);
       unsigned long n;
       if (!ParseNumber(line.argument, &n) || (verb == "check" && n > 1)) {
-        return fail(verb == "check" ? "expected 0 or 1"
-                                    : "expected an item number");
+        return fail(verb == "check" ? "expected 0 or 1" : "expected an item number");
       }
     } else if (verb == "type" || verb == "open") {
       line.argument = rest;  // the rest of the line, blanks included
-      if (verb == "open" && line.argument.empty())
-        return fail("a record name is missing");
+      if (verb == "open" && line.argument.empty()) return fail("a record name is missing");
     } else if (verb == "answer" || verb == "key") {
       line.argument = NextWord(&rest);
       for (char& c : line.argument)

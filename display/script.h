@@ -26,14 +26,12 @@ struct ScriptLine {
   std::string text;  // the line as written
   std::string verb;
   unsigned long id = 0;
-  std::string
-      argument;  // TEXT, NAME, WORD, key; the number of check and select
+  std::string argument;  // TEXT, NAME, WORD, key; the number of check and select
 };
 
 // Parses script text. False with "line N: ..." in *error for an unknown verb, a
 // missing id or a bad argument.
-bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines,
-                 std::string* error);
+bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines, std::string* error);
 
 }  // namespace quarix_display
 

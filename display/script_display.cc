@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pm/pm.h"
 #include "pm/controls.h"
 #include "pm/display.h"
+#include "pm/pm.h"
 
 namespace quarix_display {
 namespace {
@@ -32,19 +32,16 @@ pm::HWND FindDescendant(pm::HWND parent, pm::ULONG id) {
 
 std::string Describe(pm::HWND hwnd) {
   pm::WindowInfo info;
-  if (hwnd == pm::NULLHANDLE || !pm::QueryWindowInfo(hwnd, &info))
-    return "no window";
+  if (hwnd == pm::NULLHANDLE || !pm::QueryWindowInfo(hwnd, &info)) return "no window";
   if (info.isMessageBox) return "message box \"" + info.text + "\"";
-  if (info.isDialog)
-    return "dialog " + std::to_string(info.id) + " \"" + info.text + "\"";
+  if (info.isDialog) return "dialog " + std::to_string(info.id) + " \"" + info.text + "\"";
   return "window \"" + info.text + "\"";
 }
 
 std::string MessageBoxText(pm::HWND box) {
   for (pm::HWND child : pm::ChildWindows(box)) {
     pm::WindowInfo info;
-    if (pm::QueryWindowInfo(child, &info) && info.className == pm::WC_STATIC)
-      return info.text;
+    if (pm::QueryWindowInfo(child, &info) && info.className == pm::WC_STATIC) return info.text;
   }
   return {};
 }
@@ -52,15 +49,13 @@ std::string MessageBoxText(pm::HWND box) {
 std::string Label(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c != '~')
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '~') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;
 }
 
 bool IsButton(const pm::WindowInfo& info, pm::ULONG kind) {
-  return info.className == pm::WC_BUTTON &&
-         (info.style & pm::BS_PRIMARYSTYLES) == kind;
+  return info.className == pm::WC_BUTTON && (info.style & pm::BS_PRIMARYSTYLES) == kind;
 }
 
 }  // namespace
@@ -106,8 +101,7 @@ void ScriptDisplay::Run() {
     if (stop_) break;
     std::string error;
     if (!Execute(line, &error)) {
-      Fail(options_.name + ":" + std::to_string(line.number) + ": " +
-           line.text + ": " + error);
+      Fail(options_.name + ":" + std::to_string(line.number) + ": " + line.text + ": " + error);
       ok = false;
       break;
     }
@@ -126,11 +120,10 @@ void ScriptDisplay::Run() {
       } else if (Clock::now() - since >= options_.timeout) {
         pm::WindowInfo info;
         pm::QueryWindowInfo(top, &info);
-        std::string what = info.isMessageBox ? "an unanswered message box \"" +
-                                                   MessageBoxText(top) + "\""
-                                             : Describe(top);
-        Fail(options_.name + ": the script ended while " + what +
-             " waits for the user");
+        std::string what = info.isMessageBox
+                               ? "an unanswered message box \"" + MessageBoxText(top) + "\""
+                               : Describe(top);
+        Fail(options_.name + ": the script ended while " + what + " waits for the user");
         break;
       }
     } else {
@@ -155,11 +148,9 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
         return false;
       }
       top = TopWindow();
-      if (top != pm::NULLHANDLE && pm::IsWindowThreadIdle(top) && ready())
-        return true;
+      if (top != pm::NULLHANDLE && pm::IsWindowThreadIdle(top) && ready()) return true;
       if (Clock::now() >= deadline) {
-        *error = "timed out waiting for " + waitingFor +
-                 " (shown: " + Describe(top) + ")";
+        *error = "timed out waiting for " + waitingFor + " (shown: " + Describe(top) + ")";
         return false;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -178,8 +169,8 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
     waitingFor = "dialog " + std::to_string(line.id);
     if (!waitFor([&] {
           pm::WindowInfo info;
-          return pm::QueryWindowInfo(top, &info) && info.isDialog &&
-                 !info.isMessageBox && info.id == line.id;
+          return pm::QueryWindowInfo(top, &info) && info.isDialog && !info.isMessageBox &&
+                 info.id == line.id;
         })) {
       return false;
     }
@@ -194,8 +185,7 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
       pm::WinPostMsg(top, pm::WM_CLOSE, 0, 0);
     } else {
       pm::USHORT vk = line.argument == "enter" ? pm::VK_ENTER : pm::VK_ESC;
-      pm::WinSendMsg(top, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY),
-                     pm::MPFROM2SHORT(0, vk));
+      pm::WinSendMsg(top, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY), pm::MPFROM2SHORT(0, vk));
     }
     return true;
   }
@@ -204,9 +194,8 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
     if (!waitFor([&] {
           for (pm::HWND child : pm::ChildWindows(top)) {
             pm::WindowInfo info;
-            if (pm::QueryWindowInfo(child, &info) &&
-                IsButton(info, pm::BS_PUSHBUTTON) && info.visible &&
-                info.enabled && Label(info.text) == line.argument) {
+            if (pm::QueryWindowInfo(child, &info) && IsButton(info, pm::BS_PUSHBUTTON) &&
+                info.visible && info.enabled && Label(info.text) == line.argument) {
               control = child;
               return true;
             }
@@ -234,13 +223,10 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
     return true;
   }
   if (verb == "check") {
-    bool box =
-        IsButton(info, pm::BS_AUTOCHECKBOX) || IsButton(info, pm::BS_CHECKBOX);
-    bool radio = IsButton(info, pm::BS_AUTORADIOBUTTON) ||
-                 IsButton(info, pm::BS_RADIOBUTTON);
+    bool box = IsButton(info, pm::BS_AUTOCHECKBOX) || IsButton(info, pm::BS_CHECKBOX);
+    bool radio = IsButton(info, pm::BS_AUTORADIOBUTTON) || IsButton(info, pm::BS_RADIOBUTTON);
     if (!box && !radio) {
-      *error = "control " + std::to_string(line.id) +
-               " is not a check box or radio button";
+      *error = "control " + std::to_string(line.id) + " is not a check box or radio button";
       return false;
     }
     bool want = line.argument == "1";
@@ -280,16 +266,13 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
       return false;
     }
     long n = std::stol(line.argument);
-    long count =
-        pm::LONGFROMMR(pm::WinSendMsg(control, pm::LM_QUERYITEMCOUNT, 0, 0));
+    long count = pm::LONGFROMMR(pm::WinSendMsg(control, pm::LM_QUERYITEMCOUNT, 0, 0));
     if (n >= count) {
-      *error = "combo box " + std::to_string(line.id) + " has " +
-               std::to_string(count) + " items";
+      *error = "combo box " + std::to_string(line.id) + " has " + std::to_string(count) + " items";
       return false;
     }
     log();
-    pm::WinSendMsg(control, pm::LM_SELECTITEM,
-                   pm::MPFROMSHORT(static_cast<pm::USHORT>(n)),
+    pm::WinSendMsg(control, pm::LM_SELECTITEM, pm::MPFROMSHORT(static_cast<pm::USHORT>(n)),
                    pm::MPFROMSHORT(pm::TRUE));
     return true;
   }
@@ -298,20 +281,18 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
       *error = "control " + std::to_string(line.id) + " is not a container";
       return false;
     }
-    pm::SEARCHSTRING search{sizeof(pm::SEARCHSTRING), line.argument.c_str(),
-                            pm::FALSE, pm::FALSE, 0};
-    void* record = pm::PVOIDFROMMR(
-        pm::WinSendMsg(control, pm::CM_SEARCHSTRING, pm::MPFROMP(&search),
-                       static_cast<pm::MPARAM>(pm::CMA_FIRST)));
+    pm::SEARCHSTRING search{sizeof(pm::SEARCHSTRING), line.argument.c_str(), pm::FALSE, pm::FALSE,
+                            0};
+    void* record =
+        pm::PVOIDFROMMR(pm::WinSendMsg(control, pm::CM_SEARCHSTRING, pm::MPFROMP(&search),
+                                       static_cast<pm::MPARAM>(pm::CMA_FIRST)));
     if (record == nullptr) {
-      *error = "container " + std::to_string(line.id) + " has no record \"" +
-               line.argument + "\"";
+      *error = "container " + std::to_string(line.id) + " has no record \"" + line.argument + "\"";
       return false;
     }
     log();
-    pm::WinSendMsg(
-        control, pm::CM_SETRECORDEMPHASIS, pm::MPFROMP(record),
-        pm::MPFROM2SHORT(pm::TRUE, pm::CRA_CURSORED | pm::CRA_SELECTED));
+    pm::WinSendMsg(control, pm::CM_SETRECORDEMPHASIS, pm::MPFROMP(record),
+                   pm::MPFROM2SHORT(pm::TRUE, pm::CRA_CURSORED | pm::CRA_SELECTED));
     pm::WinSendMsg(control, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY),
                    pm::MPFROM2SHORT(0, pm::VK_ENTER));
     return true;

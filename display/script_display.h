@@ -26,7 +26,7 @@ class ScriptDisplay {
  public:
   struct Options {
     std::chrono::milliseconds timeout{10000};
-    std::string name = "script";  // how messages name the script (its file)
+    std::string name = "script";       // how messages name the script (its file)
     Transcript* transcript = nullptr;  // records the actions when set
     // Called once with the message when the script cannot go on. The default
     // prints "quarix: NAME:LINE: message" on stderr and ends the process with

@@ -8,8 +8,8 @@
 
 #include "display/script.h"
 #include "gtest/gtest.h"
-#include "pm/pm.h"
 #include "pm/controls.h"
+#include "pm/pm.h"
 #include "pm/resources.h"
 #include "pm/testing.h"
 
@@ -20,24 +20,20 @@ using namespace pm;
 
 constexpr HMODULE kModule = 11;
 const DialogItem kItems[] = {
-    {WC_BUTTON, 361, 10, 100, 100, 10, "~Agree",
-     WS_VISIBLE | BS_AUTOCHECKBOX | WS_GROUP},
-    {WC_BUTTON, 362, 10, 90, 100, 10, "One",
-     WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP},
+    {WC_BUTTON, 361, 10, 100, 100, 10, "~Agree", WS_VISIBLE | BS_AUTOCHECKBOX | WS_GROUP},
+    {WC_BUTTON, 362, 10, 90, 100, 10, "One", WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP},
     {WC_BUTTON, 363, 10, 80, 100, 10, "Two", WS_VISIBLE | BS_AUTORADIOBUTTON},
-    {WC_ENTRYFIELD, 367, 10, 60, 100, 10, "c:\\VORN",
-     WS_VISIBLE | ES_MARGIN | WS_GROUP, nullptr, 400},
+    {WC_ENTRYFIELD, 367, 10, 60, 100, 10, "c:\\VORN", WS_VISIBLE | ES_MARGIN | WS_GROUP, nullptr,
+     400},
     {WC_COMBOBOX, 368, 10, 40, 100, 10, "", WS_VISIBLE | CBS_DROPDOWNLIST},
-    {WC_CONTAINER, 366, 120, 40, 100, 70, "",
-     WS_VISIBLE | CCS_READONLY | CCS_SINGLESEL},
+    {WC_CONTAINER, 366, 120, 40, 100, 70, "", WS_VISIBLE | CCS_READONLY | CCS_SINGLESEL},
     {WC_MLE, 360, 120, 120, 100, 20, "", WS_VISIBLE | MLS_READONLY},
     {WC_BUTTON, 371, 10, 5, 40, 12, "~Next", WS_VISIBLE | BS_PUSHBUTTON},
-    {WC_BUTTON, 370, 60, 5, 40, 12, "~Back",
-     WS_VISIBLE | BS_PUSHBUTTON | WS_DISABLED},
+    {WC_BUTTON, 370, 60, 5, 40, 12, "~Back", WS_VISIBLE | BS_PUSHBUTTON | WS_DISABLED},
 };
 const DialogTemplate kDialogs[] = {
-    {337, 10, 10, 240, 150, "Page", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
-     WS_VISIBLE, nullptr, kItems},
+    {337, 10, 10, 240, 150, "Page", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, WS_VISIBLE, nullptr,
+     kItems},
 };
 const ResourceModule kResources{kDialogs, {}, {}};
 
@@ -50,29 +46,24 @@ MRESULT PageProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
       HWND combo = WinWindowFromID(dlg, 368);
-      WinSendMsg(combo, LM_INSERTITEM,
-                 MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+      WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
                  MPFROMP("Drive C:"));
-      WinSendMsg(combo, LM_INSERTITEM,
-                 MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+      WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
                  MPFROMP("Drive D:"));
       HWND cnr = WinWindowFromID(dlg, 366);
-      auto* first = static_cast<RECORDCORE*>(
-          PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, 0, 2)));
+      auto* first = static_cast<RECORDCORE*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, 0, 2)));
       RECORDCORE* r = first;
       for (char* name : gNames) {
         r->pszName = r->pszIcon = r->pszText = name;
         r = r->preccNextRecord;
       }
-      RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END),
-                      nullptr,   TRUE,
-                      CMA_TOP,   2};
+      RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP, 2};
       WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(first), MPFROMP(&ri));
       return 0;
     }
     case WM_CONTROL: {
-      std::string line = "control " + std::to_string(SHORT1FROMMP(mp1)) + " " +
-                         std::to_string(SHORT2FROMMP(mp1));
+      std::string line =
+          "control " + std::to_string(SHORT1FROMMP(mp1)) + " " + std::to_string(SHORT2FROMMP(mp1));
       if (SHORT2FROMMP(mp1) == CN_ENTER) {
         auto* n = static_cast<NOTIFYRECORDENTER*>(PVOIDFROMMP(mp2));
         line += std::string(" ") + (n->pRecord ? n->pRecord->pszName : "none");
@@ -119,8 +110,7 @@ class ScriptDisplayTest : public ::testing::Test {
     };
     ScriptDisplay display(std::move(lines), options);
     display.Start();
-    ULONG result =
-        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PageProc, kModule, 337, nullptr);
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PageProc, kModule, 337, nullptr);
     display.Stop();
     return result;
   }
@@ -144,17 +134,17 @@ TEST_F(ScriptDisplayTest, ActionsReachTheControls) {
       "click 371\n");
   EXPECT_EQ(failure_, "");
   EXPECT_EQ(result, 5u);
-  EXPECT_EQ(gLog,
-            (std::vector<std::string>{
-                "control 361 1",  // BN_CLICKED
-                "control 363 1",
-                "command 1",  // Enter without a default button: DID_OK
-                "command 2",  // Close: the cancel command
-                "control 367 1 c:\\VORN",  // focus first, the text after it
-                "control 367 4",           // EN_CHANGE
-                "control 368 2", "control 368 1",  // CBN_LBSELECT, CBN_EFCHANGE
-                "control 366 106 OS2",             // CN_ENTER with the record
-                "command 371"}));
+  EXPECT_EQ(
+      gLog,
+      (std::vector<std::string>{"control 361 1",  // BN_CLICKED
+                                "control 363 1",
+                                "command 1",               // Enter without a default button: DID_OK
+                                "command 2",               // Close: the cancel command
+                                "control 367 1 c:\\VORN",  // focus first, the text after it
+                                "control 367 4",           // EN_CHANGE
+                                "control 368 2", "control 368 1",  // CBN_LBSELECT, CBN_EFCHANGE
+                                "control 366 106 OS2",             // CN_ENTER with the record
+                                "command 371"}));
 }
 
 // Given lines that cannot be carried out, the script should stop with a message
@@ -176,25 +166,19 @@ TEST_F(ScriptDisplayTest, ScriptsThatCannotGoOnFail) {
       {"check 371 1",
        "test.script:1: check 371 1: control 371 is not a check box or radio "
        "button"},
-      {"check 362 1\ncheck 362 0",
-       "test.script:2: check 362 0: a radio button is cleared"},
+      {"check 362 1\ncheck 362 0", "test.script:2: check 362 0: a radio button is cleared"},
       {"type 360 x", "test.script:1: type 360 x: control 360 is read-only"},
-      {"select 368 5",
-       "test.script:1: select 368 5: combo box 368 has 2 items"},
-      {"open 366 VORN",
-       "test.script:1: open 366 VORN: container 366 has no record \"VORN\""},
-      {"answer yes",
-       "test.script:1: answer yes: timed out waiting for a button \"yes\""},
+      {"select 368 5", "test.script:1: select 368 5: combo box 368 has 2 items"},
+      {"open 366 VORN", "test.script:1: open 366 VORN: container 366 has no record \"VORN\""},
+      {"answer yes", "test.script:1: answer yes: timed out waiting for a button \"yes\""},
       {"check 361 1",
        "test.script: the script ended while dialog 337 \"Page\" waits for the "
        "user"},
   };
   for (const Case& c : cases) {
     failure_.clear();
-    EXPECT_EQ(RunPage(c.script, std::chrono::milliseconds(300)), 99u)
-        << c.script;
-    EXPECT_EQ(failure_.rfind(c.message, 0), 0u)
-        << c.script << " gave: " << failure_;
+    EXPECT_EQ(RunPage(c.script, std::chrono::milliseconds(300)), 99u) << c.script;
+    EXPECT_EQ(failure_.rfind(c.message, 0), 0u) << c.script << " gave: " << failure_;
   }
 }
 
@@ -212,9 +196,7 @@ TEST_F(ScriptDisplayTest, UnansweredMessageBoxAtTheEnd) {
   };
   ScriptDisplay display({}, options);
   display.Start();
-  EXPECT_EQ(
-      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Hello", nullptr, 0, MB_OK),
-      MBID_OK);
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Hello", nullptr, 0, MB_OK), MBID_OK);
   display.Stop();
   EXPECT_EQ(failure,
             "s: the script ended while an unanswered message box \"Hello\" "
@@ -226,8 +208,8 @@ MRESULT ViewClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The text control covers the client area, as the text viewer does it.
     LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
     HWND frame = WinQueryWindow(hwnd, QW_PARENT);
-    WinSetWindowPos(WinWindowFromID(frame, 999), HWND_TOP, b, b,
-                    SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(WinWindowFromID(frame, 999), HWND_TOP, b, b, SHORT1FROMMP(mp2),
+                    SHORT2FROMMP(mp2), SWP_MOVE | SWP_SIZE);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -245,8 +227,8 @@ MRESULT ViewTestMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 TEST_F(ScriptDisplayTest, CloseEndsAViewerThread) {
   constexpr ULONG kClosed = WM_USER + 2;
   WinRegisterClass(0, "ViewTestMain", ViewTestMainProc, 0, 0);
-  HWND main = WinCreateWindow(HWND_OBJECT, "ViewTestMain", "", 0, 0, 0, 0, 0, 0,
-                              HWND_TOP, 1, nullptr, nullptr);
+  HWND main = WinCreateWindow(HWND_OBJECT, "ViewTestMain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1,
+                              nullptr, nullptr);
   gViewerClosed = false;
   std::vector<ScriptLine> lines;
   std::string error;
@@ -260,13 +242,13 @@ TEST_F(ScriptDisplayTest, CloseEndsAViewerThread) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "VIEW", ViewClientProc, CS_SIZEREDRAW, 32);
-    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                  FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST;
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                  FCF_SHELLPOSITION | FCF_TASKLIST;
     HWND client = 0;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "VIEW",
-                                    "readme.txt", 0, 0, 0, &client);
-    WinCreateWindow(frame, WC_MLE, "", WS_VISIBLE | MLS_READONLY | MLS_WORDWRAP,
-                    0, 0, 100, 100, frame, HWND_TOP, 999, nullptr, nullptr);
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "VIEW", "readme.txt", 0, 0, 0,
+                                    &client);
+    WinCreateWindow(frame, WC_MLE, "", WS_VISIBLE | MLS_READONLY | MLS_WORDWRAP, 0, 0, 100, 100,
+                    frame, HWND_TOP, 999, nullptr, nullptr);
     WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
     WinQueryWindowPos(WinWindowFromID(frame, 999), &mlePos);
     QMSG qmsg;

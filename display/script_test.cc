@@ -47,8 +47,7 @@ TEST(ParseScriptTest, AcceptsEveryCommand) {
 TEST(ParseScriptTest, SkipsCommentsAndCountsLines) {
   std::vector<ScriptLine> lines;
   std::string error;
-  ASSERT_TRUE(ParseScript("# start\n\nexpect 330\n  # note\nclick 371\n",
-                          &lines, &error));
+  ASSERT_TRUE(ParseScript("# start\n\nexpect 330\n  # note\nclick 371\n", &lines, &error));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].number, 3);
   EXPECT_EQ(lines[1].number, 5);
@@ -82,15 +81,12 @@ TEST(TranscriptTest, OneLinePerEvent) {
     pm::Event event;
     std::string line;
   } cases[] = {
-      {{EventKind::kDialogShown, 5, 269, "Vorn Setup", "", 0},
-       "dialog 269 [Vorn Setup]"},
+      {{EventKind::kDialogShown, 5, 269, "Vorn Setup", "", 0}, "dialog 269 [Vorn Setup]"},
       {{EventKind::kDialogDismissed, 5, 269, "", "", 3}, "dismiss 269 3"},
-      {{EventKind::kMessageBox, 5, 0,
-        "FixPak 32 or later for OS/2 Warp is required!", "Error", 0},
+      {{EventKind::kMessageBox, 5, 0, "FixPak 32 or later for OS/2 Warp is required!", "Error", 0},
        "msgbox [Error] FixPak 32 or later for OS/2 Warp is required!"},
       {{EventKind::kMessageBoxEnded, 5, 0, "", "", 1}, "msgbox-result 1"},
-      {{EventKind::kTextSet, 5, 270, "File \"C:\\X\"", "", 0},
-       "text 270 File \"C:\\X\""},
+      {{EventKind::kTextSet, 5, 270, "File \"C:\\X\"", "", 0}, "text 270 File \"C:\\X\""},
       {{EventKind::kEnabled, 5, 258, "", "", 0}, "disable 258"},
       {{EventKind::kEnabled, 5, 258, "", "", 1}, "enable 258"},
       {{EventKind::kSliderArm, 5, 369, "", "", -1}, "arm 369 -1"},
