@@ -275,7 +275,7 @@ class ComboMirror : public Fl_Widget, public Mirror {
     X11Display* display = top_->display();
     pm::HWND combo = hwnd();
     display->BeginPopup();
-    const Fl_Menu_Item* picked = menu.data()->pulldown(x(), y() + h(), w(), 0, current);
+    const Fl_Menu_Item* picked = menu.data()->pulldown(x(), y() + FieldHeight(), w(), 0, current);
     display->EndPopup();
     if (picked != nullptr) {
       auto index = static_cast<pm::LONG>(picked - menu.data());

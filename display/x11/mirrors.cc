@@ -6,6 +6,8 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 #include "display/x11/draw.h"
 #include "display/x11/mirror.h"
@@ -455,12 +457,21 @@ class TitleBarMirror : public Fl_Widget, public Mirror {
     X11Display* display = top_->display();
     TopWindow* top = top_;
     pm::HWND frameHwnd = top->hwnd();
+    auto opened = std::chrono::steady_clock::now();
+    int rootX = Fl::event_x_root(), rootY = Fl::event_y_root();
     display->BeginPopup();
     const Fl_Menu_Item* picked = items->popup(x(), y() + h());
     display->EndPopup();
     if (picked == &items[0] || picked == &items[2]) top->ToggleMaximize();
     if (picked == &items[1]) top->Minimize();
     if (picked == &items[3]) display->Close(frameHwnd);
+    // The second click of a double click on the menu lands while the menu is
+    // open and closes it; the double click closes the window.
+    bool again = picked == nullptr && Fl::event() == FL_PUSH &&
+                 std::chrono::steady_clock::now() - opened < std::chrono::milliseconds(500) &&
+                 std::abs(Fl::event_x_root() - rootX) <= 4 &&
+                 std::abs(Fl::event_y_root() - rootY) <= 4;
+    if (again) display->Close(frameHwnd);
   }
 };
 

@@ -331,6 +331,7 @@ void TopWindow::ContinueDrag() {
 
 void TopWindow::EndMove() {
   if (drag_ == kNone) return;
+  ContinueDrag();  // the release may come without the last motion before it
   drag_ = kNone;
   int screenH = display_->ScreenHeight();
   pm::LONG pmY = screenH - (y() + h());
