@@ -68,6 +68,7 @@ struct WindowInfo {
   ULONG frameFlags = 0;       // FCF_* of a frame, a dialog or a message box
   ULONG messageBoxStyle = 0;  // MB_* of a message box
   bool maximized = false;     // a maximized frame
+  bool operator==(const WindowInfo&) const = default;
 };
 
 bool QueryWindowInfo(HWND hwnd, WindowInfo* info);
