@@ -12,8 +12,8 @@ namespace quarix::testing {
 namespace {
 
 // Libraries of the x11 display that an unattended run must not need.
-constexpr const char* kDisplayLibraries[] = {"libX11", "libxcb", "libXft", "libfltk",
-                                             "libfontconfig", "libXrender"};
+constexpr const char* kDisplayLibraries[] = {"libX11",  "libxcb",        "libXft",
+                                             "libfltk", "libfontconfig", "libXrender"};
 
 TEST(UnattendedWithoutX11Test, TheStubLinksNoDisplayLibrary) {
   RunResult stub = RunProgram({"/usr/bin/ldd", BuildDir() + "/quarix-sfx"});
@@ -31,8 +31,8 @@ TEST(UnattendedWithoutX11Test, TheStubLinksNoDisplayLibrary) {
 // as empty, the wizard mode should fail to load its display (which shows that
 // the libraries are gone) and the unattended installation should still finish.
 TEST(UnattendedWithoutX11Test, InstallsWithTheLibrariesHidden) {
-  RunResult probe = RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private",
-                                "/bin/true"});
+  RunResult probe =
+      RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/true"});
   if (probe.exitCode != 0) GTEST_SKIP() << "no private mount namespace here: " << probe.err;
   TempDir tmp;
   std::string machine = MakeMachine(tmp.path + "/machine");
@@ -54,12 +54,11 @@ echo "wizard exit $?"
 "$1" /U
 echo "unattended exit $?"
 )";
-  RunResult r = RunProgram(
-      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
-       installer},
-      {{"QUARIX_MACHINE", machine},
-       {"QUARIX_DISPLAY", "none"},
-       {"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
+  RunResult r = RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh",
+                            "-c", script, "sh", installer},
+                           {{"QUARIX_MACHINE", machine},
+                            {"QUARIX_DISPLAY", "none"},
+                            {"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("hidden 0\n"), std::string::npos) << r.out;
   // The module needs libfltk, which now reads as an empty file.

@@ -14,24 +14,20 @@ namespace {
 class WizardDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = MakeMachine(dir_.path + "/machine",
-                           {"--os", "warp3", "--fixpak", "31"});
+    machine_ = MakeMachine(dir_.path + "/machine", {"--os", "warp3", "--fixpak", "31"});
     script_ = dir_.path + "/user.script";
     transcript_ = dir_.path + "/transcript.txt";
   }
 
   RunResult Run(const std::string& script, const std::string& display = "") {
     WriteHostFile(script_, script);
-    return RunInstaller(
-        BuildDir() + "/quarix-sfx", machine_, {},
-        {{"QUARIX_DISPLAY", display.empty() ? "script:" + script_ : display},
-         {"QUARIX_TRANSCRIPT", transcript_},
-         {"QUARIX_SCRIPT_TIMEOUT", "2"}});
+    return RunInstaller(BuildDir() + "/quarix-sfx", machine_, {},
+                        {{"QUARIX_DISPLAY", display.empty() ? "script:" + script_ : display},
+                         {"QUARIX_TRANSCRIPT", transcript_},
+                         {"QUARIX_SCRIPT_TIMEOUT", "2"}});
   }
 
-  std::string Transcript() {
-    return HostFileExists(transcript_) ? ReadHostFile(transcript_) : "";
-  }
+  std::string Transcript() { return HostFileExists(transcript_) ? ReadHostFile(transcript_) : ""; }
 
   TempDir dir_;
   std::string machine_, script_, transcript_;
@@ -68,16 +64,13 @@ TEST_F(WizardDisplayTest, ScriptThatCannotGoOnStopsTheRun) {
     std::string script;
     std::string message;
   } cases[] = {
-      {"expect 330\n",
-       "user.script:1: expect 330: timed out waiting for dialog 330"},
-      {"answer yes\n",
-       "user.script:1: answer yes: timed out waiting for a button \"yes\""},
+      {"expect 330\n", "user.script:1: expect 330: timed out waiting for dialog 330"},
+      {"answer yes\n", "user.script:1: answer yes: timed out waiting for a button \"yes\""},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.script);
     EXPECT_EQ(r.exitCode, 1) << c.script;
-    EXPECT_NE(r.err.find(c.message), std::string::npos)
-        << c.script << " gave: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
   }
 }
 
@@ -122,8 +115,7 @@ TEST_F(WizardDisplayTest, WithoutADisplayTheWizardCannotRun) {
   RunResult r = RunInstaller(BuildDir() + "/quarix-sfx", machine_, {},
                              {{"QUARIX_DISPLAY", "script:" + script_}});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("line 1: unknown command 'press'"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("line 1: unknown command 'press'"), std::string::npos) << r.err;
 }
 
 }  // namespace

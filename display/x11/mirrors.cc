@@ -466,8 +466,9 @@ class TitleBarMirror : public Fl_Widget, public Mirror {
     if (picked == &items[1]) top->Minimize();
     if (picked == &items[3]) display->Close(frameHwnd);
     // The second click of a double click on the menu lands while the menu is
-    // open and closes it; the double click closes the window.
-    bool again = picked == nullptr && Fl::event() == FL_PUSH &&
+    // open and closes it (the menu ends on its press or its release); the double
+    // click closes the window. A single click leaves the menu open.
+    bool again = picked == nullptr && (Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE) &&
                  std::chrono::steady_clock::now() - opened < std::chrono::milliseconds(500) &&
                  std::abs(Fl::event_x_root() - rootX) <= 4 &&
                  std::abs(Fl::event_y_root() - rootY) <= 4;

@@ -99,7 +99,7 @@ void TopWindow::Update(const Node& frame, const std::vector<Node>& tree, bool fr
     }
   }
   if (wantInputFocus_) TakeInputFocus();
-  if (front && Fl::first_window() != nullptr) {
+  if (front) {
     Mirror* focused = MirrorOf(focus_);
     Fl_Widget* want = focused && focused->TakesKeyboard() ? focused->widget() : this;
     if (Fl::focus() != want) Fl::focus(want);
@@ -381,6 +381,8 @@ int TopWindow::handle(int event) {
     }
     case FL_PUSH: {
       if (!TakesInput()) return 1;  // a modal dialog of this window is open
+      // A click on a window behind others activates it, as on PM.
+      if (!front_) display_->Place(hwnd(), 0, 0, 0, 0, pm::SWP_ZORDER | pm::SWP_ACTIVATE);
       int edges = EdgesAt(Fl::event_x(), Fl::event_y());
       if (edges != 0 && Fl::event_button() == FL_LEFT_MOUSE) {
         drag_ = kSize;
