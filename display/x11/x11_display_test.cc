@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -226,7 +227,13 @@ struct FolderRecord {
 };
 
 std::atomic<ULONG> gEnteredRecords{0};
-std::string gEnteredName;  // written on the dialog's thread before the count grows
+std::mutex gEnteredMu;
+std::string gEnteredName;  // the record of the last CN_ENTER, under gEnteredMu
+
+std::string EnteredName() {
+  std::lock_guard<std::mutex> lock(gEnteredMu);
+  return gEnteredName;
+}
 std::atomic<int> gComboSelections{0};
 
 MRESULT ControlsProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -288,7 +295,10 @@ MRESULT ControlsProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL:
       if (SHORT2FROMMP(mp1) == CN_ENTER) {
         const auto* n = static_cast<const NOTIFYRECORDENTER*>(PVOIDFROMMP(mp2));
-        gEnteredName = n->pRecord ? n->pRecord->pszName : "";
+        {
+          std::lock_guard<std::mutex> lock(gEnteredMu);
+          gEnteredName = n->pRecord ? n->pRecord->pszName : "";
+        }
         ++gEnteredRecords;
       }
       if (SHORT1FROMMP(mp1) == kCombo && SHORT2FROMMP(mp1) == CBN_LBSELECT) ++gComboSelections;
@@ -401,12 +411,23 @@ TEST_F(X11DisplayTest, OverwritePromptAnsweredWithTheKeyboard) {
 // Given message boxes of several styles, keys and clicks should answer them
 // with the button's MBID.
 TEST_F(X11DisplayTest, MessageBoxesAnsweredWithKeysAndClicks) {
+  const std::string question =
+      "The installation of Marowin VORN Graphics is complete. Do you want to restart the "
+      "system now?";
+  // The longest message of the installer: the box grows to hold every line.
+  const std::string notice =
+      "No PCI display device has been detected in your system. Non-PCI display devices "
+      "cannot be automatically detected during the installation process.  Marowin VORN "
+      "Graphics supports most non-PCI devices, but you will need to complete the Marowin VORN "
+      "Graphics installation to determine if your graphics chip is fully supported.";
   struct Case {
     ULONG style;
     std::vector<std::string> keys;  // empty: click the button `click`
     ULONG click;
     ULONG expected;
+    const std::string* text = nullptr;  // the question when null
   } cases[] = {
+      {MB_OK | MB_INFORMATION, {"Return"}, 0, MBID_OK, &notice},
       {MB_YESNO | MB_ICONQUESTION, {"Return"}, 0, MBID_YES},
       {MB_YESNO | MB_DEFBUTTON2 | MB_WARNING, {"Return"}, 0, MBID_NO},
       {MB_YESNOCANCEL | MB_ERROR, {"c"}, 0, MBID_CANCEL},
@@ -419,16 +440,15 @@ TEST_F(X11DisplayTest, MessageBoxesAnsweredWithKeysAndClicks) {
   for (const Case& c : cases) {
     std::string title = "Question " + std::to_string(++round);
     ModalRun run([&] {
-      return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
-                           "The installation of Marowin VORN Graphics is complete. Do you want "
-                           "to restart the system now?",
-                           title.c_str(), 0, c.style | MB_MOVEABLE);
+      const std::string& text = c.text ? *c.text : question;
+      return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), title.c_str(), 0,
+                           c.style | MB_MOVEABLE);
     });
     HWND box = pm::testing::WaitForMessageBox();
     ASSERT_NE(box, NULLHANDLE);
     ASSERT_TRUE(WaitUntil([&] { return FocusIn(box); }));
     std::string window = XWindow(title);
-    if (round == 1) Screenshot("message-box");
+    if (round <= 2) Screenshot("message-box-" + std::to_string(round));
     if (c.keys.empty()) {
       Click(WinWindowFromID(box, c.click));
     } else {
@@ -502,10 +522,10 @@ TEST_F(X11DisplayTest, EveryControlTakesInput) {
   int firstRow = 2 + line + 4;                 // below the border and the titles
   Click(cnr, 2, std::make_pair(60, firstRow + rowPitch + rowPitch / 2));
   EXPECT_TRUE(WaitUntil([] { return gEnteredRecords == 1; }));
-  EXPECT_EQ(gEnteredName, "OS2");
+  EXPECT_EQ(EnteredName(), "OS2");
   PressKeys(window, {"Down", "Return"});
   EXPECT_TRUE(WaitUntil([] { return gEnteredRecords == 2; }));
-  EXPECT_EQ(gEnteredName, "VORN");
+  EXPECT_EQ(EnteredName(), "VORN");
   EXPECT_EQ(view(cnr).records.at(2).attr & CRA_CURSORED, CRA_CURSORED);
 
   Screenshot("controls-used");
