@@ -22,6 +22,8 @@ if ! QUARIX_TEST_DISPLAY=$("$root/scripts/xvfb.sh" start "$xstate"); then
   exit 1
 fi
 export QUARIX_TEST_DISPLAY
+# Leaks of libraries the project does not build are not the project's (address builds).
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 trap '"$root/scripts/xvfb.sh" stop "$xstate"' EXIT
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -41,6 +41,7 @@ TopWindow::TopWindow(X11Display* display, const Node& frame)
   copy_label(ToUtf8(frame.info.text).c_str());
   callback(CloseCallback);
   color(kFace);
+  xclass("Quarix");
 }
 
 void TopWindow::Update(const Node& frame, const std::vector<Node>& tree, bool front,
@@ -50,9 +51,8 @@ void TopWindow::Update(const Node& frame, const std::vector<Node>& tree, bool fr
   frame_ = frame;
   front_ = front;
   if (frame.info.text != old.info.text) copy_label(ToUtf8(frame.info.text).c_str());
-  if (frame.info.maximized && !old.info.maximized && haveRestore_) {
-    // restore* already holds the last position before maximizing.
-  } else if (!frame.info.maximized) {
+  // A maximized frame returns to where it was last seen unmaximized.
+  if (!frame.info.maximized) {
     haveRestore_ = true;
     restoreX_ = frame.info.x;
     restoreY_ = frame.info.y;
@@ -341,6 +341,15 @@ void TopWindow::EndMove() {
 void TopWindow::ToggleMaximize() {
   if (!(frame_.info.frameFlags & pm::FCF_MAXBUTTON) || !TakesInput()) return;
   if (frame_.info.maximized) {
+    if (!haveRestore_) {
+      // Created maximized: it restores to where the shell would have put it.
+      pm::LONG sx = pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CXSCREEN);
+      pm::LONG sy = pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CYSCREEN);
+      restoreX_ = sx / 8;
+      restoreY_ = sy / 8;
+      restoreCx_ = sx * 3 / 4;
+      restoreCy_ = sy * 3 / 4;
+    }
     display_->Place(hwnd(), restoreX_, restoreY_, restoreCx_, restoreCy_,
                     pm::SWP_RESTORE | pm::SWP_MOVE | pm::SWP_SIZE);
   } else {
