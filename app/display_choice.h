@@ -1,5 +1,12 @@
-// Choosing the display the wizard draws on, from the environment (QUARIX_DISPLAY, DISPLAY,
-// QUARIX_TRANSCRIPT, QUARIX_SCRIPT_TIMEOUT). The only code that attaches a display.
+// Choosing the display the wizard draws on, from the environment. The only code that attaches a
+// display.
+//
+//   QUARIX_DISPLAY=script:FILE   headless display that runs the user script FILE
+//   QUARIX_DISPLAY=x11           real windows on the X server named by DISPLAY
+//   QUARIX_DISPLAY unset         x11 when DISPLAY is set, else no display
+//   QUARIX_DISPLAY=none          no display
+//   QUARIX_TRANSCRIPT=FILE       with any display: one line per event appended to FILE
+//   QUARIX_SCRIPT_TIMEOUT=SEC    how long a script line waits for its window (default 10)
 #ifndef QUARIX_APP_DISPLAY_CHOICE_H_
 #define QUARIX_APP_DISPLAY_CHOICE_H_
 
@@ -7,9 +14,10 @@
 
 namespace quarix {
 
-// Attaches the chosen display (and the transcript). False with a one-line message that says what to
-// do when there is no usable display. Call once, from the main thread, before the window system is
-// used.
+// Attaches the chosen display (and the transcript). False with a one-line message when there is no
+// usable display; the message says what to do instead: set DISPLAY, use
+// QUARIX_DISPLAY=script:FILE, or run unattended with /U. Call once, from the main thread,
+// before the window system is used.
 bool AttachDisplay(std::string* error);
 
 }  // namespace quarix

@@ -1,84 +1,49 @@
-// Display attachment from the environment.
 #include "display/display.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <string>
+#include <vector>
 
 #include "display/script.h"
 #include "display/script_display.h"
-#include "display/transcript.h"
 #include "pm/display.h"
 
 namespace quarix_display {
-namespace {
 
-// The attached display and transcript; they live until the process ends.
-Transcript* gTranscript = nullptr;
-ScriptDisplay* gScript = nullptr;
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
+Transcript* AttachTranscript(const std::string& path, std::string* error) {
+  auto* transcript = new Transcript;
+  if (!transcript->Open(path, error)) {
+    delete transcript;
+    return nullptr;
+  }
+  pm::AddObserver(transcript);
+  return transcript;
 }
 
-std::chrono::milliseconds ScriptTimeout() {
-  std::string v = Env("QUARIX_SCRIPT_TIMEOUT");
-  char* end = nullptr;
-  double seconds = v.empty() ? 0 : std::strtod(v.c_str(), &end);
-  if (v.empty() || end == v.c_str() || *end != '\0' || seconds <= 0) seconds = 10;
-  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
-
-}  // namespace
-
-bool AttachFromEnvironment(std::string* error) {
-  // The display and the transcript live until the process ends: their threads and observers may
-  // still run while it exits.
-  Transcript* transcript = nullptr;
-  std::string transcriptPath = Env("QUARIX_TRANSCRIPT");
-  if (!transcriptPath.empty()) {
-    transcript = gTranscript = new Transcript;
-    if (!transcript->Open(transcriptPath, error)) {
-      delete transcript;
-      gTranscript = nullptr;
-      return false;
-    }
-    pm::AddObserver(transcript);
+bool AttachScriptDisplay(const std::string& path, std::chrono::milliseconds timeout,
+                         Transcript* transcript, void (*endProcess)(int exitCode),
+                         std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the display script " + path;
+    return false;
   }
-  std::string display = Env("QUARIX_DISPLAY");
-  if (display.rfind("script:", 0) == 0) {
-    std::string path = display.substr(7);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      *error = "cannot read the display script " + path;
-      return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<ScriptLine> lines;
-    std::string parseError;
-    if (!ParseScript(text.str(), &lines, &parseError)) {
-      *error = path + ": " + parseError;
-      return false;
-    }
-    ScriptDisplay::Options options;
-    options.timeout = ScriptTimeout();
-    options.name = path;
-    options.transcript = transcript;
-    gScript = new ScriptDisplay(std::move(lines), options);
-    gScript->Start();
-    return true;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptLine> lines;
+  std::string parseError;
+  if (!ParseScript(text.str(), &lines, &parseError)) {
+    *error = path + ": " + parseError;
+    return false;
   }
-  if (display == "none" || (display.empty() && Env("DISPLAY").empty())) {
-    *error = "no display available";
-  } else if (display.empty() || display == "x11") {
-    *error = "no display available: the x11 display is not part of this build";
-  } else {
-    *error = "no display available: unknown QUARIX_DISPLAY '" + display + "'";
-  }
-  return false;
+  ScriptDisplay::Options options;
+  options.timeout = timeout;
+  options.name = path;
+  options.transcript = transcript;
+  options.endProcess = endProcess;
+  auto* display = new ScriptDisplay(std::move(lines), options);
+  display->Start();
+  return true;
 }
 
 }  // namespace quarix_display

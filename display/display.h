@@ -1,30 +1,33 @@
-// Attaching a display to the window-system layer (pm/pm.h).
+// Attaching displays to the window-system layer (pm/pm.h): the pieces from which the program builds
+// the display it chooses (app/display_choice.h). Displays never call installer code: they watch the
+// windows and act on them through the layer's messages, like a user. The x11 display lives in a
+// module loaded only when it is chosen (display/x11_loader.h), so unattended runs need no X11.
 //
-// The program's start-up calls AttachFromEnvironment once, in wizard mode, before WinInitialize;
-// when it returns false the program prints *error on stderr and exits 1. Displays never call
-// installer code: they watch the windows and act on them through the layer's messages, like a user.
-//
-//   QUARIX_DISPLAY=script:FILE   headless display that runs the user script FILE
-//   QUARIX_DISPLAY=none          no display ("no display available")
-//   QUARIX_DISPLAY unset         x11 when DISPLAY is set (not available in this build),
-//                                else no display
-//   QUARIX_TRANSCRIPT=FILE       with any display: one line per event appended to FILE
-//   QUARIX_SCRIPT_TIMEOUT=SEC    how long a script line waits for its window (default 10)
-//
-// A script that cannot go on (a time-out, a control that does not exist, a window still waiting for
-// the user after the script's last line) ends the process with a message on stderr and exit code 1,
-// so a test never hangs.
+// Everything attached lives until the process ends: display threads and observers may still run
+// while it exits. Call these once each, from the main thread, before the program creates windows.
 #ifndef QUARIX_DISPLAY_DISPLAY_H_
 #define QUARIX_DISPLAY_DISPLAY_H_
 
+#include <chrono>
 #include <string>
+
+#include "display/transcript.h"
 
 namespace quarix_display {
 
-// Reads QUARIX_DISPLAY, DISPLAY, QUARIX_TRANSCRIPT and QUARIX_SCRIPT_TIMEOUT and attaches the
-// display (and the transcript). False with a one-line message when there is no usable display or
-// the script cannot be read. Call at most once per process, from the main thread.
-bool AttachFromEnvironment(std::string* error);
+// Appends one line per window event to the file at `path`. Null with a message when the file cannot
+// be opened.
+Transcript* AttachTranscript(const std::string& path, std::string* error);
+
+// Runs the user script in the file at `path` on a display thread of its own; each line waits up to
+// `timeout` for its window. A script that cannot go on (a time-out, a control that does not exist,
+// a window still waiting for the user after the script's last line) prints a message on stderr and
+// ends the process with exit code 1 through `endProcess`, so a test never hangs. `transcript` (may
+// be null) records the script's actions. False with a one-line message when the script cannot be
+// read or parsed.
+bool AttachScriptDisplay(const std::string& path, std::chrono::milliseconds timeout,
+                         Transcript* transcript, void (*endProcess)(int exitCode),
+                         std::string* error);
 
 }  // namespace quarix_display
 

@@ -63,11 +63,13 @@ bool IsButton(const pm::WindowInfo& info, pm::ULONG kind) {
 ScriptDisplay::ScriptDisplay(std::vector<ScriptLine> lines, Options options)
     : lines_(std::move(lines)), options_(std::move(options)) {
   if (!options_.fail) {
-    options_.fail = [](const std::string& message) {
+    // Other threads may be blocked for good: the process ends at once, without waiting for them,
+    // through the program's way of ending.
+    options_.fail = [end = options_.endProcess](const std::string& message) {
       std::fprintf(stderr, "quarix: %s\n", message.c_str());
       std::fflush(nullptr);
-      std::_Exit(1);  // other threads may be blocked for good; nothing must
-                      // wait for them
+      if (end != nullptr) end(1);
+      std::abort();
     };
   }
 }

@@ -29,6 +29,9 @@ class ScriptDisplay {
     // Called once with the message when the script cannot go on. The default prints "quarix:
     // NAME:LINE: message" on stderr and ends the process with exit code 1.
     std::function<void(const std::string&)> fail;
+    // How the default `fail` ends the process (the program's own way, which flushes its streams).
+    // Without one the process aborts.
+    void (*endProcess)(int exitCode) = nullptr;
   };
 
   ScriptDisplay(std::vector<ScriptLine> lines, Options options);

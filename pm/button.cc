@@ -11,6 +11,13 @@ struct ButtonState : ControlState {
   bool hilite = false;
 };
 
+void Publish(HWND hwnd, const ButtonState& state) {
+  ControlView view;
+  view.check = state.check;
+  view.hilite = state.hilite;
+  PublishView(hwnd, std::move(view));
+}
+
 HWND NotifyTarget(HWND hwnd) {
   HWND owner = WinQueryWindow(hwnd, QW_OWNER);
   return owner > HWND_OBJECT ? owner : WinQueryWindow(hwnd, QW_PARENT);
@@ -62,6 +69,7 @@ void Click(HWND hwnd, ButtonState* state) {
     default:
       break;
   }
+  Publish(hwnd, *state);
   WinInvalidateRect(hwnd, nullptr, FALSE);
   WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(info.id), BN_CLICKED),
              MPFROMHWND(hwnd));
@@ -85,6 +93,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETCHECK: {
       USHORT old = state->check;
       state->check = SHORT1FROMMP(mp1);
+      Publish(hwnd, *state);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return old;
     }
@@ -93,6 +102,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETHILITE: {
       bool old = state->hilite;
       state->hilite = SHORT1FROMMP(mp1) != 0;
+      Publish(hwnd, *state);
       return old;
     }
     case BM_SETDEFAULT: {

@@ -16,6 +16,13 @@ struct ComboState : ControlState {
   LONG selected = LIT_NONE;
 };
 
+void Publish(HWND hwnd, const ComboState& state) {
+  ControlView view;
+  view.items = state.items;
+  view.selected = state.selected;
+  PublishView(hwnd, std::move(view));
+}
+
 }  // namespace
 
 MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -42,6 +49,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       items.insert(items.begin() + at, s);
       if (state->selected >= at) ++state->selected;
+      Publish(hwnd, *state);
       return static_cast<MRESULT>(at);
     }
     case LM_DELETEITEM: {
@@ -52,22 +60,26 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         state->selected = LIT_NONE;
       else if (state->selected > at)
         --state->selected;
+      Publish(hwnd, *state);
       return static_cast<MRESULT>(count - 1);
     }
     case LM_DELETEALL:
       items.clear();
       state->selected = LIT_NONE;
+      Publish(hwnd, *state);
       return TRUE;
     case LM_SELECTITEM: {
       LONG at = static_cast<SHORT>(SHORT1FROMMP(mp1));
       bool select = SHORT1FROMMP(mp2) != 0;
       if (!select) {
         if (at == LIT_NONE || at == state->selected) state->selected = LIT_NONE;
+        Publish(hwnd, *state);
         return TRUE;
       }
       if (at < 0 || at >= count) return FALSE;
       if (at == state->selected) return TRUE;
       state->selected = at;
+      Publish(hwnd, *state);
       // The entry part shows the selected item; a new text is reported like typing.
       StoreWindowText(hwnd, items[static_cast<size_t>(at)]);
       NotifyOwner(hwnd, CBN_LBSELECT);

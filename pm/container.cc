@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "pm/controls.h"
@@ -16,12 +18,12 @@ namespace {
 struct ContainerState : ControlState {
   std::set<FIELDINFO*> allocatedFields;
   std::vector<FIELDINFO*> columns;
-  std::set<RECORDCORE*> allocatedRecords;
-  std::vector<RECORDCORE*> records;  // inserted, in order
+  std::map<RECORDCORE*, size_t> allocatedRecords;  // with its size in bytes
+  std::vector<RECORDCORE*> records;                // inserted, in order
   CNRINFO info{};
 
   ~ContainerState() override {
-    for (RECORDCORE* r : allocatedRecords) std::free(r);
+    for (auto& [r, size] : allocatedRecords) std::free(r);
     for (FIELDINFO* f : allocatedFields) std::free(f);
   }
 };
@@ -110,17 +112,57 @@ MRESULT Search(ContainerState* s, const SEARCHSTRING* ss, const RECORDCORE* afte
   return 0;
 }
 
-}  // namespace
+// A field of a record as the column describes it; false when the column's offset lies outside the
+// record.
+template <typename T>
+bool ReadField(const ContainerState* s, const RECORDCORE* r, ULONG offset, T* out) {
+  auto it = s->allocatedRecords.find(const_cast<RECORDCORE*>(r));
+  if (it == s->allocatedRecords.end() || offset + sizeof(T) > it->second) return false;
+  std::memcpy(out, reinterpret_cast<const uint8_t*>(r) + offset, sizeof(T));
+  return true;
+}
 
-MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_CREATE) {
-    auto state = std::make_unique<ContainerState>();
-    state->info.cb = sizeof(CNRINFO);
-    SetControl(hwnd, std::move(state));
-    return 0;
+// The container's view for displays: read here, on the container's thread, where the records may be
+// read.
+void Publish(HWND hwnd, const ContainerState* s) {
+  ControlView view;
+  view.containerAttr = s->info.flWindowAttr;
+  view.iconCx = s->info.slBitmapOrIcon.cx;
+  view.iconCy = s->info.slBitmapOrIcon.cy;
+  for (const FIELDINFO* f : s->columns) {
+    ContainerColumnView column;
+    if (!(f->flTitle & CFA_BITMAPORICON) && f->pTitleData != nullptr)
+      column.title = static_cast<const char*>(f->pTitleData);
+    column.flData = f->flData;
+    column.flTitle = f->flTitle;
+    column.cxWidth = f->cxWidth;
+    view.columns.push_back(std::move(column));
   }
-  ContainerState* s = Control<ContainerState>(hwnd);
-  if (s == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  for (const RECORDCORE* r : s->records) {
+    ContainerRecordView record;
+    record.record = const_cast<RECORDCORE*>(r);
+    record.attr = r->flRecordAttr;
+    for (const FIELDINFO* f : s->columns) {
+      std::string text;
+      HPOINTER icon = 0;
+      if (f->flData & CFA_BITMAPORICON) {
+        ReadField(s, r, f->offStruct, &icon);
+      } else if (f->flData & CFA_ULONG) {
+        ULONG value;
+        if (ReadField(s, r, f->offStruct, &value)) text = std::to_string(value);
+      } else if (f->flData & CFA_STRING) {
+        const char* p = nullptr;
+        if (ReadField(s, r, f->offStruct, &p) && p != nullptr) text = p;
+      }
+      record.texts.push_back(std::move(text));
+      record.icons.push_back(icon);
+    }
+    view.records.push_back(std::move(record));
+  }
+  PublishView(hwnd, std::move(view));
+}
+
+MRESULT Handle(HWND hwnd, ContainerState* s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case CM_ALLOCDETAILFIELDINFO: {
       ULONG n = SHORT1FROMMP(mp1);
@@ -198,7 +240,7 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         r->cb = sizeof(RECORDCORE);
         r->preccNextRecord = first;
         first = r;
-        s->allocatedRecords.insert(r);
+        s->allocatedRecords[r] = sizeof(RECORDCORE) + extra;
       }
       return MRFROMP(first);
     }
@@ -275,6 +317,32 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
+}
+
+}  // namespace
+
+MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) {
+    auto state = std::make_unique<ContainerState>();
+    state->info.cb = sizeof(CNRINFO);
+    SetControl(hwnd, std::move(state));
+    return 0;
+  }
+  ContainerState* s = Control<ContainerState>(hwnd);
+  if (s == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  MRESULT result = Handle(hwnd, s, msg, mp1, mp2);
+  switch (msg) {
+    case CM_INSERTDETAILFIELDINFO:
+    case CM_SETCNRINFO:
+    case CM_INSERTRECORD:
+    case CM_REMOVERECORD:
+    case CM_SETRECORDEMPHASIS:
+      Publish(hwnd, s);
+      break;
+    default:
+      break;
+  }
+  return result;
 }
 
 }  // namespace pm::internal

@@ -270,6 +270,7 @@ TEST_F(ControlsTest, ContainerRecordsAndEnter) {
   fields->offStruct = offsetof(DirectoryRecord, icon);
   fields->pNextFieldInfo->pTitleData = const_cast<char*>("Name");
   fields->pNextFieldInfo->flData = CFA_STRING | CFA_LEFT | CFA_HORZSEPARATOR;
+  fields->pNextFieldInfo->offStruct = offsetof(DirectoryRecord, name);
   FIELDINFOINSERT fi{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_FIRST), FALSE, 2};
   EXPECT_EQ(WinSendMsg(cnr, CM_INSERTDETAILFIELDINFO, MPFROMP(fields), MPFROMP(&fi)), 2u);
   CNRINFO info{};

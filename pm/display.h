@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/controls.h"
 #include "pm/pm.h"
 
 namespace pm {
@@ -62,6 +63,10 @@ struct WindowInfo {
   bool isMessageBox = false;
   bool inModalLoop = false;  // its modal loop runs
   HPOINTER icon = 0;
+  ULONG frameFlags = 0;       // FCF_* of a frame, a dialog or a message box
+  ULONG messageBoxStyle = 0;  // MB_* of a message box
+  bool maximized = false;     // a maximized frame
+  bool operator==(const WindowInfo&) const = default;
 };
 
 bool QueryWindowInfo(HWND hwnd, WindowInfo* info);
@@ -72,11 +77,55 @@ std::vector<HWND> VisibleTopLevelWindows();
 // The window's thread waits for input: blocked in its message loop with nothing queued.
 bool IsWindowThreadIdle(HWND hwnd);
 
+// What a control shows, copied from the control's own state: a display draws from it without
+// sending the control a message. Each control fills only its own fields.
+struct ContainerColumnView {
+  std::string title;
+  ULONG flData = 0;   // CFA_* of the column's data
+  ULONG flTitle = 0;  // CFA_* of its title
+  ULONG cxWidth = 0;  // 0: as wide as the widest value
+  bool operator==(const ContainerColumnView&) const = default;
+};
+struct ContainerRecordView {
+  // Names the record in CM_SETRECORDEMPHASIS; a display never reads through it.
+  PRECORDCORE record = nullptr;
+  ULONG attr = 0;                  // CRA_*
+  std::vector<std::string> texts;  // one per column: a string or number column's text
+  std::vector<HPOINTER> icons;     // one per column: a CFA_BITMAPORICON column's icon
+  bool operator==(const ContainerRecordView&) const = default;
+};
+struct ControlView {
+  USHORT check = 0;       // buttons: 1 checked
+  bool hilite = false;    // buttons: drawn pressed
+  bool readOnly = false;  // entry field, multi-line edit control
+  bool wordWrap = false;  // multi-line edit control
+  LONG textLimit = 0;     // entry field: characters it keeps
+  LONG sliderArm = 0;     // slider: arm position in pixels from the shaft's start
+  // Statics: the bitmap id (SS_BITMAP) or pointer handle (SS_ICON) shown.
+  ULONG staticHandle = 0;
+  std::vector<std::string> items;  // combo box: the list
+  LONG selected = LIT_NONE;        // combo box: the selected item
+  // Container: CV_* | CA_* and the icon size of its view, its columns and records in order.
+  ULONG containerAttr = 0;
+  LONG iconCx = 0, iconCy = 0;
+  std::vector<ContainerColumnView> columns;
+  std::vector<ContainerRecordView> records;
+  bool operator==(const ControlView&) const = default;
+};
+// False when the window does not exist. A window that is no control gives the defaults.
+// Thread-safe; a control that changes its view reports kInvalidated.
+bool QueryControlView(HWND hwnd, ControlView* view);
+
 // Font metrics of the display's dialog font: x pixels = du * averageCharWidth / 4, y pixels = du *
 // charHeight / 8 (rounded). Default 8 and 16 (two pixels per unit).
 void SetDialogFontMetrics(LONG averageCharWidth, LONG charHeight);
 LONG DialogUnitsToPixelsX(LONG units);
 LONG DialogUnitsToPixelsY(LONG units);
+
+// The screen size that SV_CXSCREEN and SV_CYSCREEN report from now on, as a display that knows the
+// real screen sets it; without it the machine's `screen` setting holds. Values below 1 return to
+// the machine's setting.
+void SetScreenSize(LONG cx, LONG cy);
 
 }  // namespace pm
 

@@ -12,6 +12,13 @@ struct EntryState : ControlState {
   bool changed = false;
 };
 
+void Publish(HWND hwnd, const EntryState& state) {
+  ControlView view;
+  view.readOnly = state.readOnly;
+  view.textLimit = state.limit;
+  PublishView(hwnd, std::move(view));
+}
+
 }  // namespace
 
 MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -27,6 +34,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       std::lock_guard<std::mutex> lock(L().mu);
       FindLocked(hwnd)->text.resize(static_cast<size_t>(state->limit));
     }
+    Publish(hwnd, *state);
     SetControl(hwnd, std::move(state));
     return 0;
   }
@@ -47,12 +55,14 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case EM_SETTEXTLIMIT:
       state->limit = SHORT1FROMMP(mp1);
+      Publish(hwnd, *state);
       return TRUE;
     case EM_QUERYTEXTLIMIT:
       return static_cast<MRESULT>(state->limit);
     case EM_SETREADONLY: {
       bool old = state->readOnly;
       state->readOnly = SHORT1FROMMP(mp1) != 0;
+      Publish(hwnd, *state);
       return old;
     }
     case EM_QUERYREADONLY:

@@ -69,7 +69,11 @@ struct Window {
   uintptr_t user = 0;
   HPOINTER icon = 0;
   WindowKind kind = WindowKind::kPlain;
-  ULONG frameFlags = 0;  // FCF_* of a frame
+  ULONG frameFlags = 0;       // FCF_* of a frame
+  ULONG messageBoxStyle = 0;  // MB_* of a message box
+  // A copy of the control's state for displays (QueryControlView), written by the control's thread
+  // through PublishView.
+  ControlView view;
   // Dialogs.
   bool dismissed = false;
   bool inModalLoop = false;
@@ -94,6 +98,7 @@ struct Layer {
   HAB nextHab = 1;
   HWND focus = 0;
   LONG charWidth = 8, charHeight = 16;
+  LONG screenCx = 0, screenCy = 0;  // set by a display; 0: the machine's setting
 };
 
 // The one layer of the process; never destroyed, so threads still running at process exit never see
@@ -151,6 +156,9 @@ T* Control(HWND hwnd) {
   return w ? dynamic_cast<T*>(w->control.get()) : nullptr;
 }
 void SetControl(HWND hwnd, std::unique_ptr<ControlState> state);
+// Replaces the control's view (pm/display.h) and reports kInvalidated when it changed. Called by
+// the control's thread after each change of its state.
+void PublishView(HWND hwnd, ControlView view);
 
 // Sends WM_CONTROL (the control's id and code; mp2 as given) to the control's owner, when it has a
 // real one.

@@ -15,6 +15,13 @@ struct MleState : ControlState {
   bool wrap = false;
 };
 
+void Publish(HWND hwnd, const MleState& state) {
+  ControlView view;
+  view.readOnly = state.readOnly;
+  view.wordWrap = state.wrap;
+  PublishView(hwnd, std::move(view));
+}
+
 }  // namespace
 
 MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -24,6 +31,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     QueryWindowInfo(hwnd, &info);
     state->readOnly = (info.style & MLS_READONLY) != 0;
     state->wrap = (info.style & MLS_WORDWRAP) != 0;
+    Publish(hwnd, *state);
     SetControl(hwnd, std::move(state));
     return 0;
   }
@@ -55,6 +63,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_SETREADONLY: {
       bool old = state->readOnly;
       state->readOnly = SHORT1FROMMP(mp1) != 0;
+      Publish(hwnd, *state);
       return old;
     }
     case MLM_QUERYREADONLY:
@@ -62,6 +71,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_SETWRAP: {
       bool old = state->wrap;
       state->wrap = SHORT1FROMMP(mp1) != 0;
+      Publish(hwnd, *state);
       return old;
     }
     case MLM_QUERYWRAP:

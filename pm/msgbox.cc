@@ -12,6 +12,7 @@ namespace internal {
 namespace {
 
 inline constexpr ULONG kTextId = 0x7FFE;
+inline constexpr ULONG kIconMask = 0x00F0;  // MB_ICONQUESTION ... MB_ERROR
 
 struct ButtonSpec {
   ULONG id;
@@ -37,6 +38,40 @@ std::vector<ButtonSpec> ButtonsOf(ULONG style) {
     default:
       return {{MBID_OK, "~OK"}};
   }
+}
+
+// The lines a text takes when it is wrapped between words at perLine characters; a word longer than
+// a line is broken.
+LONG CountWrappedLines(const std::string& text, LONG perLine) {
+  LONG lines = 1, col = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\n') {
+      ++lines;
+      col = 0;
+      ++i;
+      continue;
+    }
+    if (text[i] == ' ') {
+      if (col > 0) ++col;
+      ++i;
+      continue;
+    }
+    size_t end = text.find_first_of(" \n", i);
+    if (end == std::string::npos) end = text.size();
+    LONG word = static_cast<LONG>(end - i);
+    if (col > 0 && col + word > perLine) {
+      ++lines;
+      col = 0;
+    }
+    while (word > perLine) {
+      ++lines;
+      word -= perLine;
+    }
+    col += word;
+    i = end;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -81,20 +116,17 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, 
   std::string title = caption ? caption : kDefaultMessageBoxTitle;
   std::vector<ButtonSpec> buttons = ButtonsOf(style);
 
-  // Size: a fixed width, as many lines as the text needs at the dialog font's width.
+  // Size: a fixed width, as many lines as the text needs at the dialog font's average width, and
+  // room for the icon on the left when the style asks for one.
   LONG charW = DialogUnitsToPixelsX(4), charH = DialogUnitsToPixelsY(8);
   LONG width = std::max<LONG>(320, static_cast<LONG>(buttons.size()) * 90 + 20);
-  LONG perLine = std::max<LONG>(1, (width - 40) / std::max<LONG>(1, charW));
-  LONG lines = 0, col = 0;
-  for (char ch : body) {
-    if (ch == '\n' || ++col > perLine) {
-      ++lines;
-      col = ch == '\n' ? 0 : 1;
-    }
-  }
-  ++lines;
+  bool icon = (style & kIconMask) != 0;
+  LONG iconRoom = icon ? WinQuerySysValue(HWND_DESKTOP, SV_CXPOINTER) + 10 : 0;
+  LONG textW = width - 40 - iconRoom;
+  LONG lines = CountWrappedLines(body, std::max<LONG>(1, textW / std::max<LONG>(1, charW)));
   LONG titleH = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-  LONG textH = lines * charH;
+  LONG textH =
+      std::max<LONG>(lines * charH, icon ? WinQuerySysValue(HWND_DESKTOP, SV_CYPOINTER) : 0);
   LONG buttonH = charH + 10;
   LONG height = titleH + textH + buttonH + 30;
   LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -109,11 +141,12 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, 
     Window* w = FindLocked(box);
     w->kind = WindowKind::kMessageBox;
     w->proc = MessageBoxProc;
+    w->messageBoxStyle = style;
   }
   CreateFrameControls(box, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER);
   WinCreateWindow(box, WC_STATIC, body.c_str(),
-                  WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 20, buttonH + 20,
-                  width - 40, textH, box, HWND_BOTTOM, kTextId, nullptr, nullptr);
+                  WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 20 + iconRoom,
+                  buttonH + 20, textW, textH, box, HWND_BOTTOM, kTextId, nullptr, nullptr);
   ULONG defaultIndex = (style >> 8) & 0x3;
   for (size_t i = 0; i < buttons.size(); ++i) {
     ULONG bstyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == defaultIndex ? BS_DEFAULT : 0);

@@ -56,6 +56,9 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         value = value * ShaftLength(hwnd) / (state->increments - 1);
       }
       state->arm = value;
+      ControlView view;
+      view.sliderArm = value;
+      PublishView(hwnd, std::move(view));
       Notify(Event{EventKind::kSliderArm, hwnd, WinQueryWindowUShortId(hwnd), {}, {}, value});
       return TRUE;
     }

@@ -27,13 +27,19 @@ MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (kind == SS_BITMAP && FindBitmap(0, id) != nullptr) state->handle = id;
       if (kind == SS_ICON) state->handle = WinLoadPointer(HWND_DESKTOP, 0, id);
     }
+    ControlView view;
+    view.staticHandle = state->handle;
     SetControl(hwnd, std::move(state));
+    PublishView(hwnd, std::move(view));
     return 0;
   }
   StaticState* state = Control<StaticState>(hwnd);
   if (state != nullptr && msg == SM_QUERYHANDLE) return state->handle;
   if (state != nullptr && msg == SM_SETHANDLE) {
     state->handle = static_cast<ULONG>(mp1);
+    ControlView view;
+    view.staticHandle = state->handle;
+    PublishView(hwnd, std::move(view));
     WinInvalidateRect(hwnd, nullptr, FALSE);
     return TRUE;
   }

@@ -57,6 +57,18 @@ void SetControl(HWND hwnd, std::unique_ptr<ControlState> state) {
   if (Window* w = FindLocked(hwnd)) w->control = std::move(state);
 }
 
+void PublishView(HWND hwnd, ControlView view) {
+  ULONG id;
+  {
+    std::lock_guard<std::mutex> lock(L().mu);
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr || w->view == view) return;
+    w->view = std::move(view);
+    id = w->id;
+  }
+  Notify(MakeEvent(EventKind::kInvalidated, hwnd, id));
+}
+
 void StoreWindowText(HWND hwnd, const std::string& text) {
   ULONG id;
   {
@@ -580,9 +592,15 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* p) {
 LONG WinQuerySysValue(HWND, LONG index) {
   switch (index) {
     case SV_CXSCREEN:
-      return platform::CurrentMachine().settings.screenWidth;
-    case SV_CYSCREEN:
-      return platform::CurrentMachine().settings.screenHeight;
+    case SV_CYSCREEN: {
+      {
+        std::lock_guard<std::mutex> lock(L().mu);
+        if (L().screenCx > 0 && L().screenCy > 0)
+          return index == SV_CXSCREEN ? L().screenCx : L().screenCy;
+      }
+      const auto& settings = platform::CurrentMachine().settings;
+      return index == SV_CXSCREEN ? settings.screenWidth : settings.screenHeight;
+    }
     case SV_CYTITLEBAR:
       return 18;
     case SV_CXSIZEBORDER:
@@ -625,6 +643,17 @@ bool QueryWindowInfo(HWND hwnd, WindowInfo* info) {
   info->isMessageBox = w->kind == WindowKind::kMessageBox;
   info->inModalLoop = w->inModalLoop;
   info->icon = w->icon;
+  info->frameFlags = w->frameFlags;
+  info->messageBoxStyle = w->messageBoxStyle;
+  info->maximized = w->maximized;
+  return true;
+}
+
+bool QueryControlView(HWND hwnd, ControlView* view) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  Window* w = FindLocked(hwnd);
+  if (w == nullptr) return false;
+  *view = w->view;
   return true;
 }
 
@@ -648,6 +677,12 @@ void SetDialogFontMetrics(LONG averageCharWidth, LONG charHeight) {
   std::lock_guard<std::mutex> lock(L().mu);
   if (averageCharWidth > 0) L().charWidth = averageCharWidth;
   if (charHeight > 0) L().charHeight = charHeight;
+}
+
+void SetScreenSize(LONG cx, LONG cy) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  L().screenCx = cx > 0 && cy > 0 ? cx : 0;
+  L().screenCy = cx > 0 && cy > 0 ? cy : 0;
 }
 
 LONG DialogUnitsToPixelsX(LONG units) {

@@ -2,7 +2,10 @@
 # Installs what is missing, builds once and runs every test through CTest.
 #   QUARIX_BUILD=DIR      build folder (default build/, or build-SANITIZER/ with the next)
 #   QUARIX_SANITIZE=NAME  a sanitizer build: address, undefined, thread or a comma list
-# Exits non-zero when a build step or a test fails.
+# The x11 display's tests get a virtual X server of their own (scripts/xvfb.sh), named to
+# them by QUARIX_TEST_DISPLAY and stopped at the end; DISPLAY is left alone, so no other
+# test opens real windows.
+# Exits non-zero when a build step or a test fails, or when the X server cannot start.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -17,5 +20,14 @@ if [ -n "${QUARIX_SANITIZE:-}" ]; then
 fi
 "$root/scripts/build.sh" "${args[@]}"
 build=${QUARIX_BUILD:-$root/build}
+xstate=$build/xvfb
+if ! QUARIX_TEST_DISPLAY=$("$root/scripts/xvfb.sh" start "$xstate"); then
+  echo "test.sh: the virtual X server for the x11 display tests did not start" >&2
+  exit 1
+fi
+export QUARIX_TEST_DISPLAY
+# Leaks of libraries the project does not build are not the project's (address builds).
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+trap '"$root/scripts/xvfb.sh" stop "$xstate"' EXIT
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,5 +1,7 @@
 // The installer in wizard mode on the headless script display: message boxes reach the transcript
 // instead of standard output, and scripts that cannot go on end the run.
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -68,19 +70,40 @@ TEST_F(WizardDisplayTest, ScriptThatCannotGoOnStopsTheRun) {
   }
 }
 
+// Given no usable display, the wizard mode should say in one line what to do instead and exit 1
+// before it shows anything.
 TEST_F(WizardDisplayTest, WithoutADisplayTheWizardCannotRun) {
+  const std::string advice =
+      "set DISPLAY to a running X server, use QUARIX_DISPLAY=script:FILE, or run unattended with /U";
   struct Case {
-    std::string display;
+    std::map<std::string, std::string> env;
     std::string message;
   } cases[] = {
-      {"none", "no display available"},
-      {"script:/nonexistent/user.script",
+      {{{"QUARIX_DISPLAY", "none"}}, "no display available: " + advice},
+      {{{"QUARIX_DISPLAY", ""}, {"DISPLAY", ""}}, "no display available: " + advice},
+      {{{"QUARIX_DISPLAY", "x11"}, {"DISPLAY", ""}}, "no display available: " + advice},
+      // No X server listens on display 87.
+      {{{"QUARIX_DISPLAY", ""}, {"DISPLAY", ":87"}},
+       "no display available: cannot open the X display \":87\"; " + advice},
+      {{{"QUARIX_DISPLAY", "x11"},
+        {"DISPLAY", ":87"},
+        {"QUARIX_X11_MODULE", "/nonexistent/quarix-x11.so"}},
+       "no display available: the x11 display cannot be loaded (/nonexistent/quarix-x11.so does "
+       "not exist); " +
+           advice},
+      {{{"QUARIX_DISPLAY", "vnc"}},
+       "no display available: unknown QUARIX_DISPLAY 'vnc'; " + advice},
+      {{{"QUARIX_DISPLAY", "script:/nonexistent/user.script"}},
        "cannot read the display script /nonexistent/user.script"},
   };
   for (const Case& c : cases) {
-    RunResult r = Run("", c.display);
-    EXPECT_EQ(r.exitCode, 1) << c.display;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.display << " gave: " << r.err;
+    std::map<std::string, std::string> env = c.env;
+    env["QUARIX_TRANSCRIPT"] = transcript_;
+    RunResult r = RunInstaller(BuildDir() + "/quarix-sfx", machine_, {}, env);
+    std::string name = c.env.begin()->second;
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << name << " gave: " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
     EXPECT_EQ(Transcript().find("msgbox"), std::string::npos);
   }
   WriteHostFile(script_, "press 371\n");
