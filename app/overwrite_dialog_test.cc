@@ -18,6 +18,7 @@
 #include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/testing.h"
+#include "testing/temp_dir.h"
 #include "wizard/wizard_ui.h"
 
 namespace quarix {
@@ -69,11 +70,7 @@ class OverwritePromptTest : public ::testing::Test {
     State().unattended = false;
     SetInstallUi(&wizard_);
     State().header.caption = "Vorn Setup";
-    char path[] = "/tmp/quarix-overwrite-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    transcriptPath_ = path;
+    transcriptPath_ = dir_.path + "/transcript";
     std::string error;
     ASSERT_TRUE(transcript_.Open(transcriptPath_, &error)) << error;
     pm::AddObserver(&transcript_);
@@ -82,7 +79,6 @@ class OverwritePromptTest : public ::testing::Test {
   void TearDown() override {
     pm::RemoveObserver(&watcher_);
     pm::RemoveObserver(&transcript_);
-    std::remove(transcriptPath_.c_str());
     SetInstallUi(nullptr);
     ResetState();
   }
@@ -134,6 +130,7 @@ class OverwritePromptTest : public ::testing::Test {
 
   pm::testing::ThreadQueue queue_;
   quarix_display::Transcript transcript_;
+  quarix::testing::TempDir dir_;
   std::string transcriptPath_;
   ShownWatcher watcher_;
   WizardUi wizard_;

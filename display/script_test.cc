@@ -9,6 +9,8 @@
 
 #include "display/transcript.h"
 #include "gtest/gtest.h"
+#include "testing/host_files.h"
+#include "testing/temp_dir.h"
 
 namespace quarix_display {
 namespace {
@@ -96,10 +98,8 @@ TEST(TranscriptTest, OneLinePerEvent) {
 }
 
 TEST(TranscriptTest, WritesLinesWithEscapedBreaks) {
-  char path[] = "/tmp/quarix-transcript-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  quarix::testing::TempDir dir;
+  const std::string path = dir.path + "/transcript";
   {
     Transcript t;
     std::string error;
@@ -107,12 +107,7 @@ TEST(TranscriptTest, WritesLinesWithEscapedBreaks) {
     t.Log("msgbox [x] two\nlines\r");
     t.Log("script close");
   }
-  FILE* f = std::fopen(path, "r");
-  char buf[200] = {};
-  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  std::remove(path);
-  EXPECT_EQ(std::string(buf, n), "msgbox [x] two\\nlines\\r\nscript close\n");
+  EXPECT_EQ(quarix::testing::ReadHostFile(path), "msgbox [x] two\\nlines\\r\nscript close\n");
   Transcript bad;
   std::string error;
   EXPECT_FALSE(bad.Open("/nonexistent-dir/t.txt", &error));
