@@ -1,6 +1,5 @@
 #include "actions/config_sys.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +8,9 @@
 #include "core/install_log.h"
 #include "core/install_state.h"
 #include "core/lists.h"
+#include "core/messages.h"
 #include "core/variables.h"
+#include "platform/env.h"
 
 namespace quarix {
 
@@ -19,58 +20,159 @@ namespace {
 // 0 (leave an existing setting alone).
 int ModeDigit(const std::string& field) { return field.empty() ? 0 : field[0] - '0'; }
 
-void ApplyConfigLines(ConfigTable* table, std::string_view list) {
+// One change the header asks for, its text expanded.
+struct Change {
+  enum Kind { kLine, kSet, kListAddition } kind;
+  std::string name;   // the SET variable or the list statement
+  std::string value;  // the whole line, the variable's value or the value to add
+  int mode = 0;       // SET only
+};
+
+// The header's three lists as changes, in the order they are applied. False when an expansion
+// did not fit its buffer: a cut value would put a wrong path into CONFIG.SYS.
+bool CollectChanges(const InstallerHeader& header, std::vector<Change>* changes) {
+  bool whole = true;
+  auto expand = [&whole](const std::string& text) {
+    std::string out;
+    whole = ExpandVariablesWhole(text, &out) && whole;
+    return out;
+  };
   std::vector<std::string> rest;
-  auto entries = SplitListRecords(list.substr(0, kListCopyChars), 1, &rest);
-  if (!rest.empty()) entries.push_back(rest);
-  for (const auto& entry : entries) {
-    std::string text = ExpandVariables(entry[0]);
-    RemoveMatchingLines(table, text);
-    AppendConfigLine(table, std::move(text));
+  if (!header.configLineList.empty()) {
+    auto entries = SplitListRecords(
+        std::string_view(header.configLineList).substr(0, kListCopyChars), 1, &rest);
+    if (!rest.empty()) entries.push_back(rest);
+    for (const auto& entry : entries) changes->push_back({Change::kLine, "", expand(entry[0])});
+  }
+  // These two lists must fit the working copy; a longer one is not applied at all rather than cut
+  // inside an entry.
+  if (!header.setVariableList.empty() && header.setVariableList.size() <= kListCopyChars) {
+    auto entries = SplitListRecords(header.setVariableList, 3, &rest);
+    // A remainder with a value field is applied like a complete entry; without one (nothing, or a
+    // name alone) it is ignored.
+    if (rest.size() >= 2) {
+      rest.resize(3);
+      entries.push_back(rest);
+    }
+    for (const auto& entry : entries) {
+      changes->push_back({Change::kSet, entry[0], expand(entry[1]), ModeDigit(entry[2])});
+    }
+  }
+  if (!header.pathAdditionList.empty() && header.pathAdditionList.size() <= kListCopyChars) {
+    auto entries = SplitListRecords(header.pathAdditionList, 2, &rest);
+    if (rest.size() >= 2) entries.push_back(rest);
+    for (const auto& entry : entries) {
+      changes->push_back({Change::kListAddition, entry[0], expand(entry[1])});
+    }
+  }
+  return whole;
+}
+
+void Apply(const std::vector<Change>& changes, ConfigTable* table) {
+  for (const Change& c : changes) {
+    switch (c.kind) {
+      case Change::kLine:
+        RemoveMatchingLines(table, c.value);
+        AppendConfigLine(table, c.value);
+        break;
+      case Change::kSet:
+        MergeSetVariable(table, c.name, c.value, c.mode);
+        break;
+      case Change::kListAddition:
+        AddToListStatement(table, c.name, c.value);
+        break;
+    }
   }
 }
 
-void ApplySetVariables(ConfigTable* table, std::string_view list) {
-  std::vector<std::string> rest;
-  auto entries = SplitListRecords(list, 3, &rest);
-  // A remainder with a value field is applied like a complete entry; without one (nothing, or a
-  // name alone) it is ignored.
-  if (rest.size() >= 2) {
-    rest.resize(3);
-    entries.push_back(rest);
+// What a user has to do by hand when the edit could not be made, one line a change.
+std::string ByHand(const std::vector<Change>& changes) {
+  std::string text;
+  for (const Change& c : changes) {
+    switch (c.kind) {
+      case Change::kLine:
+        text += "\n" + c.value;
+        break;
+      case Change::kSet:
+        text += "\nSET " + c.name + "=" + c.value;
+        break;
+      case Change::kListAddition:
+        text += "\n" + c.name + "=...;" + c.value + ";";
+        break;
+    }
   }
-  for (const auto& entry : entries) {
-    MergeSetVariable(table, entry[0], entry[1], ModeDigit(entry[2]));
-  }
+  return text;
 }
 
-void ApplyListAdditions(ConfigTable* table, std::string_view list) {
-  std::vector<std::string> rest;
-  auto entries = SplitListRecords(list, 2, &rest);
-  if (rest.size() >= 2) entries.push_back(rest);
-  for (const auto& entry : entries) AddToListStatement(table, entry[0], entry[1]);
-}
+// Owns the machine-wide semaphore that every installer takes around its CONFIG.SYS
+// read-modify-write, so that one edits the file as the other left it.
+class EditingSemaphore {
+ public:
+  EditingSemaphore() {
+    platform::Env& os = platform::Os();
+    if (os.OpenMutexSem(kConfigSysSemaphore, &handle_) != platform::NO_ERROR) return;
+    owned_ = os.RequestMutexSem(handle_) == platform::NO_ERROR;
+  }
+  ~EditingSemaphore() {
+    if (handle_ == 0) return;
+    if (owned_) platform::Os().ReleaseMutexSem(handle_);
+    platform::Os().CloseMutexSem(handle_);
+  }
+  bool owned() const { return owned_; }
+
+ private:
+  platform::MutexHandle handle_ = 0;
+  bool owned_ = false;
+};
 
 }  // namespace
 
 int EditConfigSys() {
   InstallState& state = State();
-  const InstallerHeader& header = state.header;
+  const std::string& path = state.configSysPath;
+  std::vector<Change> changes;
+  const char* reason = nullptr;
+  if (!CollectChanges(state.header, &changes)) {
+    reason = "a value is longer than 4,095 characters after expansion";
+  }
+  EditingSemaphore semaphore;
   ConfigTable table;
-  if (ReadConfigSys(state.configSysPath, &table) != 0) return 1;
-
-  if (!header.configLineList.empty()) ApplyConfigLines(&table, header.configLineList);
-  // These two lists must fit the working copy; a longer one is not applied at all rather than cut
-  // inside an entry (a cut value would put a wrong path into CONFIG.SYS).
-  if (!header.setVariableList.empty() && header.setVariableList.size() <= kListCopyChars) {
-    ApplySetVariables(&table, header.setVariableList);
+  if (reason == nullptr && !semaphore.owned()) reason = "it could not be locked for editing";
+  if (reason == nullptr) {
+    RemoveStaleSideFiles(path);
+    switch (ReadConfigSys(path, &table)) {
+      case kConfigOk:
+        break;
+      case kConfigBeyondLimits:
+        reason = "it has a line longer than 8,195 characters or more than 8,196 lines";
+        break;
+      default:
+        reason = "it cannot be read";
+        break;
+    }
   }
-  if (!header.pathAdditionList.empty() && header.pathAdditionList.size() <= kListCopyChars) {
-    ApplyListAdditions(&table, header.pathAdditionList);
+  if (reason == nullptr) {
+    Apply(changes, &table);
+    // More lines than the table holds: the file is left as it was and nothing is recorded.
+    if (table.overflow) reason = "it would grow past 8,196 lines";
   }
-  // More lines than the table holds: the file is left as it was and nothing is recorded.
-  if (table.overflow) return 1;
-  if (WriteConfigSys(state.configSysPath, &table) != 0) return 1;
+  if (reason == nullptr) {
+    switch (WriteConfigSys(path, &table)) {
+      case kConfigOk:
+        break;
+      case kConfigReadOnly:
+        reason = "it is read-only";
+        break;
+      default:
+        reason = "the new file could not be written";
+        break;
+    }
+  }
+  if (reason != nullptr) {
+    ReportError("%s was not changed: %s. Please make these changes to it by hand:%s", path.c_str(),
+                reason, ByHand(changes).c_str());
+    return 1;
+  }
   // The records describe the file now in place; the uninstaller undoes them line by line.
   if (!table.records.empty() && !state.logFile.WriteText(table.records)) {
     ReportLogWriteFailure();

@@ -4,18 +4,30 @@
 
 namespace quarix {
 
+// The machine-wide mutex semaphore every installer owns while it reads, changes and writes
+// CONFIG.SYS.
+inline constexpr char kConfigSysSemaphore[] = "\\SEM32\\QUARIX\\CONFIG.SYS";
+
 // Applies the header's CONFIG.SYS lists to configSysPath and records every line removed or added in
-// the install log. 0 written; 1 not readable or not writable.
+// the install log. 0 written; 1 when the file was not changed, after a message (ReportError, so
+// the installation does not count as finished) that says why and lists the changes to make by
+// hand.
 //
 // Order: the whole lines of configLineList (each equal line taken out, the line appended), then the
 // SET entries, then the list-statement additions; see actions/config_sys_table.h for each
-// operation. The file is never left half-written: the new text is written beside it and moved into
-// place in one step. 1 also when the file is beyond the table's limits (a line longer than one
-// read, more lines than the table holds, read and added together) or read-only; the file is then
-// left exactly as it was and nothing is recorded. The records reach logFile only once the new file
-// is in place. A setVariableList or pathAdditionList longer than its 4,999-character working copy
-// is not applied (configLineList is cut to that length, as always). Runs on the wizard thread or,
-// unattended, on the main thread; no lock.
+// operation. The file is read, changed and written while kConfigSysSemaphore is owned, so
+// installers running at the same time edit it one after the other, each as the other left it. It
+// is never left half-written: the new text is written to a side file of this process and moved
+// into place in one step; side files that runs killed midway left behind are deleted first.
+//
+// The file is not changed (1) when it cannot be read or is beyond the table's limits (a line
+// longer than one read, more lines than the table holds, read and added together), when it is
+// read-only, when the new file cannot be written, or when a value does not fit its buffer after
+// expansion; nothing is recorded then. The records reach logFile only once the new file is in
+// place; a record that cannot be written is reported (ReportLogWriteFailure) and gives 1. A
+// setVariableList or pathAdditionList longer than its 4,999-character working copy is not applied
+// (configLineList is cut to that length, as always). Runs on the wizard thread or, unattended, on
+// the main thread.
 int EditConfigSys();
 
 }  // namespace quarix

@@ -19,20 +19,47 @@ bool ReadAll(FILE* file, std::string* text) {
 
 }  // namespace
 
-std::string ConfigSideFilePath(const std::string& path) {
+namespace {
+
+// path without its extension ("C:\CONFIG" for "C:\CONFIG.SYS").
+std::string WithoutExtension(const std::string& path) {
   const size_t name = path.find_last_of("\\/:");
   const size_t start = name == std::string::npos ? 0 : name + 1;
   const size_t dot = path.find('.', start);
-  return (dot == std::string::npos ? path : path.substr(0, dot)) + ".$$$";
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+}  // namespace
+
+std::string ConfigSideFilePath(const std::string& path) {
+  platform::ProcessInfoBlock* process = nullptr;
+  platform::Os().GetInfoBlocks(&process);
+  return WithoutExtension(path) + ".$" + std::to_string(process->pid);
+}
+
+void RemoveStaleSideFiles(const std::string& path) {
+  platform::Env& os = platform::Os();
+  const std::string stem = WithoutExtension(path);
+  const size_t cut = stem.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? "" : stem.substr(0, cut + 1);
+  std::vector<std::string> stale;
+  platform::FindHandle handle = 0;
+  platform::FindResult found;
+  for (platform::ApiRet rc = os.FindFirst(stem + ".$*", platform::FILE_NORMAL, &handle, &found);
+       rc == platform::NO_ERROR; rc = os.FindNext(handle, &found)) {
+    stale.push_back(folder + found.name);
+  }
+  if (handle != 0) os.FindClose(handle);
+  for (const std::string& file : stale) os.DeleteFile(file);  // one that stays is never read
 }
 
 int ReadConfigSys(const std::string& path, ConfigTable* table) {
   table->path = path;
   table->lines.clear();
   platform::File file;
-  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return 1;
+  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return kConfigUnreadable;
   std::string text;
-  if (!ReadAll(file.get(), &text)) return 1;
+  if (!ReadAll(file.get(), &text)) return kConfigUnreadable;
   file.Close();
 
   std::vector<std::string> lines;
@@ -42,24 +69,28 @@ int ReadConfigSys(const std::string& path, ConfigTable* table) {
     const size_t end = newline == std::string::npos ? text.size() : newline + 1;
     // A physical line longer than one read would come apart into two lines when written back; the
     // whole file is refused instead of changing its meaning.
-    if (end - start > kConfigMaxReadChars || lines.size() >= kConfigMaxLines) return 1;
+    if (end - start > kConfigMaxReadChars || lines.size() >= kConfigMaxLines) {
+      return kConfigBeyondLimits;
+    }
     const std::string_view line(text.data() + start, end - start);
     lines.emplace_back(line.substr(0, line.find_first_of("\r\n")));
     start = end;
   }
   table->lines = std::move(lines);
-  return 0;
+  return kConfigOk;
 }
 
 int WriteConfigSys(const std::string& path, ConfigTable* table) {
   platform::Env& os = platform::Os();
   // A read-only CONFIG.SYS stays as it is, as it would if it were deleted and recreated.
   platform::FileStatus status;
-  if (os.QueryPathInfo(path, &status) == platform::NO_ERROR && status.readOnly) return 1;
+  if (os.QueryPathInfo(path, &status) == platform::NO_ERROR && status.readOnly) {
+    return kConfigReadOnly;
+  }
 
   const std::string side = ConfigSideFilePath(path);
   platform::File file;
-  if (os.OpenFile(side, "wb", &file) != platform::NO_ERROR) return 1;
+  if (os.OpenFile(side, "wb", &file) != platform::NO_ERROR) return kConfigNotWritten;
   bool written = true;
   for (const std::string& line : table->lines) {
     if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
@@ -72,10 +103,10 @@ int WriteConfigSys(const std::string& path, ConfigTable* table) {
   if (file.Close() != platform::NO_ERROR) written = false;
   if (!written || os.MoveReplace(side, path) != platform::NO_ERROR) {
     os.DeleteFile(side);
-    return 1;
+    return kConfigNotWritten;
   }
   table->lines.clear();
-  return 0;
+  return kConfigOk;
 }
 
 }  // namespace quarix

@@ -4,30 +4,11 @@
 #include <string>
 
 #include "core/install_log.h"
-#include "core/variables.h"
 #include "platform/text.h"
 
 namespace quarix {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (platform::ToUpperAscii(a[i]) != platform::ToUpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-// Position of the first occurrence of needle in haystack, letters compared without regard to case;
-// npos when there is none. An empty needle occurs at 0.
-size_t FindNoCase(std::string_view haystack, std::string_view needle) {
-  if (needle.size() > haystack.size()) return std::string_view::npos;
-  for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
-    if (EqualsNoCase(haystack.substr(i, needle.size()), needle)) return i;
-  }
-  return std::string_view::npos;
-}
 
 // Takes up to count characters of line from position start, leaving out blanks (the space character
 // only). *end receives the position after the last character taken.
@@ -73,7 +54,7 @@ void ReplaceLine(ConfigTable* table, size_t index, std::string line) {
 void RemoveMatchingLines(ConfigTable* table, std::string_view text) {
   auto& lines = table->lines;
   for (size_t i = 0; i < lines.size();) {
-    if (EqualsNoCase(lines[i], text)) {
+    if (platform::EqualsIgnoringCase(lines[i], text)) {
       Record(table, kLogRemLine, lines[i]);
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));  // the next line moves up
     } else {
@@ -83,16 +64,17 @@ void RemoveMatchingLines(ConfigTable* table, std::string_view text) {
 }
 
 void MergeSetVariable(ConfigTable* table, std::string_view name, std::string_view value, int mode) {
-  const std::string v = ExpandVariables(value);
+  const std::string v(value);
   const std::string key = std::string(name) + "=";
   for (size_t i = 0; i < table->lines.size(); ++i) {
     const std::string& line = table->lines[i];
     if (line.size() < key.size()) continue;
     // "SET " anywhere, so that a commented-out REM SET NAME=x counts as a setting too.
-    const size_t set = FindNoCase(line, "SET ");
+    const size_t set = platform::FindIgnoringCase(line, "SET ");
     if (set == std::string::npos) continue;
     size_t end = 0;
-    if (!EqualsNoCase(TakeWithoutBlanks(line, set + 4, key.size(), &end), key)) continue;
+    if (!platform::EqualsIgnoringCase(TakeWithoutBlanks(line, set + 4, key.size(), &end), key))
+      continue;
     if (mode == 1) ReplaceLine(table, i, "SET " + std::string(name) + "=" + v);
     return;  // only the first setting of the variable is looked at
   }
@@ -100,14 +82,15 @@ void MergeSetVariable(ConfigTable* table, std::string_view name, std::string_vie
 }
 
 void AddToListStatement(ConfigTable* table, std::string_view name, std::string_view value) {
-  const std::string v = ExpandVariables(value);
+  const std::string v(value);
   const std::string key = std::string(name) + "=";
   for (size_t i = 0; i < table->lines.size(); ++i) {
     const std::string& line = table->lines[i];
     if (line.size() < key.size()) continue;
     size_t end = 0;
-    if (!EqualsNoCase(TakeWithoutBlanks(line, 0, key.size(), &end), key)) continue;
-    if (FindNoCase(std::string_view(line).substr(end), v) != std::string::npos) return;
+    if (!platform::EqualsIgnoringCase(TakeWithoutBlanks(line, 0, key.size(), &end), key)) continue;
+    if (platform::FindIgnoringCase(std::string_view(line).substr(end), v) != std::string::npos)
+      return;
     std::string updated = line;
     if (updated.empty() || updated.back() != ';') updated += ';';
     updated += v;

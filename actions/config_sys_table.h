@@ -30,10 +30,17 @@ struct ConfigTable {
                                    // must be refused
 };
 
+// Results of ReadConfigSys and WriteConfigSys.
+inline constexpr int kConfigOk = 0;
+inline constexpr int kConfigUnreadable = 1;    // cannot be opened or read
+inline constexpr int kConfigBeyondLimits = 2;  // a line longer than one read, or too many lines
+inline constexpr int kConfigReadOnly = 3;
+inline constexpr int kConfigNotWritten = 4;  // the new file could not be written or moved in place
+
 // Reads path ("rb") into table->lines, each line cut at its first CR or LF; a last line without
-// line end counts too. Sets table->path. 0 read; 1 when the file cannot be opened or is beyond the
-// limits (more than kConfigMaxLines lines, or a line longer than kConfigMaxReadChars with its line
-// end), in which case the table is left empty.
+// line end counts too. Sets table->path. kConfigOk; kConfigUnreadable when the file cannot be
+// opened or read; kConfigBeyondLimits when it has more than kConfigMaxLines lines or a line longer
+// than kConfigMaxReadChars with its line end. On failure the table is left empty.
 int ReadConfigSys(const std::string& path, ConfigTable* table);
 
 // Appends line as the new last line, recording "<CFAddLine>"; sets overflow instead when the table
@@ -46,23 +53,29 @@ void RemoveMatchingLines(ConfigTable* table, std::string_view text);
 
 // Applies one SET entry. The first line that sets name (a "SET " anywhere in the line, then name
 // and "=" with blanks left out) is replaced by "SET name=value" when mode is 1 and left alone
-// otherwise; without such a line "SET name=value" is appended. value is expanded.
+// otherwise; without such a line "SET name=value" is appended. value is already expanded.
 void MergeSetVariable(ConfigTable* table, std::string_view name, std::string_view value, int mode);
 
-// Applies one list-statement entry: value (expanded) is added with ";" to the first line that is
-// the statement name= (blanks left out), unless it already occurs in that line's rest; without such
-// a line "name=value;" is appended.
+// Applies one list-statement entry: value (already expanded) is added with ";" to the first line
+// that is the statement name= (blanks left out), unless it already occurs in that line's rest;
+// without such a line "name=value;" is appended.
 void AddToListStatement(ConfigTable* table, std::string_view name, std::string_view value);
 
 // Writes the table to path, every line followed by CR LF, and empties it. The new text goes to a
-// file beside path first ("CONFIG.$$$" for "C:\CONFIG.SYS"), which then replaces path in one step,
-// so a failure at any moment leaves either the old or the new file whole. 0 written; 1 when path is
-// read-only or the new file cannot be written or moved in place (path is then unchanged and the
-// side file removed).
+// side file of this process beside path first (ConfigSideFilePath), which then replaces path in
+// one step, so a failure at any moment leaves either the old or the new file whole. kConfigOk;
+// kConfigReadOnly when path is read-only; kConfigNotWritten when the new file cannot be written
+// or moved in place (path is then unchanged and the side file removed).
 int WriteConfigSys(const std::string& path, ConfigTable* table);
 
-// The side file WriteConfigSys writes first: path with its extension replaced by ".$$$".
+// The side file WriteConfigSys writes first: path with its extension replaced by ".$" and this
+// process's id ("C:\CONFIG.$4711" for "C:\CONFIG.SYS"), so that no two processes share one.
 std::string ConfigSideFilePath(const std::string& path);
+
+// Deletes the side files that runs which did not finish left beside path (path with its
+// extension replaced by ".$" and anything). Only while the editing semaphore is owned, when
+// no other process can be writing one.
+void RemoveStaleSideFiles(const std::string& path);
 
 }  // namespace quarix
 

@@ -1,6 +1,7 @@
 #include "actions/config_sys.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -14,6 +15,16 @@
 
 namespace quarix {
 namespace {
+
+// The side files ("CONFIG.$...") left on drive C.
+std::vector<std::string> SideFiles(const quarix::testing::ScopedMachine& machine) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(machine.Host("C"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("CONFIG.$", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
 
 using quarix::testing::LoggedMachine;
 using quarix::testing::ReadHostFile;
@@ -96,7 +107,7 @@ TEST_P(EditConfigSysTable, WritesFileAndRecords) {
   EXPECT_EQ(EditConfigSys(), 0);
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.after);
   EXPECT_EQ(machine.LogText(), c.records);
-  EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
+  EXPECT_EQ(SideFiles(machine), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable, ::testing::ValuesIn(kEditCases),
@@ -198,7 +209,7 @@ class BrokenSideFile : public platform::EnvWrapper {
   explicit BrokenSideFile(bool failOpen) : failOpen_(failOpen) {}
   platform::ApiRet OpenFile(const std::string& path, const char* mode,
                             platform::File* file) override {
-    if (path.find(".$$$") == std::string::npos) return target().OpenFile(path, mode, file);
+    if (path != ConfigSideFilePath("C:\\CONFIG.SYS")) return target().OpenFile(path, mode, file);
     if (failOpen_) return platform::ERROR_ACCESS_DENIED;
     *file = platform::File(std::fopen("/dev/full", "wb"));
     return platform::NO_ERROR;
@@ -225,14 +236,16 @@ TEST(EditConfigSys, FailedWriteKeepsOldFileWhole) {
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), before);
-    EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.$$$")));
+    EXPECT_EQ(SideFiles(machine), std::vector<std::string>{});
     EXPECT_EQ(machine.LogText(), "");
   }
 }
 
-TEST(ConfigSideFilePath, ReplacesTheExtension) {
-  EXPECT_EQ(ConfigSideFilePath("C:\\CONFIG.SYS"), "C:\\CONFIG.$$$");
-  EXPECT_EQ(ConfigSideFilePath("D:\\A.B\\CONFIG"), "D:\\A.B\\CONFIG.$$$");
+// The side file is this process's own: the extension becomes ".$" and the process id.
+TEST(ConfigSideFilePath, ReplacesTheExtensionWithTheProcess) {
+  const std::string pid = std::to_string(getpid());
+  EXPECT_EQ(ConfigSideFilePath("C:\\CONFIG.SYS"), "C:\\CONFIG.$" + pid);
+  EXPECT_EQ(ConfigSideFilePath("D:\\A.B\\CONFIG"), "D:\\A.B\\CONFIG.$" + pid);
 }
 
 }  // namespace

@@ -92,8 +92,14 @@ int RunUnattended() {
   state.userPath[0] = state.bootDrive[0];
   state.runSetup = true;
   if (const int exitCode = RunInstall(); exitCode != kExitNormal) return exitCode;
-  CreateDesktopObjects();
-  EditConfigSys();
+  // An aborted run has said why; desktop objects and CONFIG.SYS lines for files that are not
+  // there would only point at nothing.
+  if (state.installPhase == kPhaseAborted) return kExitFailed;
+  const bool objects = CreateDesktopObjects() == 0;
+  // Without a working install log the CONFIG.SYS changes could not be recorded for the
+  // uninstaller, so they are not made either.
+  const bool config = !state.logFile.failed() && EditConfigSys() == 0;
+  if (!objects || !config) return kExitFailed;
   ShowMessage("Installation finished. Please reboot to activate new driver.");
   return kExitNormal;
 }

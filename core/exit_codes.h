@@ -15,6 +15,9 @@ inline constexpr int kExitNoMarker = 2;
 inline constexpr int kExitBadHeader = 3;
 // Not enough free space on the boot drive.
 inline constexpr int kExitNoSpace = 4;
+// An unattended installation failed: the run ended aborted, or the desktop objects or the
+// CONFIG.SYS edit could not be made (each said so); nothing claims success.
+inline constexpr int kExitFailed = 5;
 
 }  // namespace quarix
 

@@ -1,5 +1,6 @@
 #include "core/variables.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/install_state.h"
@@ -43,16 +44,22 @@ const std::array<Variable, 17>& VariableTable() {
   return table;
 }
 
-// One left-to-right pass; a replaced value is not scanned again in this pass.
-std::string ReplaceAll(std::string_view source, std::string_view name, const std::string& value) {
+// One left-to-right pass; a replaced value is not scanned again in this pass. Sets *cut when the
+// result did not fit the buffer.
+std::string ReplaceAll(std::string_view source, std::string_view name, const std::string& value,
+                       bool* cut) {
   std::string out;
   size_t pos = 0;
-  while (pos < source.size() && out.size() < kMaxExpanded) {
+  while (pos < source.size()) {
     if (source.compare(pos, name.size(), name) == 0) {
-      out.append(value, 0, kMaxExpanded - out.size());
+      if (out.size() + value.size() > kMaxExpanded) *cut = true;
+      out.append(value, 0, kMaxExpanded - std::min(out.size(), kMaxExpanded));
       pos += name.size();
-    } else {
+    } else if (out.size() < kMaxExpanded) {
       out.push_back(source[pos++]);
+    } else {
+      *cut = true;
+      break;
     }
   }
   return out;
@@ -60,13 +67,21 @@ std::string ReplaceAll(std::string_view source, std::string_view name, const std
 
 }  // namespace
 
-std::string ExpandVariables(std::string_view text) {
+bool ExpandVariablesWhole(std::string_view text, std::string* out) {
+  bool cut = text.size() > kMaxExpanded;
   std::string current(text.substr(0, kMaxExpanded));
   for (const Variable& v : VariableTable()) {
     if (current.find(v.name) == std::string::npos) continue;
-    current = ReplaceAll(current, v.name, v.value());
+    current = ReplaceAll(current, v.name, v.value(), &cut);
   }
-  return current;
+  *out = std::move(current);
+  return !cut;
+}
+
+std::string ExpandVariables(std::string_view text) {
+  std::string out;
+  ExpandVariablesWhole(text, &out);
+  return out;
 }
 
 }  // namespace quarix

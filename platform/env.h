@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/process.h"
+#include "platform/semaphores.h"
 #include "platform/sessions.h"
 #include "platform/sysinfo.h"
 #include "platform/workplace.h"
@@ -125,6 +126,19 @@ class Env {
                            uint8_t* priority) = 0;
   virtual ApiRet FreeMem(void* memory) = 0;
   virtual ApiRet CloseQueue(QueueHandle queue) = 0;
+
+  // ---- Semaphores
+
+  // A named mutex semaphore shared by every process of the machine (DosCreateMutexSem, or
+  // DosOpenMutexSem when another process made it first): *handle receives it, not owned.
+  // A handle belongs to one thread at a time; each thread that needs the semaphore opens its
+  // own.
+  virtual ApiRet OpenMutexSem(const std::string& name, MutexHandle* handle) = 0;
+  // DosRequestMutexSem without a time-out: blocks until the caller owns the semaphore.
+  virtual ApiRet RequestMutexSem(MutexHandle handle) = 0;
+  virtual ApiRet ReleaseMutexSem(MutexHandle handle) = 0;
+  // Closes the handle, releasing the semaphore if it is still owned.
+  virtual ApiRet CloseMutexSem(MutexHandle handle) = 0;
 
   // ---- Devices
 
@@ -242,6 +256,12 @@ class EnvWrapper : public Env {
   }
   ApiRet FreeMem(void* memory) override { return target_.FreeMem(memory); }
   ApiRet CloseQueue(QueueHandle queue) override { return target_.CloseQueue(queue); }
+  ApiRet OpenMutexSem(const std::string& name, MutexHandle* handle) override {
+    return target_.OpenMutexSem(name, handle);
+  }
+  ApiRet RequestMutexSem(MutexHandle handle) override { return target_.RequestMutexSem(handle); }
+  ApiRet ReleaseMutexSem(MutexHandle handle) override { return target_.ReleaseMutexSem(handle); }
+  ApiRet CloseMutexSem(MutexHandle handle) override { return target_.CloseMutexSem(handle); }
   ApiRet OpenDevice(const std::string& name, DeviceHandle* handle) override {
     return target_.OpenDevice(name, handle);
   }

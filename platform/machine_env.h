@@ -3,8 +3,8 @@
 //
 // One object serves the whole process. Each concern implements its calls in a file of its own, with
 // the state it needs kept there: files.cc (files and folders), paths.cc (current drive and
-// directory), sysinfo.cc (system values), process.cc, modules.cc, sessions.cc, devices.cc and
-// workplace.cc.
+// directory), sysinfo.cc (system values), process.cc, modules.cc, sessions.cc, semaphores.cc,
+// devices.cc and workplace.cc.
 #ifndef QUARIX_PLATFORM_MACHINE_ENV_H_
 #define QUARIX_PLATFORM_MACHINE_ENV_H_
 
@@ -51,6 +51,11 @@ class MachineServices final : public Env {
                    uint32_t elementCode, uint32_t wait, uint8_t* priority) override;
   ApiRet FreeMem(void* memory) override;
   ApiRet CloseQueue(QueueHandle queue) override;
+
+  ApiRet OpenMutexSem(const std::string& name, MutexHandle* handle) override;
+  ApiRet RequestMutexSem(MutexHandle handle) override;
+  ApiRet ReleaseMutexSem(MutexHandle handle) override;
+  ApiRet CloseMutexSem(MutexHandle handle) override;
 
   ApiRet OpenDevice(const std::string& name, DeviceHandle* handle) override;
   ApiRet DevIoCtl(DeviceHandle handle, uint32_t category, uint32_t function, const void* parameters,

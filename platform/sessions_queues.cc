@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/object_names.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -44,22 +45,6 @@ struct QueueTable {
 QueueTable& Table() {
   static auto* table = new QueueTable;
   return *table;
-}
-
-// "\QUEUES\CHILD.QUE" -> "QUEUES_CHILD.QUE": one flat file name per queue name.
-std::string LockFileName(const std::string& name) {
-  std::string file;
-  for (char c : UpperAscii(name)) {
-    if (c == '\\' || c == '/') {
-      if (!file.empty()) file += '_';
-    } else if (c == '.' || c == '_' || c == '$' || (c >= 'A' && c <= 'Z') ||
-               (c >= '0' && c <= '9')) {
-      file += c;
-    } else {
-      file += '-';
-    }
-  }
-  return file + ".lock";
 }
 
 bool ProcessRuns(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
@@ -104,7 +89,7 @@ ApiRet OpenQueue(const std::string& name, QueueHandle* queue) {
   if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return FromErrno(errno);
   QueuesGuard guard(folder);
   if (!guard.ok()) return FromErrno(errno);
-  const std::string path = folder + "/" + LockFileName(name);
+  const std::string path = folder + "/" + ObjectLockFileName(name);
   const pid_t owner = ReadOwner(path);
   // This process's own name is in the table above; a lock with its pid is left from an earlier
   // process that had the same number.

@@ -224,16 +224,15 @@ void MakeZipWithPython(const std::string& zipPath, const std::string& script) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
-// The end of a run whose extraction failed: the engine's message, the abort, and the closing line;
-// no setup command.
+// The end of a run whose extraction failed: the engine's message and the abort are the last lines,
+// nothing claims success (no finish message, exit code 5), and no setup command ran.
 void ExpectAbortedRun(const RunResult& run, const std::string& machineSetupRun) {
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 5);
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 4u) << run.out;
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
-            (std::vector<std::string>{
-                "Installing files...", "Failed to extract archive!", "User aborted installation!",
-                "Installation finished. Please reboot to activate new driver."}))
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Installing files...", "Failed to extract archive!",
+                                      "User aborted installation!"}))
       << run.out;
   EXPECT_FALSE(fs::exists(machineSetupRun));
 }
