@@ -8,6 +8,7 @@
 #include "core/install_log.h"
 #include "core/install_state.h"
 #include "core/lists.h"
+#include "core/messages.h"
 #include "core/variables.h"
 
 namespace quarix {
@@ -25,25 +26,28 @@ platform::ObjectHandle Create(const char* className, const std::string& title,
 
 using Fields = std::vector<std::string>;
 
+// How a list ended.
+enum class Applied { kDone, kTooLong, kLogFailed };
+
 // Applies `handle` to every record of a header list, expanded first (so a variable whose value
 // holds a comma shifts the fields after it). The text after the last complete record is one more
-// record (also when it is empty), with empty fields for the ones it lacks. An expanded list longer
-// than the working copy is not applied at all rather than cut inside a record; no object is made
-// and nothing is recorded for it. False when a record could not be written to the log; the list
-// stops there.
+// record (also when it is empty), with empty fields for the ones it lacks. A list that does not
+// fit the expansion's buffer or the working copy after expansion is not applied at all rather
+// than cut inside a record (kTooLong): no object is made and nothing is recorded for it.
+// kLogFailed when a record could not be written to the log; the list stops there.
 template <typename Handle>
-bool ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
-  if (list.empty()) return true;
-  const std::string text = ExpandVariables(list);
-  if (text.size() > kListCopyChars) return true;
+Applied ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
+  if (list.empty()) return Applied::kDone;
+  std::string text;
+  if (!ExpandVariablesWhole(list, &text) || text.size() > kListCopyChars) return Applied::kTooLong;
   Fields rest;
   std::vector<Fields> records = SplitListRecords(text, fieldCount, &rest);
   rest.resize(fieldCount);
   records.push_back(std::move(rest));
   for (const Fields& f : records) {
-    if (!handle(f)) return false;
+    if (!handle(f)) return Applied::kLogFailed;
   }
-  return true;
+  return Applied::kDone;
 }
 
 // Appends one record with the entry's fields; true when written (or no log is open).
@@ -109,32 +113,54 @@ platform::ObjectHandle CreateClassObject(const std::string& title, const std::st
 
 int CreateDesktopObjects() {
   const InstallerHeader& header = State().header;
-  // Folders first, so that the entries after them can name them as their location. A record that
-  // cannot be written ends the work: further objects would not be in the log.
-  const bool logged = ApplyList(header.folderList, 5,
-                                [](const Fields& f) {
-                                  CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
-                                  return Log(kLogFolderAdd, f);
-                                }) &&
-                      ApplyList(header.programList, 6,
-                                [](const Fields& f) {
-                                  CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
-                                  return Log(kLogProgramAdd, f);
-                                }) &&
-                      ApplyList(header.shadowList, 4,
-                                [](const Fields& f) {
-                                  CreateShadowObject(f[0], f[1], f[2], f[3]);
-                                  return Log(kLogShadowAdd, f);
-                                }) &&
-                      ApplyList(header.objectList, 5, [](const Fields& f) {
-                        CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
-                        return Log(kLogObjectAdd, f);
-                      });
-  if (!logged) {
-    ReportLogWriteFailure();
-    return 1;
+  struct List {
+    const char* name;
+    const std::string& text;
+    size_t fieldCount;
+    bool (*apply)(const Fields&);
+  };
+  // Folders first, so that the entries after them can name them as their location.
+  const List lists[] = {
+      {"folder", header.folderList, 5,
+       [](const Fields& f) {
+         CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
+         return Log(kLogFolderAdd, f);
+       }},
+      {"program", header.programList, 6,
+       [](const Fields& f) {
+         CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
+         return Log(kLogProgramAdd, f);
+       }},
+      {"shadow", header.shadowList, 4,
+       [](const Fields& f) {
+         CreateShadowObject(f[0], f[1], f[2], f[3]);
+         return Log(kLogShadowAdd, f);
+       }},
+      {"object", header.objectList, 5,
+       [](const Fields& f) {
+         CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
+         return Log(kLogObjectAdd, f);
+       }},
+  };
+  int result = 0;
+  for (const List& list : lists) {
+    switch (ApplyList(list.text, list.fieldCount, list.apply)) {
+      case Applied::kDone:
+        break;
+      case Applied::kTooLong:
+        ReportError(
+            "The desktop objects of the %s list were not created: the list is longer than "
+            "4,999 characters after expansion.",
+            list.name);
+        result = 1;
+        break;
+      case Applied::kLogFailed:
+        // Further objects would not be in the log either.
+        ReportLogWriteFailure();
+        return 1;
+    }
   }
-  return 0;
+  return result;
 }
 
 }  // namespace quarix

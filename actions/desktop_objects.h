@@ -11,9 +11,10 @@ namespace quarix {
 
 // Creates the folders, programs, shadows and other objects of the header and records each. Runs on
 // the wizard thread (or the main thread when unattended) after the install run. Every entry gets
-// its record after its creation attempt, whether or not the object could be created; shows no
-// message of its own. 0; 1 when a record could not be written to the install log (reported with
-// ReportLogWriteFailure; no further object is created).
+// its record after its creation attempt, whether or not the object could be created. 0; 1 when a
+// record could not be written to the install log (reported with ReportLogWriteFailure; no further
+// object is created), or when a list does not fit its buffers after expansion (reported; that
+// list is not applied, the others are).
 int CreateDesktopObjects();
 
 // Setup strings are built in buffers of 200 bytes (400 for shadows). An entry whose setup string

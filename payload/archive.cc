@@ -25,7 +25,7 @@ struct Window {
 voidpf ZCALLBACK ArchiveOpen(voidpf opaque, const char*, int) {
   auto* w = static_cast<Window*>(opaque);
   fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
-  w->reader.Open(w->file, w->start);
+  w->reader.Open(w->file, w->start, w->length);
   return w;
 }
 
@@ -91,8 +91,10 @@ SegmentHead ReadSegmentHead(FILE* file, int64_t headStart) {
 
 bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentHead* head) {
   const std::string search = ArchiveMarker(index);
+  // Each package's marker is searched after the archive of the package before it: marker bytes
+  // inside an earlier archive (a stored copy of another installer, say) are data, not a segment.
   int64_t from = 0;
-  if (index >= 10) {
+  if (index >= 1) {
     int64_t previousStart = 0;
     SegmentHead previous;
     if (!LocatePackageSegment(file, index - 1, &previousStart, &previous)) return false;

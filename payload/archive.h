@@ -12,11 +12,12 @@
 
 namespace quarix {
 
-// Locates the segment of package `index` in `file`. Packages 0 to 9 are found at the first
-// occurrence of their marker text; packages 10 to 19 are searched after the archive of the package
-// before them, because their marker text ("...ZIP11") can also begin an earlier package's segment
-// ("...ZIP1" with 131 entries reads "...ZIP1131-"). Sets *archiveStart (the file position after the
-// segment head) and *head. False when a marker is missing.
+// Locates the segment of package `index` in `file`. Package 0 is found at the first occurrence of
+// its marker text; every later package is searched after the archive of the package before it, so
+// that marker bytes inside an earlier archive are never taken for a segment, and a two-digit index
+// ("...ZIP11") cannot match an earlier package's segment ("...ZIP1" with 131 entries reads
+// "...ZIP1131-"). Sets *archiveStart (the file position after the segment head) and *head. False
+// when a marker is missing.
 bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentHead* head);
 
 // Locates package `index` in exeFile: sets archiveEntryCount, archiveLength, archiveStart, resets

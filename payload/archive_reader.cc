@@ -6,9 +6,10 @@
 
 namespace quarix {
 
-void ArchiveReader::Open(FILE* file, int64_t base) {
+void ArchiveReader::Open(FILE* file, int64_t base, int64_t length) {
   file_ = file;
   base_ = base;
+  length_ = length;
   position_ = 0;
   for (Window& w : windows_) {
     w.start = -1;
@@ -55,6 +56,8 @@ ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
 size_t ArchiveReader::Read(void* buffer, size_t size) {
   if (file_ == nullptr) return 0;
   char* out = static_cast<char*>(buffer);
+  if (position_ < 0 || position_ >= length_) return 0;
+  size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), length_ - position_));
   size_t done = 0;
   while (done < size) {
     const int64_t at = base_ + position_;

@@ -19,12 +19,14 @@ inline constexpr size_t kReadAheadSize = 128 * 1024;
 
 class ArchiveReader {
  public:
-  // Starts reading `file`; positions count from `base` (the archive's first byte).
-  void Open(FILE* file, int64_t base);
+  // Starts reading `file`; positions count from `base` (the archive's first byte), and nothing
+  // at or beyond `length` is read: the bytes after a package's archive belong to the next
+  // package, not to it.
+  void Open(FILE* file, int64_t base, int64_t length);
   // Releases the windows; the position returns to 0.
   void Close();
   // Copies up to size bytes from the current position; returns the count (short at the end of the
-  // file or on a read error).
+  // archive, at the end of the file or on a read error).
   size_t Read(void* buffer, size_t size);
   // The position relative to base.
   int64_t position() const { return position_; }
@@ -42,6 +44,7 @@ class ArchiveReader {
 
   FILE* file_ = nullptr;
   int64_t base_ = 0;
+  int64_t length_ = 0;
   int64_t position_ = 0;
   uint64_t clock_ = 0;
   Window windows_[2];

@@ -20,7 +20,7 @@ TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
   const int64_t base = 1000;
 
   ArchiveReader reader;
-  reader.Open(file, base);
+  reader.Open(file, base, static_cast<int64_t>(content.size()) - base);
   const int64_t directory = static_cast<int64_t>(content.size()) - base - 5000;
   struct Step {
     int64_t position;
@@ -46,6 +46,27 @@ TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
   reader.Close();
   EXPECT_EQ(reader.position(), 0);
   EXPECT_EQ(reader.Read(buffer.data(), 10), 0u);  // closed
+  std::fclose(file);
+}
+
+// Given a window shorter than the file, nothing at or beyond its length should be read: those
+// bytes belong to the next package.
+TEST(ArchiveReaderTest, StaysInsideItsWindow) {
+  const std::string content = "before" + std::string("window") + "after";
+  FILE* file = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), file);
+  ArchiveReader reader;
+  reader.Open(file, 6, 6);
+  char buffer[32] = {};
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), 6u);
+  EXPECT_EQ(std::string(buffer, 6), "window");
+  reader.set_position(4);
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), 2u);
+  reader.set_position(6);
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0u);
+  reader.set_position(-3);
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0u);
+  reader.Close();
   std::fclose(file);
 }
 

@@ -27,6 +27,11 @@ bool MapEntryName(std::string_view name, std::string_view userPath, std::string*
   // Checked on the stored name: after mapping, names under USERDIR legitimately begin with the user
   // directory's drive.
   if (name.find(':') != std::string_view::npos) return false;
+  // A line break or another control character could forge records in the install log, and no
+  // file name needs one.
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
   if (!name.empty() && IsSeparator(name[0])) return false;
 
   std::string mapped;

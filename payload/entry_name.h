@@ -15,7 +15,8 @@ inline constexpr size_t kMaxEntryName = 259;
 // then every "/" becomes "\". Returns false, leaving *target empty, when the name is refused: entry
 // names decide where files go, so a name longer than kMaxEntryName, one with a drive designator or
 // a leading separator of its own, a result holding a ".." component, or a result longer than
-// kMaxEntryName could reach outside the installation or overrun the name buffer.
+// kMaxEntryName could reach outside the installation or overrun the name buffer; and a name with
+// a control character (a line break, say) could forge records in the install log.
 bool MapEntryName(std::string_view name, std::string_view userPath, std::string* target);
 
 // The text after the last "\" or "/" (empty for a directory entry).

@@ -21,7 +21,11 @@ constexpr int kCaseInsensitive = 2;
 
 int ExtractAllEntries(unzFile zip, bool* overwriteAll) {
   unz_global_info global;
-  if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
+  // The archive must hold what its segment declares: a count that wrapped in the archive's
+  // 16-bit field, or an end record that was zeroed, would otherwise install part of the package,
+  // or nothing, without a word.
+  if (unzGetGlobalInfo(zip, &global) != UNZ_OK ||
+      global.number_entry != State().archiveEntryCount.load()) {
     ReportError("Failed to extract archive!");
     return 1;
   }

@@ -1,5 +1,8 @@
 #include "payload/extract_entry.h"
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -7,6 +10,7 @@
 
 #include "core/install_log.h"
 #include "core/install_state.h"
+#include "core/messages.h"
 #include "payload/directories.h"
 #include "payload/entry_name.h"
 #include "payload/entry_time.h"
@@ -45,19 +49,43 @@ bool LogFileInst(const std::string& target) {
   if (target.size() > 1 && target[1] == ':') {
     return s.logFile.Write(kLogFileInst, target.c_str());
   }
-  // installPath ends with "\" (the header's base directory does), so nothing is inserted.
-  return s.logFile.Write(kLogFileInstRelative, s.installPath.c_str(), target.c_str());
+  // The base directory the header gives ends with "\"; one that does not gets it here, so the
+  // record never runs the directory and the name together.
+  std::string base = s.installPath;
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  return s.logFile.Write(kLogFileInstRelative, base.c_str(), target.c_str());
 }
 
-// Copies the open entry's data into out; 0, a negative minizip code, or -1 on a failed write.
-int CopyEntryData(unzFile zip, FILE* out, char* buffer) {
+// What came out of an entry's data.
+struct Copied {
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  platform::ApiRet writeError = platform::NO_ERROR;
+};
+
+// Copies the open entry's data into out; 0, a negative minizip code, or -1 on a failed write
+// (copied->writeError says why). The CRC and the size of what came out are counted on the way:
+// the library checks the CRC only when exactly the declared size came out.
+int CopyEntryData(unzFile zip, platform::File* out, char* buffer, Copied* copied) {
+  copied->crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
   for (;;) {
     const int got = unzReadCurrentFile(zip, buffer, kReadBufferSize);
     if (got < 0) return got;
     if (got == 0) return 0;
-    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
-      return -1;
-    }
+    copied->crc = static_cast<uint32_t>(
+        crc32(copied->crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
+    copied->size += static_cast<uint64_t>(got);
+    copied->writeError = out->Write(buffer, static_cast<size_t>(got));
+    if (copied->writeError != platform::NO_ERROR) return -1;
+  }
+}
+
+// Says why a file could not be written.
+void ReportWriteFailure(const std::string& target, platform::ApiRet error) {
+  if (error == platform::ERROR_DISK_FULL) {
+    ReportError("Could not write \"%s\": the disk is full.", target.c_str());
+  } else {
+    ReportError("Could not write \"%s\": error %u.", target.c_str(), error);
   }
 }
 
@@ -114,11 +142,24 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       // to the system and fault it in again for every entry.
       thread_local std::unique_ptr<char[]> outputBuffer(new (std::nothrow) char[kOutputBufferSize]);
       if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
-      result = CopyEntryData(zip, out.get(), buffer.get());
+      Copied copied;
+      result = CopyEntryData(zip, &out, buffer.get(), &copied);
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
       // write too.
-      if (out.Close() != platform::NO_ERROR && result == 0) result = -1;
-      if (result == 0) SetFileTimeFromEntry(target, info.tmu_date);
+      if (const platform::ApiRet closed = out.Close(); closed != platform::NO_ERROR && result == 0) {
+        result = -1;
+        copied.writeError = closed;
+      }
+      if (result == -1) {
+        // A partial file must never be left looking installed.
+        ReportWriteFailure(target, copied.writeError);
+        platform::Os().DeleteFile(target);
+      } else if (result == 0) {
+        SetFileTimeFromEntry(target, info.tmu_date);
+        // Changed data, or data that ends early or late: the same failing entry as a CRC error,
+        // found after the file was written and dated.
+        if (copied.crc != info.crc || copied.size != info.uncompressed_size) result = UNZ_CRCERROR;
+      }
     }
   }
 

@@ -139,23 +139,25 @@ TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
   struct Case {
     const char* what;
     std::string zip;
-    const char* firstFile;  // written before the failure, or ""
+    int declared;  // the entry count of the segment
   } cases[] = {
-      {"truncated", good.substr(0, good.size() - 30), ""},
-      {"not a zip", std::string(500, 'z'), ""},
-      {"empty", "", ""},
-      {"one entry short", MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}, {3}), "b.txt"},
+      {"truncated", good.substr(0, good.size() - 30), 2},
+      {"not a zip", std::string(500, 'z'), 2},
+      {"empty", "", 2},
+      // The directory lists two entries, the end record claims three: the archive's count and the
+      // segment's differ, so nothing is extracted.
+      {"one entry short", MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}, {3}), 2},
+      {"count wrapped to one", MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}, {1}), 2},
+      {"end record zeroed", MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}, {0}), 2},
+      {"segment declares more", good, 3},
   };
   for (const Case& c : cases) {
-    InstallerMachine machine({{c.zip, 2}});
+    InstallerMachine machine({{c.zip, c.declared}});
     std::string printed;
     EXPECT_EQ(ExtractFirstPackage(&printed), 1) << c.what;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << c.what;
     EXPECT_EQ(State().installPhase, kPhaseAborted) << c.what;
-    if (*c.firstFile) {
-      EXPECT_TRUE(std::filesystem::exists(machine.HostOf(std::string("C:\\VORN\\") + c.firstFile)))
-          << c.what;
-    }
+    EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\a.txt"))) << c.what;
   }
 }
 

@@ -24,6 +24,13 @@ ApiRet File::Close() {
   return errno != 0 ? FromErrno(errno) : ERROR_WRITE_FAULT;
 }
 
+ApiRet File::Write(const void* data, size_t size) {
+  if (stream_ == nullptr) return ERROR_INVALID_HANDLE;
+  errno = 0;
+  if (std::fwrite(data, 1, size, stream_) == size && std::ferror(stream_) == 0) return NO_ERROR;
+  return errno != 0 ? FromErrno(errno) : ERROR_WRITE_FAULT;
+}
+
 FILE* File::release() {
   FILE* stream = stream_;
   stream_ = nullptr;

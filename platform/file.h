@@ -24,6 +24,10 @@ class File {
   FILE* get() const { return stream_; }
   explicit operator bool() const { return stream_ != nullptr; }
 
+  // Writes size bytes to the stream. NO_ERROR, or the code of the failure (ERROR_DISK_FULL...);
+  // a stream whose write failed stays failed.
+  ApiRet Write(const void* data, size_t size);
+
   // Closes the stream. NO_ERROR; ERROR_DISK_FULL or another code when buffered data could not be
   // written (the stream is closed all the same); NO_ERROR when nothing is open.
   ApiRet Close();

@@ -62,6 +62,18 @@ bool BuildInstallerFile(const Manifest& manifest, const std::string& stubPath,
       *error = "package " + std::to_string(i) + " (" + source.name + "): " + *error;
       return false;
     }
+    // Marker bytes inside a package would be taken for a segment by a reader that searches for
+    // them, so such a package is refused rather than shipped.
+    if (archive.bytes.find(HeaderMarker()) != std::string::npos ||
+        archive.bytes.find(ArchiveMarker(0).substr(0, ArchiveMarker(0).size() - 1)) !=
+            std::string::npos) {
+      out.close();
+      std::remove(temp.c_str());
+      *error = "package " + std::to_string(i) + " (" + source.name +
+               "): its bytes contain an installer marker (a stored installer?); store it "
+               "compressed or leave it out";
+      return false;
+    }
     out << FormatSegmentHead(static_cast<int>(i), archive.entryCount,
                              static_cast<uint32_t>(archive.bytes.size()))
         << archive.bytes;

@@ -1,5 +1,8 @@
 #include "tools/pack/inspect.h"
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -135,11 +138,20 @@ int VerifyPackages(const std::string& installer) {
         unzClose(unz);
         return Fail(where + ": entry " + name + " cannot be opened");
       }
+      // The CRC and the size are counted here too: the library checks the CRC only when exactly
+      // the declared size came out.
       int got;
+      uLong crc = crc32(0, nullptr, 0);
+      uint64_t size = 0;
       while ((got = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()))) >
              0) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
+        size += static_cast<uint64_t>(got);
       }
-      const int closed = unzCloseCurrentFile(unz);
+      int closed = unzCloseCurrentFile(unz);
+      if (got == 0 && closed == UNZ_OK && (crc != info.crc || size != info.uncompressed_size)) {
+        closed = UNZ_CRCERROR;
+      }
       if (got < 0 || closed != UNZ_OK) {
         unzClose(unz);
         return Fail(where + ": entry " + name + " is damaged" +

@@ -62,6 +62,14 @@ class Reader {
     if (text.find('~') != std::string::npos) {
       return Fail("field " + where + " contains \"~\", which the header cannot carry");
     }
+    // A line break in a product name or a CONFIG.SYS line would end up inside an install-log
+    // record, where it starts a forged record of its own.
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        return Fail("field " + where + " contains a control character, which the header cannot " +
+                    "carry");
+      }
+    }
     return true;
   }
 
