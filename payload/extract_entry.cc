@@ -146,7 +146,8 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       result = CopyEntryData(zip, &out, buffer.get(), &copied);
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
       // write too.
-      if (const platform::ApiRet closed = out.Close(); closed != platform::NO_ERROR && result == 0) {
+      if (const platform::ApiRet closed = out.Close();
+          closed != platform::NO_ERROR && result == 0) {
         result = -1;
         copied.writeError = closed;
       }
