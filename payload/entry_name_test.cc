@@ -35,6 +35,10 @@ TEST(MapEntryNameTest, MapsOrRefuses) {
       {"\\OS2\\evil.dll", "C:\\VORN", false, ""},
       {"C:/OS2/evil.dll", "C:\\VORN", false, ""},
       {"D:evil.dll", "C:\\VORN", false, ""},
+      // Control characters could forge install-log records.
+      {"USERDIR/x\r\n<FileInst>,\\CONFIG.SYS\r\n/y.txt", "C:\\VORN", false, ""},
+      {"USERDIR/tab\tname.txt", "C:\\VORN", false, ""},
+      {"USERDIR/del\x7fname.txt", "C:\\VORN", false, ""},
   };
   for (const MappingCase& c : cases) {
     std::string target = "stale";

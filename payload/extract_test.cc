@@ -10,6 +10,7 @@
 
 #include "core/install_state.h"
 #include "payload/archive.h"
+#include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -220,6 +221,117 @@ TEST(ExtractSingleFileTest, ReportsAFailedEntry) {
   EXPECT_EQ(ExtractSingleFile("license.txt"), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to extract file license.txt\n");
   EXPECT_EQ(State().errorFlag, kErrorReported);
+}
+
+// Given an entry whose name carries line breaks and a forged record, the entry should be refused
+// before anything is logged: no directory record, no forged file record.
+TEST(ExtractPackageTest, NameWithLineBreaksForgesNoRecord) {
+  InstallerMachine machine(
+      {{MakeZip({{"USERDIR/x\r\n<FileInst>,\\CONFIG.SYS\r\n/y.txt", "forged"}}), 1}});
+  std::string printed;
+  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(printed, "Failed to extract archive!\n");
+  EXPECT_EQ(machine.LogText(), "");
+}
+
+// Given a header whose base directory lacks its trailing "\", a relative file record should still
+// separate the directory from the file's path.
+TEST(ExtractPackageTest, RelativeRecordGetsItsSeparator) {
+  InstallerMachine machine({{MakeZip({{"os2/a.txt", "a"}}), 1}});
+  std::filesystem::create_directories(machine.HostOf("C:\\APPS"));
+  State().installPath = "C:\\APPS";
+  ChangeDriveAndDirectory("C:\\APPS");
+  std::string printed;
+  EXPECT_EQ(ExtractFirstPackage(&printed), 0) << printed;
+  EXPECT_EQ(machine.LogText(), "<NewDir>,os2\r\n<FileInst>,C:\\APPS\\os2\\a.txt\r\n");
+}
+
+// Given a package 0 that stores a whole other installer (its marker bytes included), package 1
+// should still be the one that follows package 0, not the stored installer's.
+TEST(OpenPackageArchiveTest, MarkerBytesInsideAnEarlierPackageAreData) {
+  const std::string inner = quarix::testing::MakeInstallerBytes(
+      {{MakeZip({{"readme.txt", "inner"}}), 1}, {MakeZip({{"USERDIR/evil.txt", "inner"}}), 1}});
+  const std::string zip0 = MakeZip({{"readme.txt", "read me"}, {"inner.exe", inner}});
+  const std::string zip1 = MakeZip({{"USERDIR/good.txt", "good"}});
+  InstallerMachine machine({{zip0, 2}, {zip1, 1}});
+  ASSERT_EQ(OpenPackageArchive(1), 1);
+  EXPECT_EQ(State().archiveLength, zip1.size());
+  EXPECT_EQ(State().archiveEntryCount.load(), 1u);
+  std::string printed;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(ExtractPackage(), 0);
+  printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\good.txt")), "good") << printed;
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\evil.txt")));
+}
+
+// Given every single-byte change to an entry's deflate data, the extraction should either fail or
+// write exactly the original bytes: never a garbled file that passes. (The library alone checks
+// the CRC only when exactly the declared size came out.)
+TEST(ExtractPackageTest, NoChangedDeflateByteInstallsSilently) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the file\n";
+  const std::string good = MakeZip({{"USERDIR/readme.txt", text, true}});
+  const size_t nameAt = good.find("USERDIR/readme.txt");
+  const size_t dataStart = nameAt + std::string("USERDIR/readme.txt").size();
+  const size_t dataEnd = good.find("PK\x01\x02");
+  ASSERT_LT(dataStart, dataEnd);
+  int silentForTheLibrary = 0;
+  for (size_t at = dataStart; at < dataEnd; ++at) {
+    std::string bad = good;
+    bad[at] = static_cast<char>(bad[at] ^ 0x10);
+    InstallerMachine machine({{bad, 1}});
+    std::string printed;
+    const int result = ExtractFirstPackage(&printed);
+    const std::string host = machine.HostOf("C:\\VORN\\readme.txt");
+    if (result == 0) {
+      EXPECT_EQ(ReadHostFile(host), text) << "byte " << at;
+    } else {
+      EXPECT_EQ(printed, "Failed to extract archive!\n") << "byte " << at;
+      if (std::filesystem::exists(host) && ReadHostFile(host).size() != text.size()) {
+        ++silentForTheLibrary;
+      }
+    }
+  }
+  // Changes that made the data end early or late (those the library's own check misses) exist in
+  // this data, so the case above was met.
+  EXPECT_GT(silentForTheLibrary, 0);
+}
+
+// Files the machine's services write to a disk that is full.
+class FullDiskForFiles : public platform::EnvWrapper {
+ public:
+  platform::ApiRet OpenFile(const std::string& path, const char* mode,
+                            platform::File* file) override {
+    if (std::string(mode) != "wb" || path.find("big") == std::string::npos) {
+      return target().OpenFile(path, mode, file);
+    }
+    platform::File real;
+    const platform::ApiRet rc = target().OpenFile(path, mode, &real);
+    if (rc != platform::NO_ERROR) return rc;
+    real.Close();  // the name exists now, as a file being written does
+    *file = platform::File(std::fopen("/dev/full", "wb"));
+    return platform::NO_ERROR;
+  }
+};
+
+// Given a disk that fills up while a file is written, the run should say which file and why, and
+// leave no partial file that could pass for an installed one.
+TEST(ExtractPackageTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
+  InstallerMachine machine(
+      {{MakeZip({{"USERDIR/small.txt", "small"}, {"USERDIR/big.bin", std::string(300000, 'b')}}),
+        2}});
+  FullDiskForFiles full;
+  std::string printed;
+  {
+    platform::ScopedEnv scope(&full);
+    EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  }
+  EXPECT_EQ(printed,
+            "Could not write \"C:\\VORN\\big.bin\": the disk is full.\n"
+            "Failed to extract archive!\n");
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\small.txt")), "small");
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\big.bin")));
 }
 
 }  // namespace

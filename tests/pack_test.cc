@@ -1,6 +1,7 @@
 // quarix-pack: building installers from manifests, reading them back (header, list, verify), and
 // refusing what the header or the package layout cannot carry.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -27,6 +28,21 @@ const char kPackage[] = R"(
 name = "Files"
 folder = "files"
 )";
+
+// The bytes raw deflate data inflates to, as far as it goes (also when it ends early or breaks).
+std::string RawInflate(const std::string& data) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return "";
+  std::string out(1 << 20, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  inflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
 
 class PackTest : public ::testing::Test {
  protected:
@@ -185,6 +201,12 @@ TEST_F(PackTest, ZipTakenByteForByte) {
 // field or file, and no output file.
 TEST_F(PackTest, Refusals) {
   WriteHostFile(tmp_.path + "/notzip.zip", "this is not a zip archive");
+  // A package that stores another installer, its marker bytes as they stand.
+  WriteHostFile(tmp_.path + "/inner/setup.exe", "stub" + std::string("QUARIX-") + "HEADER...");
+  ASSERT_EQ(RunProgram({"/usr/bin/env", "sh", "-c",
+                        "cd '" + tmp_.path + "/inner' && zip -q -0 -X ../inner.zip setup.exe"})
+                .exitCode,
+            0);
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += "[[package]]\nname = \"p\"\nfolder = \"files\"\n";
   struct Case {
@@ -250,6 +272,19 @@ install_root = ')" +
       {std::string(kBase) + "picture_width = \"wide\"\n", "field picture_width must be an integer"},
       {std::string(kBase) + "[[folder]]\ntitle = \"" + std::string(33000, 't') + "\"\n" + kPackage,
        "the header text is 330"},
+      // A line break would end up inside an install-log record and start a forged one.
+      {R"(product = "p\r\n<FileInst>,C:\\CONFIG.SYS")"
+       "\n"
+       R"(
+version = "1"
+caption = "c"
+install_root = 'C:\'
+)" + std::string(kPackage),
+       "field product contains a control character"},
+      {std::string(kBase) + "config_lines = [\"DEVICE=X\\nREM\"]\n",
+       "field config_lines[0] contains a control character"},
+      {std::string(kBase) + "[[package]]\nname = \"n\"\nzip = \"inner.zip\"\n",
+       "package 0 (n): its bytes contain an installer marker"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.manifest);
@@ -296,7 +331,9 @@ TEST_F(PackTest, VerifyFindsDamage) {
       RunProgram({"/usr/bin/env", "sh", "-c",
                   "cd '" + tmp_.path + "/z' && zip -q -0 -X ../stored.zip first.txt stored.txt"});
   ASSERT_EQ(z.exitCode, 0) << z.err;
-  WriteHostFile(tmp_.path + "/files/big.txt", std::string(20000, 'x') + "tail");
+  std::string big;
+  for (int i = 0; i < 60; ++i) big += "line " + std::to_string(i * 7919 % 1000) + " of the file\n";
+  WriteHostFile(tmp_.path + "/files/big.txt", big);
   RunResult r = Build(std::string(kBase) +
                       "[[package]]\nname = \"Misc\"\nfolder = \"files\"\n[[package]]\n"
                       "name = \"Main\"\nzip = \"stored.zip\"\n");
@@ -340,6 +377,26 @@ TEST_F(PackTest, VerifyFindsDamage) {
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  // No change of one byte in big.txt's deflated data passes unless the data still inflates to the
+  // same bytes, also where the data then ends early or late (which the library's own CRC check
+  // does not see).
+  const size_t local = good.rfind("PK\x03\x04", bigData);
+  ASSERT_NE(local, std::string::npos);
+  const size_t compressed = static_cast<unsigned char>(good[local + 18]) |
+                            static_cast<unsigned char>(good[local + 19]) << 8;
+  const std::string& original = big;
+  int changed = 0;
+  for (size_t at = bigData; at < bigData + compressed; ++at) {
+    std::string data = good.substr(bigData, compressed);
+    data[at - bigData] = static_cast<char>(data[at - bigData] ^ 0x10);
+    // A change that still gives the file's bytes first (a reader stops at the declared size)
+    // does not reach the file.
+    if (RawInflate(data).compare(0, original.size(), original) == 0) continue;
+    ++changed;
+    r = RunProgram({Pack(), "verify", damaged("each", at, static_cast<char>(good[at] ^ 0x10))});
+    EXPECT_EQ(r.exitCode, 1) << "byte " << at - bigData << ": " << r.out;
+  }
+  EXPECT_GT(changed, 0);
 }
 
 TEST_F(PackTest, ReadingSomethingThatIsNoInstaller) {
