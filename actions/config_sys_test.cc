@@ -12,6 +12,7 @@
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
+#include "testing/recording_ui.h"
 
 namespace quarix {
 namespace {
@@ -141,6 +142,7 @@ struct RefusedCase {
   const char* name;
   std::string before;
   std::string lines;
+  const char* reason;  // as the message gives it
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -151,11 +153,19 @@ std::string ManyLines(size_t count) {
   return text;
 }
 
+constexpr char kLimits[] = "it has a line longer than 8,195 characters or more than 8,196 lines";
+
 const RefusedCase kRefusedCases[] = {
-    {"LineLongerThanOneRead", "A\r\n" + std::string(8194, 'x') + "\r\nB\r\n", "N=1"},
-    {"LastLineLongerThanOneRead", "A\r\n" + std::string(8196, 'x'), "N=1"},
-    {"MoreLinesThanTheTable", ManyLines(kConfigMaxLines + 1), "N=1"},
-    {"AdditionsOverflowTheTable", ManyLines(kConfigMaxLines - 1), "N=1,N=2"},
+    {"LineLongerThanOneRead", "A\r\n" + std::string(8194, 'x') + "\r\nB\r\n", "N=1", kLimits},
+    {"LastLineLongerThanOneRead", "A\r\n" + std::string(8196, 'x'), "N=1", kLimits},
+    {"MoreLinesThanTheTable", ManyLines(kConfigMaxLines + 1), "N=1", kLimits},
+    {"AdditionsOverflowTheTable", ManyLines(kConfigMaxLines - 1), "N=1,N=2",
+     "it would grow past 8,196 lines"},
+    // Eleven copies of a 399-character user directory pass the expansion's 4,095 characters.
+    {"ValueTooLongAfterExpansion", "A\r\n",
+     "N=1,LIBPATH=%USERPATH%%USERPATH%%USERPATH%%USERPATH%%USERPATH%%USERPATH%%USERPATH%"
+     "%USERPATH%%USERPATH%%USERPATH%%USERPATH%",
+     "a value is longer than 4,095 characters after expansion"},
 };
 
 class EditConfigSysRefused : public ::testing::TestWithParam<RefusedCase> {};
@@ -165,9 +175,21 @@ TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
   State().header.configLineList = c.lines;
+  State().userPath = "C:\\" + std::string(396, 'u');
+  quarix::testing::RecordingUi ui;
+  quarix::testing::ScopedUi scope(&ui);
   EXPECT_EQ(EditConfigSys(), 1);
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.before);
   EXPECT_EQ(machine.LogText(), "");
+  // The message says why and names the lines to add by hand, the first of them whole.
+  const std::vector<std::string> messages = ui.messageTexts();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("C:\\CONFIG.SYS was not changed: " + std::string(c.reason) +
+                                  ". Please make these changes to it by hand:\nN=1",
+                              0),
+            0u)
+      << messages[0];
+  EXPECT_EQ(State().installPhase, kPhaseAborted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysRefused, ::testing::ValuesIn(kRefusedCases),

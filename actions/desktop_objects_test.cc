@@ -9,6 +9,7 @@
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
+#include "testing/recording_ui.h"
 
 namespace quarix {
 namespace {
@@ -222,6 +223,39 @@ TEST(CreateDesktopObjects, SecondInstallationUpdatesObjectsWithIds) {
   EXPECT_NE(firstLog.find("<WPSProgramAdd>,Lost,x.exe,,<NO_SUCH_FOLDER>,<LOST>,\r\n"),
             std::string::npos);
   EXPECT_EQ(machine.LogText(), firstLog + firstLog);
+}
+
+// Given an object list that passes the expansion's buffer or the working copy only after
+// expansion, that list is not applied at all, the failure is reported, and the other lists are
+// applied.
+TEST(CreateDesktopObjects, ListTooLongAfterExpansionIsReported) {
+  for (int copies : {11, 13}) {  // 11 x 400 passes the 4,999 copy; 13 x 400 the 4,095 buffer too
+    SCOPED_TRACE(copies);
+    LoggedMachine machine;
+    State().userPath = "C:\\" + std::string(396, 'u');
+    std::string objects;
+    for (int i = 0; i < copies; ++i) objects += "U" + std::to_string(i) + ",WPUrl,<F>,,%USERPATH%,";
+    objects.pop_back();
+    State().header.objectList = objects;
+    State().header.shadowList = "S,<WP_SYSTEM>,<F>,<S>";
+    RecordingShell shell;
+    quarix::testing::RecordingUi ui;
+    quarix::testing::ScopedUi uiScope(&ui);
+    int result;
+    {
+      platform::ScopedEnv scope(&shell);
+      result = CreateDesktopObjects();
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ui.messageTexts(),
+              (std::vector<std::string>{"The desktop objects of the object list were not created: "
+                                        "the list is longer than 4,999 characters after "
+                                        "expansion."}));
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{"WPShadow|S|SHADOWID=<WP_SYSTEM>;OBJECTID=<S>;|<F>|2"}));
+    EXPECT_EQ(machine.LogText(), "<WPSShadowAdd>,S,<WP_SYSTEM>,<F>,<S>\r\n");
+    EXPECT_EQ(State().installPhase, kPhaseAborted);
+  }
 }
 
 }  // namespace

@@ -80,5 +80,28 @@ TEST_F(ExpandVariablesTest, ResultIsCutAt4095Characters) {
   EXPECT_EQ(ExpandVariables(std::string(4095, 'a')), std::string(4095, 'a'));
 }
 
+// Given texts at and past the 4,095-character buffer, the whole expansion should say whether it
+// fit, so a cut value is never used as if whole.
+TEST_F(ExpandVariablesTest, WholeExpansionSaysWhenItWasCut) {
+  State().userPath = std::string(399, 'p');
+  const struct {
+    std::string text;
+    bool whole;
+  } cases[] = {
+      {std::string(4095, 'a'), true},
+      {std::string(4096, 'a'), false},
+      {std::string(3696, 'a') + "%USERPATH%", true},  // exactly 4,095 after expansion
+      {std::string(3697, 'a') + "%USERPATH%", false},
+      {std::string(4085, 'a') + "%USERPATH%", false},  // the name fits, its value does not
+      {"%PRODUCT% %VERSION%", true},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(ExpandVariablesWhole(c.text, &out), c.whole) << c.text.size();
+    EXPECT_EQ(out, ExpandVariables(c.text));
+    EXPECT_LE(out.size(), 4095u);
+  }
+}
+
 }  // namespace
 }  // namespace quarix
