@@ -44,8 +44,9 @@ int RunCommandSession(const char* parameters) {
     if (rc != platform::NO_ERROR) {
       failed = rc;
     } else {
-      // Blocks until the session manager reports the child's end; what it reports (session and
-      // result code) is not looked at.
+      // Blocks until the session manager reports the child's end. Its result code is not looked
+      // at (a setup command that fails is not ours to judge), but a child that was killed or
+      // crashed never ran the setup to its end: that is a failure to run it, with its code.
       platform::RequestData request;
       uint32_t length = 0;
       void* element = nullptr;
@@ -53,6 +54,11 @@ int RunCommandSession(const char* parameters) {
       rc =
           sessions.ReadQueue(queue, &request, &length, &element, 0, platform::DCWW_WAIT, &priority);
       if (rc == platform::NO_ERROR) {
+        const auto* end = static_cast<const uint16_t*>(element);
+        if (end != nullptr && length >= 3 * sizeof(uint16_t) &&
+            end[2] == platform::kSessionEndedAbnormally) {
+          failed = end[1];
+        }
         sessions.FreeMem(element);
       } else {
         failed = rc;

@@ -5,7 +5,8 @@
 namespace quarix {
 
 // 0 when the session started and its end was received; 1 after a failure and the message "Error %d
-// while attempting to run SETUP.CMD! ...".
+// while attempting to run SETUP.CMD! ..." with the failing call's code, or the session's result
+// code when it was killed or crashed.
 int RunCommandSession(const char* parameters);
 
 }  // namespace quarix

@@ -31,7 +31,8 @@ class FakeSessions : public platform::EnvWrapper {
   platform::StartData started;
   std::string startedInputs, startedQueue, createdName;
   bool startCalled = false, closed = false, freed = false;
-  int element = 0;
+  // The session's end as the session manager reports it: id, result code, how it ended.
+  uint16_t element[3] = {1, 0, platform::kSessionEndedNormally};
 
   platform::ApiRet CreateQueue(platform::QueueHandle* queue, uint32_t flags,
                                const std::string& name) override {
@@ -46,14 +47,15 @@ class FakeSessions : public platform::EnvWrapper {
     startedQueue = data.termQ ? data.termQ : "";
     return startRc;
   }
-  platform::ApiRet ReadQueue(platform::QueueHandle, platform::RequestData*, uint32_t*, void** out,
-                             uint32_t, uint32_t wait, uint8_t*) override {
+  platform::ApiRet ReadQueue(platform::QueueHandle, platform::RequestData*, uint32_t* length,
+                             void** out, uint32_t, uint32_t wait, uint8_t*) override {
     EXPECT_EQ(wait, platform::DCWW_WAIT);
-    *out = &element;
+    *length = sizeof element;
+    *out = element;
     return readRc;
   }
   platform::ApiRet FreeMem(void* memory) override {
-    freed = memory == &element;
+    freed = memory == element;
     return 0;
   }
   platform::ApiRet CloseQueue(platform::QueueHandle queue) override {
@@ -75,26 +77,36 @@ TEST(RunCommandSessionTest, ReportsTheFirstFailingCall) {
   InstallerMachine machine;
   struct Case {
     platform::ApiRet create, start, read;
+    uint16_t resultCode, how;  // the session's end
     int result;
     const char* message;
     bool startCalled, closed, freed;
   } cases[] = {
-      {0, 0, 0, 0, "", true, true, true},
-      {332, 0, 0, 1, kMessage332, false, false, false},
-      {0, 2, 0, 1,
+      {0, 0, 0, 0, platform::kSessionEndedNormally, 0, "", true, true, true},
+      // A setup command file that fails is not ours to judge.
+      {0, 0, 0, 3, platform::kSessionEndedNormally, 0, "", true, true, true},
+      {332, 0, 0, 0, platform::kSessionEndedNormally, 1, kMessage332, false, false, false},
+      {0, 2, 0, 0, platform::kSessionEndedNormally, 1,
        "Error 2 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
        "directory manually.\n",
        true, true, false},
-      {0, 0, 337, 1,
+      {0, 0, 337, 0, platform::kSessionEndedNormally, 1,
        "Error 337 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
        "directory manually.\n",
        true, true, false},
+      // The command processor crashed (signal 11): the setup did not run to its end.
+      {0, 0, 0, 139, platform::kSessionEndedAbnormally, 1,
+       "Error 139 while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
+       "directory manually.\n",
+       true, true, true},
   };
   for (const Case& c : cases) {
     FakeSessions fake;
     fake.createRc = c.create;
     fake.startRc = c.start;
     fake.readRc = c.read;
+    fake.element[1] = c.resultCode;
+    fake.element[2] = c.how;
     platform::ScopedEnv scope(&fake);
     std::string printed;
     EXPECT_EQ(RunCaptured("/c C:\\VORN\\disk\\setup.cmd qeb /u", &printed), c.result);

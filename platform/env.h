@@ -120,7 +120,8 @@ class Env {
   virtual ApiRet StartSession(const StartData& data, uint32_t* sessionId, uint32_t* pid) = 0;
   // DosReadQueue: with DCWW_WAIT blocks until an element arrives. *element receives memory that the
   // caller releases with FreeMem; *length its size. The element of a session end holds the session
-  // id and the result code (two 16-bit values).
+  // id, the result code and how the session ended (three 16-bit values; kSessionEndedNormally or
+  // kSessionEndedAbnormally, platform/sessions.h).
   virtual ApiRet ReadQueue(QueueHandle queue, RequestData* request, uint32_t* length,
                            void** element, uint32_t elementCode, uint32_t wait,
                            uint8_t* priority) = 0;

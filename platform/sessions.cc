@@ -171,7 +171,8 @@ ApiRet MachineServices::StartSession(const StartData& data, uint32_t* sessionId,
     const uint16_t code =
         static_cast<uint16_t>(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     // The notification the session manager writes: session id and result code.
-    const uint16_t element[2] = {static_cast<uint16_t>(id), code};
+    const uint16_t how = WIFEXITED(status) ? kSessionEndedNormally : kSessionEndedAbnormally;
+    const uint16_t element[3] = {static_cast<uint16_t>(id), code, how};
     if (queue != 0) WriteQueue(queue, static_cast<uint32_t>(child), element, sizeof element);
   }).detach();
   return NO_ERROR;

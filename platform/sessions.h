@@ -46,6 +46,12 @@ struct StartData {
   uint32_t objectBuffLen = 0;
 };
 
+// How a session ended, the third value of its termination queue element: normally (its program
+// returned or exited), or abnormally (it was killed, or it crashed; its result code is then 128 +
+// the signal).
+inline constexpr uint16_t kSessionEndedNormally = 0;
+inline constexpr uint16_t kSessionEndedAbnormally = 1;
+
 // REQUESTDATA of DosReadQueue.
 struct RequestData {
   uint32_t pid = 0;

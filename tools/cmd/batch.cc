@@ -230,6 +230,15 @@ void BatchInterpreter::Call(const std::string& rest, std::string* out) {
     errorLevel_ = 1;
     return;
   }
+  // A batch file that calls itself without end would exhaust the stack; a command processor
+  // stops at a depth no real setup needs.
+  if (frames_.size() >= kMaxCallDepth) {
+    *out += "quarix-cmd: batch files call each other more than " + std::to_string(kMaxCallDepth) +
+            " levels deep; stopped\n";
+    errorLevel_ = 1;
+    exitAll_ = true;
+    return;
+  }
   std::vector<std::string> callArgs{word};
   for (auto& w : cmdtext::Words(args)) callArgs.push_back(w);
   CallBatch(file, callArgs);

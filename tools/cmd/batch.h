@@ -8,12 +8,16 @@
 #ifndef QUARIX_TOOLS_CMD_BATCH_H_
 #define QUARIX_TOOLS_CMD_BATCH_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace quarix {
+
+// How deep batch files may call one another.
+inline constexpr size_t kMaxCallDepth = 100;
 
 class BatchInterpreter {
  public:

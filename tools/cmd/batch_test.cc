@@ -64,6 +64,14 @@ TEST_F(BatchTest, RunsScripts) {
        0,
        {}},
       {"echo on shows the commands", "echo hi\r\n", {"t"}, "C:\\VORN\\disk>echo hi\nhi\n", 0, {}},
+      // A file that calls itself without end stops at the depth limit instead of exhausting the
+      // stack; nothing after the call runs.
+      {"endless call of itself",
+       "@echo off\r\ncall %0\r\necho after the call\r\n",
+       {"t"},
+       "quarix-cmd: batch files call each other more than 100 levels deep; stopped\n",
+       1,
+       {}},
       {"redirection",
        "@echo off\r\necho one> out.txt\r\necho two >> out.txt\r\necho 100%%\r\n",
        {"t"},
