@@ -1,0 +1,211 @@
+// The whole installer against damaged payloads: 500 mutated copies of the demo installer, each run
+// unattended on a fresh copy of one machine. None may crash, hang or write outside its machine, and
+// none may exit 0 unless every file on disk is an intact file of the product and the install log
+// names exactly the files written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/programs.h"
+
+namespace quarix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMutants = 500;
+
+// Every regular file under root: path relative to root -> contents.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = ReadHostFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+// Files of `after` that are new or changed against `before`.
+std::map<std::string, std::string> Written(const std::map<std::string, std::string>& before,
+                                           const std::map<std::string, std::string>& after) {
+  std::map<std::string, std::string> written;
+  for (const auto& [path, content] : after) {
+    auto it = before.find(path);
+    if (it == before.end() || it->second != content) written[path] = content;
+  }
+  return written;
+}
+
+// The host paths (relative to the machine folder) of the log's "<FileInst>" records.
+std::set<std::string> RecordedFiles(const std::string& machine) {
+  const std::string logPath = MachineFile(machine, "C:\\OS2\\INSTALL\\QUARIX.LOG");
+  std::set<std::string> files;
+  if (!HostFileExists(logPath)) return files;
+  const std::string log = ReadHostFile(logPath);
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    if (line.rfind("<FileInst>,", 0) == 0) {
+      files.insert(fs::relative(MachineFile(machine, line.substr(11)), machine).string());
+    }
+    start = end + 2;
+  }
+  return files;
+}
+
+// The machine's own records and the files every run changes, whatever it installs.
+bool IsBookkeeping(const std::string& path) {
+  static const char* const kPrefixes[] = {"C/OS2/INSTALL/QUARIX.LOG",
+                                          "C/CONFIG.SYS",
+                                          "C/CONFIG.QEB",
+                                          "sessions.log",
+                                          "desktop.",
+                                          "queues/",
+                                          "semaphores/",
+                                          "reboot.log"};
+  for (const char* prefix : kPrefixes) {
+    if (path.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// One damaged copy: one to three changes inside the payload (the stub's code is not the subject),
+// drawn towards the places a reader trusts: the header and the ZIP records.
+std::string Mutate(const std::string& original, size_t payload, std::mt19937* rng) {
+  std::string bytes = original;
+  auto pick = [&](size_t lo, size_t hi) {
+    return std::uniform_int_distribution<size_t>(lo, std::max(lo, hi))(*rng);
+  };
+  // Places near a record signature or the segment heads, found anew after each change.
+  auto hotSpot = [&]() {
+    std::vector<size_t> spots;
+    for (const char* signature : {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "QUARIX-"}) {
+      for (size_t at = bytes.find(signature, payload); at != std::string::npos;
+           at = bytes.find(signature, at + 1)) {
+        spots.push_back(at);
+      }
+    }
+    if (spots.empty()) return pick(payload, bytes.size() - 1);
+    return std::min(bytes.size() - 1, spots[pick(0, spots.size() - 1)] + pick(0, 46));
+  };
+  const int changes = static_cast<int>(pick(1, 3));
+  for (int i = 0; i < changes && bytes.size() > payload + 1; ++i) {
+    const size_t at = pick(0, 1) == 0 ? hotSpot() : pick(payload, bytes.size() - 1);
+    switch (pick(0, 5)) {
+      case 0:  // one bit
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << pick(0, 7)));
+        break;
+      case 1:  // one byte
+        bytes[at] = static_cast<char>(pick(0, 255));
+        break;
+      case 2:  // cut short
+        bytes.resize(std::max(payload + 1, at));
+        break;
+      case 3:  // bytes taken out
+        bytes.erase(at, pick(1, 64));
+        break;
+      case 4:  // bytes put in
+        bytes.insert(at, std::string(pick(1, 64), static_cast<char>(pick(0, 255))));
+        break;
+      case 5:  // a piece repeated
+        bytes.insert(at, bytes.substr(at, pick(1, 64)));
+        break;
+    }
+  }
+  return bytes;
+}
+
+// Given 500 damaged demo installers, each run should end in a sound state: no crash, no hang, no
+// file outside its machine, and an exit code 0 only for a complete and intact installation.
+TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
+  const std::string exe = BuildDir() + "/demo/vorn-setup.exe";
+  const std::string original = ReadHostFile(exe);
+  const size_t payload = original.find(std::string("QUARIX-") + "HEADER");
+  ASSERT_NE(payload, std::string::npos);
+
+  TempDir tmp;
+  const std::string model = MakeMachine(tmp.path + "/model");
+  SetMachineKey(model, "oemhlp", "none");
+  const std::map<std::string, std::string> before = Snapshot(model);
+  const std::map<std::string, std::string> env = {{"QUARIX_CMD", BuildDir() + "/quarix-cmd"}};
+
+  // The intact installation: the product's files, and what its setup command writes besides.
+  const std::string reference = tmp.path + "/reference";
+  fs::copy(model, reference, fs::copy_options::recursive);
+  ASSERT_EQ(RunInstaller(exe, reference, {"/U"}, env).exitCode, 0);
+  const std::set<std::string> referenceRecorded = RecordedFiles(reference);
+  std::set<std::string> productFiles;  // the contents of every installed file
+  std::set<std::string> setupWrites;
+  for (const auto& [path, content] : Written(before, Snapshot(reference))) {
+    if (IsBookkeeping(path)) continue;
+    if (referenceRecorded.count(path) != 0) {
+      productFiles.insert(content);
+    } else {
+      setupWrites.insert(path);
+    }
+  }
+  ASSERT_GT(productFiles.size(), 5u);
+
+  std::mt19937 rng(20261212);
+  std::map<int, int> exitCodes;
+  const std::string run = tmp.path + "/run";
+  for (int i = 0; i < kMutants && !HasFailure(); ++i) {
+    SCOPED_TRACE("mutant " + std::to_string(i));
+    fs::remove_all(run);
+    fs::create_directories(run);
+    const std::string machine = run + "/machine";
+    fs::copy(model, machine, fs::copy_options::recursive);
+    const std::string mutant = run + "/setup.exe";
+    WriteHostFile(mutant, Mutate(original, payload, &rng));
+    fs::permissions(mutant, fs::perms::owner_all);
+
+    const RunResult r = RunInstaller(mutant, machine, {"/U"}, env);
+    ++exitCodes[r.exitCode];
+    EXPECT_LT(r.exitCode, 128) << "crashed: " << r.err;
+    // Nothing beside the machine and the installer in the run's folder.
+    std::set<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(run)) {
+      beside.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, (std::set<std::string>{"machine", "setup.exe"}));
+    if (r.exitCode != 0) continue;
+    // A success: the files written are exactly the ones the log names, each with the intact data
+    // of a file of the product. (Names are not checked against the original: a name changed in
+    // the archive's directory is the archive's entry, and nothing in a ZIP guards names.)
+    const std::set<std::string> recorded = RecordedFiles(machine);
+    std::set<std::string> written;
+    for (const auto& [path, content] : Written(before, Snapshot(machine))) {
+      if (IsBookkeeping(path) || setupWrites.count(path) != 0) continue;
+      written.insert(path);
+      EXPECT_EQ(productFiles.count(content), 1u)
+          << path << " does not hold an intact file of the product: " << r.out;
+    }
+    for (const std::string& path : recorded) {
+      EXPECT_TRUE(HostFileExists(machine + "/" + path)) << path << " is logged but missing";
+    }
+    EXPECT_TRUE(std::includes(recorded.begin(), recorded.end(), written.begin(), written.end()))
+        << "a file written is not in the log: " << r.out;
+  }
+  // Damage of this kind is mostly found: most runs fail, and they fail with the installer's own
+  // codes.
+  int runs = 0;
+  for (const auto& [code, count] : exitCodes) {
+    EXPECT_TRUE(code <= 5) << count << " runs ended with " << code;
+    std::printf("exit code %d: %d runs\n", code, count);
+    runs += count;
+  }
+  EXPECT_EQ(runs, kMutants);
+}
+
+}  // namespace
+}  // namespace quarix::testing
