@@ -63,8 +63,7 @@ void UndoDesktopObjects(const LogSection& section, UndoReport* report) {
         report->Add(Outcome::kKept, Describe(id, title) + " stays: it is the system's");
         break;
       case platform::ERROR_DIR_NOT_EMPTY:
-        report->Add(Outcome::kLeft,
-                    Describe(id, title) + " stays: it holds objects the installation did not make");
+        report->Add(Outcome::kLeft, Describe(id, title) + " stays: it still holds other objects");
         break;
       default:
         report->Add(Outcome::kLeft, Describe(id, title) + " stays: error " + std::to_string(rc));

@@ -10,9 +10,10 @@ namespace quarix {
 
 // Objects with an ID of the system's own ("<WP_...>") are never destroyed (kept): the installation
 // may only have updated them. An object gone already is noted; one without an object ID cannot be
-// found and is left, and so is a folder that still holds objects the installation did not create.
-// A record with every field empty, or an object record without a class, requested no object and is
-// passed over. With report->dryRun nothing is destroyed. Needs the machine loaded.
+// found and is left, and so is a folder that still holds objects (the user's, or the
+// installation's that have no object ID). A record with every field empty, or an object record
+// without a class, requested no object and is passed over. With report->dryRun nothing is
+// destroyed. Needs the machine loaded.
 void UndoDesktopObjects(const LogSection& section, UndoReport* report);
 
 }  // namespace quarix
