@@ -32,6 +32,11 @@ inline constexpr char kLogRemLine[] = "<CFRemLine>,%s,%s\r\n";
 inline constexpr char kLogAddLine[] = "<CFAddLine>,%s,%s\r\n";
 inline constexpr char kLogRemovedEnd[] = "<Removed>\r\n<End>\r\n";
 inline constexpr char kLogEnd[] = "<End>\r\n";
+// Written by the uninstaller after it undid section N (counted from 1 in file order), at the end of
+// the log. The installer's own readers pass it over: it does not begin with "[" (no section header
+// for the clean-up), holds neither "<FileInst>" nor "<End>" (nothing for the clean-up to delete or
+// stop at), and names no file (nothing for the previous-directory lookup).
+inline constexpr char kLogUninstalled[] = "<Uninstalled>,%d\r\n";
 
 class InstallLog {
  public:

@@ -53,6 +53,10 @@ class Env {
   // DosCreateDir: NO_ERROR; ERROR_PATH_NOT_FOUND when the folder above is missing;
   // ERROR_ACCESS_DENIED when the name exists.
   virtual ApiRet CreateDir(const std::string& path) = 0;
+  // DosDeleteDir: removes an empty folder. NO_ERROR; ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND
+  // when it is missing; ERROR_ACCESS_DENIED when it is not empty, is a file (or a link), or is a
+  // drive's root; ERROR_CURRENT_DIRECTORY when it is the current directory of its drive.
+  virtual ApiRet DeleteDir(const std::string& path) = 0;
   // Status of a file or folder: ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when missing.
   virtual ApiRet QueryPathInfo(const std::string& path, FileStatus* status) = 0;
   // Sets the access and modification times.
@@ -161,6 +165,15 @@ class Env {
   virtual ObjectHandle CreateObject(const std::string& className, const std::string& title,
                                     const std::string& setup, const std::string& location,
                                     uint32_t option) = 0;
+  // WinQueryObject by object ID ("<MAROWIN_DESKTOP>", compared exactly): the object's handle, or 0
+  // when no object has that ID.
+  virtual ObjectHandle QueryObject(const std::string& objectId) = 0;
+  // WinDestroyObject of the object that has this object ID (the handle QueryObject finds). NO_ERROR
+  // destroyed; ERROR_FILE_NOT_FOUND when no object has the ID (an empty ID included);
+  // ERROR_ACCESS_DENIED for a predefined object, which never goes; ERROR_DIR_NOT_EMPTY for a folder
+  // that still holds objects (they would go with it, so the folder stays); ERROR_WRITE_FAULT when
+  // the store cannot be changed.
+  virtual ApiRet DestroyObject(const std::string& objectId) = 0;
 };
 
 // The Env of this process: the innermost live ScopedEnv's, else the machine's. Never fails.
@@ -200,6 +213,7 @@ class EnvWrapper : public Env {
     return target_.MoveReplace(from, to);
   }
   ApiRet CreateDir(const std::string& path) override { return target_.CreateDir(path); }
+  ApiRet DeleteDir(const std::string& path) override { return target_.DeleteDir(path); }
   ApiRet QueryPathInfo(const std::string& path, FileStatus* status) override {
     return target_.QueryPathInfo(path, status);
   }
@@ -276,6 +290,12 @@ class EnvWrapper : public Env {
                             const std::string& setup, const std::string& location,
                             uint32_t option) override {
     return target_.CreateObject(className, title, setup, location, option);
+  }
+  ObjectHandle QueryObject(const std::string& objectId) override {
+    return target_.QueryObject(objectId);
+  }
+  ApiRet DestroyObject(const std::string& objectId) override {
+    return target_.DestroyObject(objectId);
   }
 
  private:

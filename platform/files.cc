@@ -174,6 +174,25 @@ ApiRet MachineServices::CreateDir(const std::string& path) {
   return NO_ERROR;
 }
 
+ApiRet MachineServices::DeleteDir(const std::string& path) {
+  std::string full, host;
+  if (ApiRet rc = FullOs2Path(path, &full); rc != NO_ERROR) return rc;
+  if (ApiRet rc = ResolvePath(full, &host); rc != NO_ERROR) return rc;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  // The root is the drive itself; a link is not a folder of the drive, whatever it points at.
+  if (full.size() <= 3 || !S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // A drive's current directory stays, as on OS/2, so that relative names keep their meaning.
+  std::string current, currentHost;
+  const uint32_t drive = static_cast<uint32_t>(full[0] - 'A' + 1);
+  if (QueryCurrentDir(drive, &current) == NO_ERROR &&
+      ResolvePath(full.substr(0, 3) + current, &currentHost) == NO_ERROR && currentHost == host) {
+    return ERROR_CURRENT_DIRECTORY;
+  }
+  if (rmdir(host.c_str()) != 0) return FromErrno(errno);  // ENOTEMPTY: ERROR_ACCESS_DENIED
+  return NO_ERROR;
+}
+
 ApiRet MachineServices::QueryPathInfo(const std::string& path, FileStatus* status) {
   std::string host;
   ApiRet rc = ResolvePath(path, &host);

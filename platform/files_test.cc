@@ -159,6 +159,44 @@ TEST_F(FilesTest, DeleteResults) {
   EXPECT_EQ(Os().DeleteFile("C:\\OS2"), ERROR_ACCESS_DENIED);
 }
 
+// Given folders in several states, DeleteDir should remove only an empty folder that is neither a
+// drive's root nor a drive's current directory, finding its name without regard to case.
+TEST_F(FilesTest, DeleteDirResults) {
+  m_.MakeFolder("C/Empty");
+  m_.MakeFolder("C/Full");
+  m_.Write("C/Full/file.txt", "x");
+  m_.MakeFolder("C/Outer/Inner");
+  m_.MakeFolder("C/Here");
+  m_.MakeFolder("D/Here");
+  m_.MakeFolder("C/Target");
+  std::filesystem::create_directory_symlink(m_.Host("C/Target"), m_.Host("C/Link"));
+  ASSERT_EQ(Os().SetCurrentDir("C:\\HERE"), NO_ERROR);
+  const struct {
+    const char* path;
+    ApiRet rc;
+  } cases[] = {
+      {"c:\\EMPTY", NO_ERROR},
+      {"C:\\Empty", ERROR_FILE_NOT_FOUND},  // gone now
+      {"C:\\None\\Sub", ERROR_PATH_NOT_FOUND},
+      {"C:\\Full", ERROR_ACCESS_DENIED},
+      {"C:\\Outer", ERROR_ACCESS_DENIED},  // holds a folder
+      {"C:\\Outer\\Inner", NO_ERROR},
+      {"C:\\Outer", NO_ERROR},
+      {"C:\\Full\\file.txt", ERROR_ACCESS_DENIED},
+      {"C:\\", ERROR_ACCESS_DENIED},
+      {"D:\\..", ERROR_ACCESS_DENIED},
+      {"C:\\Link", ERROR_ACCESS_DENIED},
+      {"C:\\here", ERROR_CURRENT_DIRECTORY},
+      {"D:\\Here", NO_ERROR},  // another drive's current directory is its root
+      {"Q:\\X", ERROR_INVALID_DRIVE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Os().DeleteDir(c.path), c.rc) << c.path;
+  EXPECT_FALSE(std::filesystem::exists(m_.Host("C/Outer")));
+  EXPECT_TRUE(std::filesystem::exists(m_.Host("C/Full/file.txt")));
+  EXPECT_TRUE(std::filesystem::is_directory(m_.Host("C/Target")));
+  EXPECT_TRUE(std::filesystem::is_directory(m_.Host("C/Here")));
+}
+
 TEST_F(FilesTest, OpenModesAndTimes) {
   File out;
   ASSERT_EQ(Os().OpenFile("C:\\Log.txt", "ab", &out), NO_ERROR);

@@ -21,6 +21,7 @@ class MachineServices final : public Env {
   ApiRet CopyFile(const std::string& from, const std::string& to, uint32_t option) override;
   ApiRet MoveReplace(const std::string& from, const std::string& to) override;
   ApiRet CreateDir(const std::string& path) override;
+  ApiRet DeleteDir(const std::string& path) override;
   ApiRet QueryPathInfo(const std::string& path, FileStatus* status) override;
   ApiRet SetFileTimes(const std::string& path, time_t accessTime, time_t modificationTime) override;
   ApiRet SetReadOnly(const std::string& path, bool readOnly) override;
@@ -65,6 +66,8 @@ class MachineServices final : public Env {
   ObjectHandle CreateObject(const std::string& className, const std::string& title,
                             const std::string& setup, const std::string& location,
                             uint32_t option) override;
+  ObjectHandle QueryObject(const std::string& objectId) override;
+  ApiRet DestroyObject(const std::string& objectId) override;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The Workplace Shell stand-in: WinCreateObject over the machine's object store.
+// The Workplace Shell stand-in: WinCreateObject, WinQueryObject and WinDestroyObject over the
+// machine's object store.
 #include "platform/workplace.h"
 
 #include <algorithm>
@@ -78,6 +79,46 @@ ObjectHandle MachineServices::CreateObject(const std::string& className, const s
     return true;
   });
   return stored ? result : 0;
+}
+
+ObjectHandle MachineServices::QueryObject(const std::string& objectId) {
+  if (objectId.empty()) return 0;
+  // No lock: writers replace the store with a rename, so a reader sees a whole store.
+  std::vector<DesktopObject> objects = LoadDesktopUnlocked(CurrentMachine().root).objects;
+  const DesktopObject* object = FindById(objects, objectId);
+  return object != nullptr ? object->handle : 0;
+}
+
+ApiRet MachineServices::DestroyObject(const std::string& objectId) {
+  if (objectId.empty()) return ERROR_FILE_NOT_FOUND;
+  std::lock_guard<std::mutex> guard(g_storeMutex);
+  ApiRet result = NO_ERROR;
+  const bool stored = ChangeDesktop(CurrentMachine().root, [&](DesktopStore& store) {
+    std::vector<DesktopObject>& objects = store.objects;
+    const DesktopObject* object = FindById(objects, objectId);
+    if (object == nullptr) {
+      result = ERROR_FILE_NOT_FOUND;
+      return false;
+    }
+    if (IsPredefinedObjectId(objectId)) {
+      result = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    // WinDestroyObject would take a folder's contents with it; here a folder goes only empty, so
+    // that objects somebody else put into it are never lost with it.
+    const bool holdsObjects = std::any_of(objects.begin(), objects.end(), [&](const auto& other) {
+      return other.location == objectId;
+    });
+    if (holdsObjects) {
+      result = ERROR_DIR_NOT_EMPTY;
+      return false;
+    }
+    const ObjectHandle handle = object->handle;
+    std::erase_if(objects, [&](const DesktopObject& o) { return o.handle == handle; });
+    return true;
+  });
+  if (!stored) return ERROR_WRITE_FAULT;
+  return result;
 }
 
 std::vector<DesktopObject> ReadDesktop(const std::string& machineDir) {

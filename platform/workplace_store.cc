@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,12 @@ std::vector<DesktopObject> PredefinedDesktopObjects() {
     objects.push_back(object);
   }
   return objects;
+}
+
+bool IsPredefinedObjectId(const std::string& objectId) {
+  static const std::vector<DesktopObject> predefined = PredefinedDesktopObjects();
+  return std::any_of(predefined.begin(), predefined.end(),
+                     [&](const DesktopObject& o) { return o.objectId == objectId; });
 }
 
 std::string FormatDesktopLine(const DesktopObject& o) {

@@ -19,6 +19,9 @@ namespace platform {
 // The objects every machine starts with, parents before children.
 std::vector<DesktopObject> PredefinedDesktopObjects();
 
+// Whether the object ID is one of the predefined objects' (compared exactly).
+bool IsPredefinedObjectId(const std::string& objectId);
+
 // One store line (without line end) for an object, and back. ParseDesktopLine returns false for a
 // line that does not hold six fields with a non-zero handle.
 std::string FormatDesktopLine(const DesktopObject& object);

@@ -103,6 +103,54 @@ TEST(Workplace, ExistingObjectIdFollowsTheOption) {
   EXPECT_EQ(Find(all, "<P>")->location, "<WP_INFO>");
 }
 
+// Given objects the installer made, DestroyObject should remove an object by its ID and nothing
+// else: never a predefined object, never a folder that still holds objects, and an ID that names
+// no object is reported as such.
+TEST(Workplace, DestroysByObjectId) {
+  ShellMachine machine;
+  ASSERT_NE(Os().CreateObject("WPFolder", "Box", "OBJECTID=<BOX>;", "<WP_DESKTOP>", 0), 0u);
+  const ObjectHandle program =
+      Os().CreateObject("WPProgram", "P", "EXENAME=x;OBJECTID=<P>", "<BOX>", 0);
+  ASSERT_NE(program, 0u);
+  ASSERT_NE(Os().CreateObject("WPShadow", "S", "SHADOWID=<WP_SYSTEM>;", "<BOX>", 0), 0u);
+  EXPECT_EQ(Os().QueryObject("<P>"), program);
+  EXPECT_EQ(Os().QueryObject("<p>"), 0u);  // object IDs are compared exactly
+  EXPECT_EQ(Os().QueryObject(""), 0u);
+
+  const struct {
+    const char* id;
+    ApiRet rc;
+  } steps[] = {
+      {"<BOX>", ERROR_DIR_NOT_EMPTY},  // holds <P> and a shadow without an ID
+      {"<P>", NO_ERROR},
+      {"<P>", ERROR_FILE_NOT_FOUND},
+      {"<BOX>", ERROR_DIR_NOT_EMPTY},  // the shadow is still in it
+      {"", ERROR_FILE_NOT_FOUND},
+      {"<WP_SYSTEM>", ERROR_ACCESS_DENIED},
+      {"<WP_DESKTOP>", ERROR_ACCESS_DENIED},
+      {"<WP_NOWHERE>", ERROR_ACCESS_DENIED},
+  };
+  for (const auto& step : steps) EXPECT_EQ(Os().DestroyObject(step.id), step.rc) << step.id;
+  auto all = ReadDesktop(machine.root());
+  EXPECT_EQ(Find(all, "<P>"), nullptr);
+  EXPECT_NE(Find(all, "<BOX>"), nullptr);
+  EXPECT_EQ(all.size(), PredefinedDesktopObjects().size() + 2);
+
+  // Once the shadow is moved out (as a user dragging it elsewhere would), the empty folder goes;
+  // its handle is never given out again.
+  const ObjectHandle box = Os().QueryObject("<BOX>");
+  ASSERT_NE(box, 0u);
+  ASSERT_TRUE(ChangeDesktop(machine.root(), [](DesktopStore& store) {
+    for (auto& o : store.objects) {
+      if (o.location == "<BOX>") o.location = "<WP_DESKTOP>";
+    }
+    return true;
+  }));
+  EXPECT_EQ(Os().DestroyObject("<BOX>"), NO_ERROR);
+  EXPECT_EQ(Os().QueryObject("<BOX>"), 0u);
+  EXPECT_GT(Os().CreateObject("WPFolder", "Box", "OBJECTID=<BOX>;", "<WP_DESKTOP>", 0), box);
+}
+
 // Titles and setup strings keep every character through the store, line breaks and tabs too.
 TEST(Workplace, StoreKeepsEveryCharacter) {
   ShellMachine machine;

@@ -1,0 +1,37 @@
+// A picture of a whole machine folder for tests that must show a machine came back to an earlier
+// state: every file's bytes and mode, every folder and its mode, and the desktop objects.
+//
+//   const MachineSnapshot fresh = SnapshotMachine(machine);
+//   ... install, uninstall ...
+//   EXPECT_EQ(SnapshotDifferences(fresh, SnapshotMachine(machine), {"C/CONFIG.QEB"}), "");
+#ifndef QUARIX_TESTING_MACHINE_SNAPSHOT_H_
+#define QUARIX_TESTING_MACHINE_SNAPSHOT_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quarix::testing {
+
+struct MachineSnapshot {
+  // Path relative to the machine folder ("C/VORN/readme.txt") -> "folder 0755" or
+  // "file 0644 " followed by the file's bytes (a link: "link " and its target).
+  std::map<std::string, std::string> entries;
+  // Each desktop object as the store writes it: handle, class, title, ID, location, setup.
+  std::vector<std::string> desktop;
+};
+
+// The desktop store's own files (desktop.db, desktop.lock) are not entries: the objects stand for
+// them, and a store rewritten with the same objects is the same desktop. Fails the test (Fail) when
+// the folder cannot be read.
+MachineSnapshot SnapshotMachine(const std::string& machineDir);
+
+// One line per difference ("only before: C/VORN", "only after: ...", "changed: C/CONFIG.SYS",
+// "desktop before: ...", "desktop after: ..."); empty when the two are the same. Entries equal to
+// or inside a path of `ignore` (relative, "/" separators) are not compared.
+std::string SnapshotDifferences(const MachineSnapshot& before, const MachineSnapshot& after,
+                                const std::vector<std::string>& ignore = {});
+
+}  // namespace quarix::testing
+
+#endif  // QUARIX_TESTING_MACHINE_SNAPSHOT_H_
