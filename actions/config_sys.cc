@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/config_sys_lock.h"
 #include "actions/config_sys_table.h"
 #include "core/install_log.h"
 #include "core/install_state.h"
@@ -104,27 +105,6 @@ std::string ByHand(const std::vector<Change>& changes) {
   return text;
 }
 
-// Owns the machine-wide semaphore that every installer takes around its CONFIG.SYS
-// read-modify-write, so that one edits the file as the other left it.
-class EditingSemaphore {
- public:
-  EditingSemaphore() {
-    platform::Env& os = platform::Os();
-    if (os.OpenMutexSem(kConfigSysSemaphore, &handle_) != platform::NO_ERROR) return;
-    owned_ = os.RequestMutexSem(handle_) == platform::NO_ERROR;
-  }
-  ~EditingSemaphore() {
-    if (handle_ == 0) return;
-    if (owned_) platform::Os().ReleaseMutexSem(handle_);
-    platform::Os().CloseMutexSem(handle_);
-  }
-  bool owned() const { return owned_; }
-
- private:
-  platform::MutexHandle handle_ = 0;
-  bool owned_ = false;
-};
-
 }  // namespace
 
 int EditConfigSys() {
@@ -135,9 +115,9 @@ int EditConfigSys() {
   if (!CollectChanges(state.header, &changes)) {
     reason = "a value is longer than 4,095 characters after expansion";
   }
-  EditingSemaphore semaphore;
+  ConfigSysLock lock;
   ConfigTable table;
-  if (reason == nullptr && !semaphore.owned()) reason = "it could not be locked for editing";
+  if (reason == nullptr && !lock.owned()) reason = "it could not be locked for editing";
   if (reason == nullptr) {
     RemoveStaleSideFiles(path);
     switch (ReadConfigSys(path, &table)) {

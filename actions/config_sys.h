@@ -4,10 +4,6 @@
 
 namespace quarix {
 
-// The machine-wide mutex semaphore every installer owns while it reads, changes and writes
-// CONFIG.SYS.
-inline constexpr char kConfigSysSemaphore[] = "\\SEM32\\QUARIX\\CONFIG.SYS";
-
 // Applies the header's CONFIG.SYS lists to configSysPath and records every line removed or added in
 // the install log. 0 written; 1 when the file was not changed, after a message (ReportError, so
 // the installation does not count as finished) that says why and lists the changes to make by
@@ -15,10 +11,11 @@ inline constexpr char kConfigSysSemaphore[] = "\\SEM32\\QUARIX\\CONFIG.SYS";
 //
 // Order: the whole lines of configLineList (each equal line taken out, the line appended), then the
 // SET entries, then the list-statement additions; see actions/config_sys_table.h for each
-// operation. The file is read, changed and written while kConfigSysSemaphore is owned, so
-// installers running at the same time edit it one after the other, each as the other left it. It
-// is never left half-written: the new text is written to a side file of this process and moved
-// into place in one step; side files that runs killed midway left behind are deleted first.
+// operation. The file is read, changed and written while the ConfigSysLock is owned
+// (actions/config_sys_lock.h), so installers running at the same time edit it one after the other,
+// each as the other left it. It is never left half-written: the new text is written to a side file
+// of this process and moved into place in one step; side files that runs killed midway left behind
+// are deleted first.
 //
 // The file is not changed (1) when it cannot be read or is beyond the table's limits (a line
 // longer than one read, more lines than the table holds, read and added together), when it is

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "actions/config_sys_lock.h"
 #include "actions/config_sys_table.h"
 #include "platform/env.h"
 
@@ -62,6 +63,11 @@ bool UndoEdit(const Edit& edit, std::vector<std::string>* lines,
 bool UndoConfigSysEdits(const std::string& path, const std::vector<ConfigSysRecord>& records,
                         bool dryRun, std::vector<ConfigSysUndoStep>* steps) {
   if (records.empty()) return true;
+  ConfigSysLock lock;
+  if (!lock.owned()) {
+    steps->push_back({ConfigSysUndoStep::kNotLocked, path});
+    return false;
+  }
   ConfigTable table;
   if (ReadConfigSys(path, &table) != 0) {
     steps->push_back({ConfigSysUndoStep::kNotRead, path});

@@ -28,9 +28,10 @@ struct ConfigSysUndoStep {
     kNotFound,    // an added line is no longer in the file (changed or taken out since); left
     kNotRead,     // the file cannot be read, or is beyond the editor's limits; nothing changed
     kNotWritten,  // the file cannot be written (read-only, disk full); nothing changed
+    kNotLocked,   // another program's edit could not be waited for; nothing changed
   };
   Kind kind;
-  std::string line;  // the line; the file's path for kNotRead and kNotWritten
+  std::string line;  // the line; the file's path for kNotRead, kNotWritten and kNotLocked
 };
 
 // Undoes the records of the file at path (an OS/2 path) in one read-modify-write: the file is read
@@ -42,8 +43,8 @@ struct ConfigSysUndoStep {
 //
 // Appends one step per line handled to *steps, in the order the edits were undone. True when every
 // record was undone (or would be); false when something was left (kNotFound, kNotRead,
-// kNotWritten). Callers that must keep other writers of the file out take their lock around the
-// whole call.
+// kNotWritten, kNotLocked). The whole call runs while the ConfigSysLock is owned, as the editor's
+// does, so an installer running at the same time edits the file before or after, never between.
 bool UndoConfigSysEdits(const std::string& path, const std::vector<ConfigSysRecord>& records,
                         bool dryRun, std::vector<ConfigSysUndoStep>* steps);
 

@@ -40,8 +40,8 @@ std::vector<ConfigSysRecord> RecordsOf(const std::string& logText) {
 }
 
 std::string Describe(const std::vector<Step>& steps) {
-  static const char* const kinds[] = {"out",       "back",     "appended",
-                                      "not found", "not read", "not written"};
+  static const char* const kinds[] = {"out",      "back",        "appended",  "not found",
+                                      "not read", "not written", "not locked"};
   std::string out;
   for (const Step& s : steps) out += std::string(kinds[s.kind]) + ": " + s.line + "\n";
   return out;

@@ -40,6 +40,10 @@ void Report(const std::string& file, const ConfigSysUndoStep& step, UndoReport* 
       report->Add(Outcome::kLeft, file + " cannot be written (read-only, or the disk is full): " +
                                       "its lines stay as they are");
       break;
+    case ConfigSysUndoStep::kNotLocked:
+      report->Add(Outcome::kLeft,
+                  file + " could not be locked for editing: its lines stay as " + "they are");
+      break;
   }
 }
 
