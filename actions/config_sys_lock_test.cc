@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
+#include "testing/wait.h"
 
 namespace quarix {
 namespace {
@@ -44,8 +46,18 @@ const Writer kWriters[] = {
 
 const std::string kBefore = "A\r\nX=1\r\n";
 
-// Given another program that owns the lock, each writer should wait for it, leaving the file as it
-// is meanwhile, and change the file once the lock is released.
+// Tells when the writer asks for the lock, before it blocks on it.
+class WatchedRequest : public platform::EnvWrapper {
+ public:
+  platform::ApiRet RequestMutexSem(platform::MutexHandle handle) override {
+    requested = true;
+    return target().RequestMutexSem(handle);
+  }
+  std::atomic<bool> requested = false;
+};
+
+// Given another program that owns the lock, each writer should ask for it and wait, leaving the
+// file as it is meanwhile, and change the file once the lock is released.
 TEST(ConfigSysLock, WritersWaitForTheOwner) {
   for (const Writer& writer : kWriters) {
     SCOPED_TRACE(writer.name);
@@ -54,12 +66,23 @@ TEST(ConfigSysLock, WritersWaitForTheOwner) {
     platform::MutexHandle other = 0;
     ASSERT_EQ(platform::Os().OpenMutexSem(kConfigSysSemaphore, &other), platform::NO_ERROR);
     ASSERT_EQ(platform::Os().RequestMutexSem(other), platform::NO_ERROR);
+    WatchedRequest watched;
+    std::atomic<bool> done = false;
     bool changed = false;
-    std::thread thread([&] { changed = writer.write(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), kBefore);
-    EXPECT_EQ(platform::Os().ReleaseMutexSem(other), platform::NO_ERROR);
-    thread.join();
+    {
+      platform::ScopedEnv scope(&watched);
+      std::thread thread([&] {
+        changed = writer.write();
+        done = true;
+      });
+      EXPECT_TRUE(quarix::testing::WaitFor([&] { return watched.requested.load(); }));
+      // A lock that does not hold would let the writer finish within this time.
+      EXPECT_FALSE(
+          quarix::testing::WaitFor([&] { return done.load(); }, std::chrono::milliseconds(200)));
+      EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), kBefore);
+      EXPECT_EQ(platform::Os().ReleaseMutexSem(other), platform::NO_ERROR);
+      thread.join();
+    }
     EXPECT_EQ(platform::Os().CloseMutexSem(other), platform::NO_ERROR);
     EXPECT_TRUE(changed);
     EXPECT_NE(ReadHostFile(machine.DriveC("CONFIG.SYS")), kBefore);
