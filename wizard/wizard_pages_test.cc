@@ -210,6 +210,19 @@ class WizardPagesTest : public ::testing::Test {
   std::string Log() {
     return quarix::testing::ReadHostFile(machine_->HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG"));
   }
+  // Runs the wizard on this thread while `user` acts on its own; the user's thread has ended when
+  // this returns the wizard's exit code.
+  int RunWithUser(const std::function<void(User&)>& user) {
+    int result = -1;
+    {
+      pm::testing::UserThread thread([&] {
+        User u;
+        user(u);
+      });
+      result = RunWizardPages();
+    }
+    return result;
+  }
   // The pages from welcome to the progress page, Express, without FTP.
   void ToProgressPage(User& user) {
     user.Click(330, 371);
@@ -234,8 +247,7 @@ TEST_F(WizardPagesTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   int phaseAfterExit = -1;
   bool pageStayed = false;
   std::string question;
-  pm::testing::UserThread user([&] {
-    User u;
+  const int result = RunWithUser([&](User& u) {
     ToProgressPage(u);
     if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
     u.Click(340, 258);
@@ -246,7 +258,7 @@ TEST_F(WizardPagesTest, ExitDuringTheRunOnlyRequestsTheAbort) {
     question = u.Answer(pm::MBID_NO);
     u.Click(341, 371);
   });
-  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_EQ(result, kExitNormal);
   EXPECT_TRUE(pageStayed);
   EXPECT_EQ(phaseAfterExit, kPhaseAborted);
   EXPECT_EQ(question, "Do you wish to delete the files that were already copied?");
@@ -265,8 +277,7 @@ TEST_F(WizardPagesTest, ExitAfterTheExtractionDoesNothing) {
   testUi_.HoldRun(TestUi::kAtEnd);
   bool pageStayed = false;
   int phaseAfterExit = -1;
-  pm::testing::UserThread user([&] {
-    User u;
+  const int result = RunWithUser([&](User& u) {
     ToProgressPage(u);
     if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
     u.Click(340, 258);
@@ -275,7 +286,7 @@ TEST_F(WizardPagesTest, ExitAfterTheExtractionDoesNothing) {
     testUi_.ReleaseRun();
     u.Click(341, 371);
   });
-  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_EQ(result, kExitNormal);
   EXPECT_TRUE(pageStayed);
   EXPECT_EQ(phaseAfterExit, kPhaseFinished);
   EXPECT_TRUE(testUi_.messages().empty()) << testUi_.messages().front();
@@ -294,8 +305,7 @@ TEST_F(WizardPagesTest, ViewerClosedWhileTheRunWorks) {
   s.webVersion = "7.2.0";
   testUi_.HoldRun();
   bool nextEnabledAfterViewer = true;
-  pm::testing::UserThread user([&] {
-    User u;
+  const int result = RunWithUser([&](User& u) {
     u.Click(334, 359);
     const pm::HWND viewer =
         FindIdle([](const pm::WindowInfo& w) { return !w.isDialog && w.text == "readme.txt"; });
@@ -315,7 +325,7 @@ TEST_F(WizardPagesTest, ViewerClosedWhileTheRunWorks) {
     testUi_.ReleaseRun();
     u.Click(341, 371);
   });
-  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_EQ(result, kExitNormal);
   EXPECT_FALSE(nextEnabledAfterViewer);
   EXPECT_TRUE(testUi_.messages().empty()) << testUi_.messages().front();
 }
@@ -339,14 +349,13 @@ TEST_F(WizardPagesTest, UpdateCheckThatEndedBeforeItsPageOpened) {
     s.updateCheckRunning = true;  // the check clears it only after its send returns
     s.pageIndex = c.setByCheck;
     bool backEnabledOn332 = false;
-    pm::testing::UserThread user([&] {
-      User u;
+    const int result = RunWithUser([&](User& u) {
       u.Page(c.next);
       u.Click(c.next, 370);
       backEnabledOn332 = u.Enabled(332, 370);
       u.Click(332, 258);
     });
-    EXPECT_EQ(RunWizardPages(), kExitNormal);
+    EXPECT_EQ(result, kExitNormal);
     EXPECT_EQ(s.newerVersionFound, c.newer);
     EXPECT_EQ(s.noUpdateOffered, !c.newer);
     EXPECT_FALSE(s.updateCheckRunning);
@@ -361,15 +370,14 @@ TEST_F(WizardPagesTest, UpdateCheckThatEndedBeforeItsPageOpened) {
 TEST_F(WizardPagesTest, UpdateCheckRunsAndEnds) {
   MakeDefault();
   State().ftpAvailable = true;
-  pm::testing::UserThread user([&] {
-    User u;
+  const int result = RunWithUser([&](User& u) {
     u.Click(330, 371);
     u.Click(331, 361);
     u.Click(331, 371);
     u.Click(332, 371);  // checking is preselected
     u.Click(336, 258);
   });
-  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_EQ(result, kExitNormal);
   EXPECT_TRUE(State().noUpdateOffered);
   EXPECT_FALSE(State().updateCheckRunning);
 }
@@ -385,13 +393,7 @@ TEST_F(WizardPagesTest, FatalResultsEndTheWizardWithTheirCode) {
 
   // No package 1: the run stops after its section header; no "<End>" is written.
   Make({{MakeZip({{"license.txt", "terms"}, kDriverTable}), 2}});
-  {
-    pm::testing::UserThread user([&] {
-      User u;
-      ToProgressPage(u);
-    });
-    EXPECT_EQ(RunWizardPages(), kExitNoMarker);
-  }
+  EXPECT_EQ(RunWithUser([&](User& u) { ToProgressPage(u); }), kExitNoMarker);
   EXPECT_EQ(testUi_.messages(),
             (std::vector<std::string>{"Could not find ZIP header in executable."}));
   EXPECT_EQ(Log().find("<End>"), std::string::npos);
@@ -400,13 +402,7 @@ TEST_F(WizardPagesTest, FatalResultsEndTheWizardWithTheirCode) {
   // No log: the run cannot record the installation.
   MakeDefault();
   State().logPath = "C:\\NOWHERE\\QUARIX.LOG";
-  {
-    pm::testing::UserThread user([&] {
-      User u;
-      ToProgressPage(u);
-    });
-    EXPECT_EQ(RunWizardPages(), kExitSystem);
-  }
+  EXPECT_EQ(RunWithUser([&](User& u) { ToProgressPage(u); }), kExitSystem);
   EXPECT_EQ(testUi_.messages(),
             (std::vector<std::string>{
                 "Log file \"C:\\NOWHERE\\QUARIX.LOG\" open failed! Installation aborted!"}));
@@ -417,15 +413,14 @@ TEST_F(WizardPagesTest, FatalResultsEndTheWizardWithTheirCode) {
 TEST_F(WizardPagesTest, EnterAndEscapeDoNotLeaveAPage) {
   MakeDefault();
   bool stayed = false;
-  pm::testing::UserThread user([&] {
-    User u;
+  const int result = RunWithUser([&](User& u) {
     const pm::HWND page = u.Page(330);
     pm::testing::PressKey(page, pm::VK_ENTER);
     pm::testing::PressKey(page, pm::VK_ESC);
     stayed = u.Page(330) == page;
     pm::WinPostMsg(page, pm::WM_CLOSE, 0, 0);
   });
-  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_EQ(result, kExitNormal);
   EXPECT_TRUE(stayed);
   EXPECT_EQ(State().pageIndex, 0);
 }
