@@ -21,7 +21,6 @@ inline constexpr pm::ULONG kFirstChoice = 362;
 inline constexpr pm::ULONG kSecondChoice = 363;
 inline constexpr pm::ULONG kChoice364 = 364;
 inline constexpr pm::ULONG kChoice365 = 365;
-inline constexpr pm::ULONG kRebootLater = 368;  // 341
 inline constexpr pm::ULONG kChoiceGroup = 373;
 
 }  // namespace quarix

@@ -382,6 +382,37 @@ TEST_F(WizardPagesTest, UpdateCheckRunsAndEnds) {
   EXPECT_FALSE(State().updateCheckRunning);
 }
 
+// Given the licence page, it should show license.txt of package 0 and delete the file; accepted and
+// visited again, its box should be checked.
+TEST_F(WizardPagesTest, LicencePageShowsTheLicenceAndRemembersTheBox) {
+  MakeDefault();
+  std::string shown;
+  bool fileLeft = true;
+  bool checkedFirst = true, checkedAgain = false;
+  auto checked = [](pm::HWND page) {
+    return pm::WinSendDlgItemMsg(page, 361, pm::BM_QUERYCHECK, 0, 0) == 1;
+  };
+  const int result = RunWithUser([&](User& u) {
+    u.Click(330, 371);
+    const pm::HWND page = u.Page(331);
+    char text[64] = {};
+    pm::WinQueryDlgItemText(page, 360, sizeof text, text);
+    shown = text;
+    fileLeft = machine_->Exists("C/license.txt");
+    checkedFirst = checked(page);
+    u.Click(331, 361);
+    u.Click(331, 371);
+    u.Click(336, 370);
+    checkedAgain = checked(u.Page(331));
+    u.Click(331, 258);
+  });
+  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(shown, "terms\r\n");
+  EXPECT_FALSE(fileLeft);
+  EXPECT_FALSE(checkedFirst);
+  EXPECT_TRUE(checkedAgain);
+}
+
 // Given runs and pages that cannot go on, the wizard should end at once with their exit code.
 TEST_F(WizardPagesTest, FatalResultsEndTheWizardWithTheirCode) {
   // No package 0: the welcome page's display check cannot take its table.
