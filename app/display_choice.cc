@@ -52,4 +52,6 @@ bool AttachDisplay(std::string* error) {
   return false;
 }
 
+int FinishDisplay(int exitCode) { return quarix_display::FinishScriptDisplay(exitCode); }
+
 }  // namespace quarix

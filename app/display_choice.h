@@ -20,6 +20,11 @@ namespace quarix {
 // before the window system is used.
 bool AttachDisplay(std::string* error);
 
+// The exit code the program ends with, given the one it would end with: a script display whose
+// script has lines the program never reached says so on stderr and makes the code non-zero
+// (display/display.h). Any thread; call once, as the process ends.
+int FinishDisplay(int exitCode);
+
 }  // namespace quarix
 
 #endif  // QUARIX_APP_DISPLAY_CHOICE_H_

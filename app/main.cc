@@ -2,22 +2,30 @@
 
 #include <cstdio>
 
+#include "app/display_choice.h"
 #include "app/startup.h"
 #include "platform/process.h"
+#include "wizard/worker_thread.h"
 
 namespace {
 
 // How the process ends when the layer asks for it (a restart through DOS$, a display script that
-// cannot go on): the streams are flushed, as the system writes its buffers to disk, and no
-// destructor or exit handler runs, since other threads may still be blocked for good.
+// cannot go on), and when a worker thread still runs: the streams are flushed, as the system writes
+// its buffers to disk, and no destructor or exit handler runs, since other threads may still be
+// blocked for good or still use what they would tear down.
 [[noreturn]] void EndNow(int exitCode) {
   std::fflush(nullptr);
   _exit(exitCode);
 }
 
+[[noreturn]] void EndOnRequest(int exitCode) { EndNow(quarix::FinishDisplay(exitCode)); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetProcessEnd(EndNow);
-  return quarix::InstallerMain(argc, argv);
+  platform::SetProcessEnd(EndOnRequest);
+  const int exitCode = quarix::FinishDisplay(quarix::InstallerMain(argc, argv));
+  // The wizard may end while its text viewer is still open or its update check still runs.
+  if (quarix::RunningWorkers() > 0) EndNow(exitCode);
+  return exitCode;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/free_space.h"  // QueryFreeMegabytes, for the free-space rule
+
 namespace quarix {
 
 // Runs the installer and returns the exit code the process ends with (core/exit_codes.h): 0 at the
@@ -16,8 +18,6 @@ int InstallerMain(int argc, char** argv);
 uint32_t QueryOsLevel();
 // Sets bootDrive and the first character of the boot-drive paths; returns the system call's result.
 uint32_t QueryBootDrive();
-// Free space of a drive by number (1 = A:) in whole MiB, 0 when it cannot be queried.
-uint32_t QueryFreeMegabytes(uint32_t drive);
 // Loads the FTP library and resolves its "ftpget": sets ftpAvailable and ftpGetEntry when both
 // succeed (the library then stays loaded for the update check); otherwise leaves them unset and
 // frees a library that loaded without the entry.

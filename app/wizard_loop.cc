@@ -4,12 +4,12 @@
 #include <string>
 
 #include "app/display_choice.h"
-#include "core/exit_codes.h"
 #include "core/install_state.h"
 #include "core/install_ui.h"
 #include "platform/env.h"
 #include "pm/pm.h"
 #include "resources/resources.h"
+#include "wizard/wizard_dlg_proc.h"
 #include "wizard/wizard_ui.h"
 
 namespace quarix {
@@ -36,18 +36,10 @@ bool StartWindowSystem() {
 
 int RunWizardLoop() {
   InstallState& state = State();
-  constexpr pm::ULONG kFirstPage = 330;
-  // Each page is a new run of the same dialog procedure over dialog 330 + pageIndex; a page ends
-  // the wizard with 1. Until the wizard's own page procedure is built, the pages run with the
-  // default dialog procedure.
-  for (;;) {
-    pm::ULONG result = pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0,
-                                     kFirstPage + state.pageIndex, nullptr);
-    if (result == 1 || result == pm::DID_ERROR) break;
-  }
+  const int exitCode = RunWizardPages();
   pm::WinDestroyMsgQueue(state.messageQueue);
   pm::WinTerminate(state.anchorBlock);
-  return kExitNormal;
+  return exitCode;
 }
 
 }  // namespace quarix

@@ -11,8 +11,9 @@ namespace quarix {
 // instead, and returns false (the program then ends with exit code 1). Main thread only.
 bool StartWindowSystem();
 
-// Shows dialog 330 + pageIndex until a page ends the wizard (result 1) or a dialog cannot be shown
-// (DID_ERROR), then releases the queue and anchor block. Returns the exit code. Main thread only.
+// Runs the wizard's pages (RunWizardPages) until a page ends the wizard, then releases the queue
+// and anchor block. Returns the exit code: 0, or the code of a page or install run that could not
+// go on, after its message. Main thread only.
 int RunWizardLoop();
 
 }  // namespace quarix

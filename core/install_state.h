@@ -99,6 +99,10 @@ struct InstallState {
   bool licenseAccepted = false;
   bool checkForUpdates = true;
   std::atomic<bool> updateCheckRunning{false};
+  // The wizard started an update check and has not yet moved on from its end (wizard thread only):
+  // page 332 opens in its waiting form while this is set, also when the check ended before the
+  // page could open.
+  bool updateCheckPending = false;
   std::atomic<bool> newerVersionFound{false};
   std::atomic<bool> noUpdateOffered{false};
   bool keepCurrentVersion = false;
@@ -107,6 +111,13 @@ struct InstallState {
   int32_t sliderLength = 0;
   std::string browseDir = "C:\\";
   int driveNumbers[24] = {};
+  // The text viewer's window is open: the release-notes button stays disabled, so there is only
+  // ever one viewer. Set by the wizard when it starts the viewer; cleared by the viewer thread just
+  // before it reports that its window has closed.
+  std::atomic<bool> viewerOpen{false};
+  // The exit code the wizard ends the process with: 0, or the code of a page or an install run that
+  // could not go on (core/exit_codes.h), set just before the wizard is ended for it.
+  std::atomic<int> wizardExitCode{0};
 
   // Update check.
   bool ftpAvailable = false;

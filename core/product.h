@@ -1,6 +1,7 @@
 // What the installer knows of the product it carries besides its header: names, the built-in
 // version, the paths on the boot drive (written with drive C:, whose letter is replaced by the boot
-// drive's at start-up), the product's runtime module and setup command, and the wizard's texts.
+// drive's at start-up), the product's runtime module and setup command, the auxiliary files of
+// package 0, and the wizard's texts.
 #ifndef QUARIX_CORE_PRODUCT_H_
 #define QUARIX_CORE_PRODUCT_H_
 
@@ -34,6 +35,32 @@ inline constexpr char kOptionUtility[] = "vxoption.exe";
 inline constexpr char kSetupDirectory[] = "%USERPATH%\\disk";
 inline constexpr char kSetupParametersUnattended[] = "/c %USERPATH%\\disk\\setup.cmd qeb /u";
 inline constexpr char kSetupParametersWizard[] = "/c %USERPATH%\\disk\\setup.cmd qeb ";
+
+// Files of package 0 that the wizard takes one at a time into the boot drive's root and deletes
+// after use: the licence shown on its page, and the product description the viewer shows.
+inline constexpr char kLicenceFile[] = "license.txt";
+inline constexpr char kReadmeFile[] = "readme.txt";
+
+// The wizard's texts that the code sets (expanded where they hold variables).
+inline constexpr char kWelcomeTitle[] = "Welcome to %PRODUCT% %WEB_VER%";
+inline constexpr char kAbortHint[] = "Press \"Exit Installation\" to Abort.";
+// The update page while the check runs.
+inline constexpr char kUpdateWaitTitle[] = "Getting Information from Marowin";
+inline constexpr char kUpdateWaitText[] = "Please wait while Marowin Software is contacted...";
+// The newer-version page.
+inline constexpr char kNewerVersionText[] =
+    "The version of %PRODUCT% that you have is not the most recent version.  %PRODUCT% %WEB_VER% "
+    "was released on %WEB_DATE%. Marowin Software recommends you use this new version as it "
+    "includes numerous new features and enhancements.";
+inline constexpr char kNewerVersionHint[] =
+    "If you would like to get version %WEB_VER%, click \"Select download site and install new "
+    "version\" then \"Next >>\"";
+// The download sites, top to bottom.
+inline constexpr const char* kDownloadSiteLabels[4] = {"%WEB_LOCATION1%", "%WEB_LOCATION2%",
+                                                       "%WEB_LOCATION3%", "%WEB_LOCATION4%"};
+// The question after an install run that did not finish.
+inline constexpr char kDeleteCopiedQuestion[] =
+    "Do you wish to delete the files that were already copied?";
 
 }  // namespace quarix::product
 

@@ -1,5 +1,7 @@
 #include "display/display.h"
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -9,6 +11,10 @@
 #include "pm/display.h"
 
 namespace quarix_display {
+
+namespace {
+std::atomic<ScriptDisplay*> g_script{nullptr};
+}  // namespace
 
 Transcript* AttachTranscript(const std::string& path, std::string* error) {
   auto* transcript = new Transcript;
@@ -42,8 +48,20 @@ bool AttachScriptDisplay(const std::string& path, std::chrono::milliseconds time
   options.transcript = transcript;
   options.endProcess = endProcess;
   auto* display = new ScriptDisplay(std::move(lines), options);
+  g_script = display;
   display->Start();
   return true;
+}
+
+int FinishScriptDisplay(int exitCode) {
+  const ScriptDisplay* script = g_script;
+  if (script == nullptr || script->failed()) return exitCode;
+  const ScriptLine* line = script->FirstUnreachedLine();
+  if (line == nullptr) return exitCode;
+  std::fprintf(stderr, "quarix: %s:%d: never reached: %s\n", script->name().c_str(), line->number,
+               line->text.c_str());
+  std::fflush(stderr);
+  return exitCode != 0 ? exitCode : kScriptUnfinished;
 }
 
 }  // namespace quarix_display

@@ -29,6 +29,14 @@ bool AttachScriptDisplay(const std::string& path, std::chrono::milliseconds time
                          Transcript* transcript, void (*endProcess)(int exitCode),
                          std::string* error);
 
+// The exit code of a program that runs a script display: a script with lines it never reached (the
+// program ended before their windows came) says on stderr "quarix: FILE:LINE: never reached: TEXT"
+// for the first of them, and the code becomes kScriptUnfinished unless it was already not 0. A
+// script that failed has said why already and changes nothing; so does the absence of a script.
+// Any thread, also while the display's thread still runs.
+inline constexpr int kScriptUnfinished = 6;
+int FinishScriptDisplay(int exitCode);
+
 }  // namespace quarix_display
 
 #endif  // QUARIX_DISPLAY_DISPLAY_H_

@@ -85,6 +85,11 @@ void ScriptDisplay::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+const ScriptLine* ScriptDisplay::FirstUnreachedLine() const {
+  const size_t reached = reached_;
+  return reached < lines_.size() ? &lines_[reached] : nullptr;
+}
+
 bool ScriptDisplay::WaitUntilDone() {
   while (state_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return state_ == 1;
@@ -163,7 +168,9 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
     return control != pm::NULLHANDLE && pm::WinIsWindowEnabled(control) &&
            pm::WinIsWindowVisible(control);
   };
+  // Called just before the line's action: from here on the line counts as reached.
   auto log = [&] {
+    reached_ = static_cast<size_t>(&line - lines_.data()) + 1;
     if (options_.transcript) options_.transcript->Log("script " + line.text);
   };
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -42,6 +43,13 @@ class ScriptDisplay {
   void Stop();
   // Waits until every line has been carried out (true) or the script failed (false).
   bool WaitUntilDone();
+  // The first line whose action has not begun, or null when every line has been reached. A line is
+  // reached when its window is up and its action starts, so a program that ends because of the
+  // script's last action still counts it as reached. Any thread.
+  const ScriptLine* FirstUnreachedLine() const;
+  // The script could not go on and has said so.
+  bool failed() const { return state_ == 2; }
+  const std::string& name() const { return options_.name; }
 
  private:
   void Run();
@@ -52,7 +60,8 @@ class ScriptDisplay {
   Options options_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<int> state_{0};  // 0 running, 1 lines done, 2 failed
+  std::atomic<int> state_{0};       // 0 running, 1 lines done, 2 failed
+  std::atomic<size_t> reached_{0};  // lines whose action has begun
 };
 
 }  // namespace quarix_display

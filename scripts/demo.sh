@@ -3,12 +3,26 @@
 # the installation did: the files of drive C:, the install log section, the CONFIG.SYS
 # changes and the desktop objects. The installer's own output comes last.
 #
+#   scripts/demo.sh            unattended (/U)
+#   scripts/demo.sh --wizard   the wizard instead, from welcome to finish, driven by a
+#                              script on the headless display; its transcript comes first
+#                              (every page shown, text set, button enabled or disabled,
+#                              message box and script action), so the pages can be followed
+#                              without X11
+#
 # QUARIX_BUILD: build folder (default build/). QUARIX_DEMO_PCI: "fixture" (default: a PCI
 # bus with a display adapter the demo driver table supports) or "host" (this machine's bus).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARIX_BUILD:-$root/build}
 pci=${QUARIX_DEMO_PCI:-fixture}
+wizard=0
+for arg in "$@"; do
+  case "$arg" in
+    --wizard) wizard=1 ;;
+    *) echo "usage: demo.sh [--wizard]" >&2; exit 2 ;;
+  esac
+done
 
 "$root/scripts/deps.sh"
 # Only the programs the demo needs (the setup command file runs in quarix-cmd); the
@@ -45,10 +59,60 @@ section "Demo machine"
 "$build/quarix-machine" show "$machine"
 
 # The installation runs first; its output is kept and shown at the end.
-set +e
-output=$(QUARIX_MACHINE="$machine" QUARIX_DISPLAY=none "$installer" /U 2>&1)
-status=$?
-set -e
+if [ "$wizard" = 1 ]; then
+  # The user's part, one action a line (display/script.h): the release notes opened and
+  # closed, the licence accepted, the update check made, a custom installation into
+  # C:\VORN after a look around the destination page, the driver activated, reboot later.
+  script=$build/demo-wizard.script
+  transcript=$build/demo-wizard.transcript
+  cat > "$script" <<'SCRIPT'
+expect 330
+click 359
+close
+expect 330
+click 371
+expect 331
+check 361 1
+click 371
+expect 332
+check 362 1
+click 371
+expect 336
+check 363 1
+click 371
+expect 337
+open 366 OS2
+open 366 ..
+type 367 C:\VORN
+click 371
+expect 338
+check 362 1
+click 371
+expect 339
+click 371
+expect 341
+check 368 1
+click 371
+SCRIPT
+  rm -f "$transcript"
+  set +e
+  output=$(QUARIX_MACHINE="$machine" QUARIX_DISPLAY="script:$script" \
+    QUARIX_TRANSCRIPT="$transcript" "$installer" 2>&1)
+  status=$?
+  set -e
+  section "Wizard transcript (QUARIX_TRANSCRIPT, script $script)"
+  # The progress slider's moves are folded into one line.
+  awk '/^arm 369 / { if (!arms) first = $3; last = $3; arms++; next }
+       arms { printf "arm 369 %s .. %s (%d moves)\n", first, last, arms; arms = 0 }
+       { print }
+       END { if (arms) printf "arm 369 %s .. %s (%d moves)\n", first, last, arms }' \
+    "$transcript"
+else
+  set +e
+  output=$(QUARIX_MACHINE="$machine" QUARIX_DISPLAY=none "$installer" /U 2>&1)
+  status=$?
+  set -e
+fi
 
 section "Files on drive C: after the installation"
 (cd "$machine/C" && find . -mindepth 1 | LC_ALL=C sort | sed -e 's|^\./||' -e 's|[^/]*/|  |g')
@@ -72,6 +136,11 @@ fi
 section "Desktop objects (quarix-machine desktop)"
 "$build/quarix-machine" desktop "$machine"
 
-section "Installer output (vorn-setup.exe /U, exit code $status)"
+if [ "$wizard" = 1 ]; then
+  section "Installer output (vorn-setup.exe in wizard mode, exit code $status)"
+  [ -n "$output" ] || output="(none: in wizard mode every message is a message box)"
+else
+  section "Installer output (vorn-setup.exe /U, exit code $status)"
+fi
 printf '%s\n' "$output"
 exit "$status"

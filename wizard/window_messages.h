@@ -12,9 +12,14 @@ inline constexpr pm::ULONG UM_PROGRESS = pm::WM_USER;
 inline constexpr pm::ULONG UM_RUN_DONE = pm::WM_USER + 1;
 // The text viewer's window has closed.
 inline constexpr pm::ULONG UM_VIEWER_CLOSED = pm::WM_USER + 2;
+// The install run could not go on (its log or a package's archive marker is missing) and did not
+// report its end with UM_RUN_DONE: the wizard ends at once with wizardExitCode, which the run
+// thread set before it sent this.
+inline constexpr pm::ULONG UM_RUN_FAILED = pm::WM_USER + 3;
 
 // Controls of the pages that others than the page itself act on.
 inline constexpr pm::ULONG kExitButton = 258;  // "Exit Installation"
+inline constexpr pm::ULONG kNextButton = 371;  // "Next >>"
 inline constexpr pm::ULONG kStatusText = 358;  // the progress page's status line
 
 }  // namespace quarix

@@ -1,6 +1,7 @@
 #include "wizard/wizard_ui.h"
 
 #include "core/install_state.h"
+#include "core/product.h"
 #include "pm/pm.h"
 #include "wizard/overwrite_dialog.h"
 #include "wizard/window_messages.h"
@@ -36,7 +37,7 @@ void WizardUi::RunStarted() {
 }
 
 void WizardUi::PackageStarted() {
-  pm::WinSetDlgItemText(State().wizardWindow, kStatusText, "Press \"Exit Installation\" to Abort.");
+  pm::WinSetDlgItemText(State().wizardWindow, kStatusText, product::kAbortHint);
 }
 
 void WizardUi::ProgressChanged() {
@@ -46,6 +47,10 @@ void WizardUi::ProgressChanged() {
 
 void WizardUi::RunDone() {
   pm::WinSendMsg(State().wizardWindow, UM_RUN_DONE, 0, 0);
+  ReleaseRunThreadQueue();
+}
+
+void ReleaseRunThreadQueue() {
   if (t_queue != 0) pm::WinDestroyMsgQueue(t_queue);
   if (t_anchor != 0) pm::WinTerminate(t_anchor);
   t_queue = 0;

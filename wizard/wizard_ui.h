@@ -28,6 +28,10 @@ class WizardUi : public InstallUi {
   void RunDone() override;
 };
 
+// Releases the queue and anchor block that RunStarted created for the calling thread, if any: the
+// end of a run thread whose run stopped without RunDone.
+void ReleaseRunThreadQueue();
+
 }  // namespace quarix
 
 #endif  // QUARIX_WIZARD_WIZARD_UI_H_

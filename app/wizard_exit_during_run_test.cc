@@ -1,0 +1,131 @@
+// Exit while the install run works, through the script display: the run waits inside its package
+// until the abort has been requested, so the script's click comes while installPhase is 1, however
+// fast the machine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/exit_codes.h"
+#include "core/install_state.h"
+#include "display/script.h"
+#include "display/script_display.h"
+#include "display/transcript.h"
+#include "pm/display.h"
+#include "pm/pm.h"
+#include "pm/testing.h"
+#include "resources/resources.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_dir.h"
+#include "testing/wait.h"
+#include "testing/zip.h"
+#include "wizard/wizard_dlg_proc.h"
+#include "wizard/wizard_ui.h"
+#include "wizard/worker_thread.h"
+
+namespace quarix {
+namespace {
+
+using quarix::testing::MakeZip;
+
+// The wizard's user side whose run, once its package has started, waits until Exit has turned
+// installPhase to 2 (at most ten seconds), and then extracts as usual.
+class WaitForExitUi : public WizardUi {
+ public:
+  void PackageStarted() override {
+    WizardUi::PackageStarted();
+    phaseWhileWaiting_ = State().installPhase;
+    quarix::testing::WaitFor([] { return State().installPhase == kPhaseAborted; });
+  }
+  int phaseWhileWaiting_ = -1;
+};
+
+// Given the script pressing Exit on the progress page while the run works, the page should stay
+// and the run go on to its end: the abort is reported, the clean-up question answered Yes deletes
+// the copied files, and the finish page follows.
+TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
+  pm::testing::UseTestMachine();
+  quarix::testing::InstallerMachine machine(
+      {{MakeZip({{"license.txt", "terms"}, {"driver.tab", "0 5A3E:0101 X ; VORN\r\n"}}), 2},
+       {MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}), 2}},
+      {.ini = "oemhlp = pci.txt\nftpapi = no\n"});
+  machine.Write("pci.txt", "00:02.0 01015a3e 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+  InstallState& s = State();
+  s.unattended = false;
+  s.header = {.productName = "Test Product",
+              .version = "1.0",
+              .caption = "Installing Test Product",
+              .installRoot = "C:\\",
+              .pictureWidth = 100,
+              .pictureHeight = 275,
+              .packageCount = 2,
+              .loaded = true};
+  s.runSetup = false;
+  s.logFile.Close();  // the run opens the machine's log
+  WaitForExitUi ui;
+  quarix::testing::ScopedUi scope(&ui);
+  RegisterInstallerResources();
+
+  quarix::testing::TempDir dir;
+  const std::string transcriptPath = dir.path + "/transcript";
+  quarix_display::Transcript transcript;
+  std::string error;
+  ASSERT_TRUE(transcript.Open(transcriptPath, &error)) << error;
+  pm::AddObserver(&transcript);
+  std::vector<quarix_display::ScriptLine> lines;
+  ASSERT_TRUE(quarix_display::ParseScript(
+      "expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\nexpect 336\nclick 371\n"
+      "expect 339\nclick 371\nexpect 340\nclick 258\n"
+      "answer ok\nanswer yes\nexpect 341\nclick 371\n",
+      &lines, &error))
+      << error;
+  quarix_display::ScriptDisplay::Options options;
+  options.timeout = std::chrono::seconds(10);
+  options.transcript = &transcript;
+  std::string failure;
+  options.fail = [&failure](const std::string& message) {
+    failure = message;
+    for (int i = 0; i < 50 && !pm::VisibleTopLevelWindows().empty(); ++i) {
+      for (pm::HWND w : pm::VisibleTopLevelWindows()) pm::WinDismissDlg(w, 1);
+    }
+  };
+  quarix_display::ScriptDisplay display(std::move(lines), options);
+  pm::testing::ThreadQueue queue;
+  display.Start();
+  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_TRUE(display.WaitUntilDone());
+  display.Stop();
+  pm::RemoveObserver(&transcript);
+  EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
+  EXPECT_EQ(failure, "");
+
+  EXPECT_EQ(ui.phaseWhileWaiting_, kPhaseInstalling);
+  const std::string text = quarix::testing::ReadHostFile(transcriptPath);
+  // Exit changed nothing visible: the extraction went on (the slider moved after it), the abort
+  // was reported at the run's end, and the progress page stayed until then.
+  const size_t exit = text.find("script click 258\n");
+  const size_t moved = text.find("arm 369 ", exit);
+  const size_t reported = text.find("User aborted installation!", moved);
+  ASSERT_NE(exit, std::string::npos) << text;
+  EXPECT_NE(moved, std::string::npos) << text;
+  EXPECT_NE(reported, std::string::npos) << text;
+  EXPECT_EQ(text.find("dismiss 340 1"), std::string::npos);
+  EXPECT_NE(text.find("dismiss 340 0"), std::string::npos);
+  const std::string log =
+      quarix::testing::ReadHostFile(machine.HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG"));
+  EXPECT_NE(log.find("<FileInst>,C:\\VORN\\b.txt\r\n<Removed>\r\n<End>\r\n"), std::string::npos)
+      << log;
+  EXPECT_FALSE(machine.Exists("C/VORN/a.txt"));
+  EXPECT_FALSE(machine.Exists("C/VORN/b.txt"));
+  ResetState();
+}
+
+}  // namespace
+}  // namespace quarix

@@ -1,0 +1,26 @@
+// The update check: asks the maker's FTP server whether a newer release of the product exists, and
+// hands the result to the wizard's pages through InstallState.
+#ifndef QUARIX_UPDATE_UPDATE_CHECK_H_
+#define QUARIX_UPDATE_UPDATE_CHECK_H_
+
+namespace quarix {
+
+// Thread entry of the update check worker; the argument is not used. The wizard starts it on a
+// worker thread of its own after it has set updateCheckRunning and pageIndex 2 (the update page,
+// which reopens in its waiting form).
+//
+// The check ends in one of two ways, and the wizard relies on exactly these steps:
+// - a different release version found: pageIndex += 1; newerVersionFound = 1,
+//   updateCheckRunning = 0, noUpdateOffered = 0; then Next (371) and Exit (258) of wizardWindow
+//   are enabled and WM_COMMAND 371 is sent to wizardWindow;
+// - otherwise (the same version, or the check failed after its message): pageIndex += 3; Next and
+//   Exit enabled and WM_COMMAND 371 sent as above; then newerVersionFound = 0,
+//   updateCheckRunning = 0, noUpdateOffered = 1.
+// The send may reach a page that is already gone, when the check ends before the waiting page has
+// opened: the wizard notices the changed pageIndex when that page opens. The worker owns an anchor
+// block and queue for its life (it may show a message box and it sends).
+void UpdateCheckThread(void* unused);
+
+}  // namespace quarix
+
+#endif  // QUARIX_UPDATE_UPDATE_CHECK_H_

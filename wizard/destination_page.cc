@@ -1,0 +1,236 @@
+#include "wizard/destination_page.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+#include "actions/previous_dir.h"
+#include "core/free_space.h"
+#include "core/install_state.h"
+#include "core/messages.h"
+#include "platform/env.h"
+
+namespace quarix {
+
+namespace {
+
+constexpr pm::ULONG kFolderIcon = 381;
+constexpr pm::USHORT kChanged = 1;  // CBN_EFCHANGE of the drive list, EN_SETFOCUS of the entry
+constexpr int kFirstDrive = 3;      // C:
+constexpr int kLastDrive = 26;      // Z:
+constexpr pm::LONG kIconSize = 15;
+constexpr pm::LONG kSplitBar = 150;
+
+// What the page holds while it is open: the folder icon every record shows, and the names the
+// records point to. The icon is loaded when the page opens and released when it closes, after the
+// container (and with it every record that shows the icon) is gone.
+struct OpenPage {
+  pm::HPOINTER folderIcon = 0;
+  std::deque<std::string> names;  // a deque keeps each name in place as more are added
+};
+OpenPage& Page() {
+  static OpenPage* page = new OpenPage;  // wizard thread only
+  return *page;
+}
+
+pm::HWND Control(pm::HWND page, pm::ULONG id) { return pm::WinWindowFromID(page, id); }
+
+void ShowBrowseDir(pm::HWND page) {
+  pm::WinSetWindowText(Control(page, kDirectoryEntry), State().browseDir.c_str());
+}
+
+// The subdirectories of browseDir, "." left out.
+std::vector<std::string> ListDirectories() {
+  std::vector<std::string> names;
+  platform::Env& os = platform::Os();
+  platform::FindHandle handle = 0;
+  platform::FindResult found;
+  const uint32_t attributes = platform::MUST_HAVE_DIRECTORY | platform::FILE_DIRECTORY;
+  if (os.FindFirst(SearchPattern(State().browseDir), attributes, &handle, &found) !=
+      platform::NO_ERROR) {
+    return names;
+  }
+  do {
+    if (found.name != ".") names.push_back(found.name);
+  } while (os.FindNext(handle, &found) == platform::NO_ERROR);
+  os.FindClose(handle);
+  return names;
+}
+
+}  // namespace
+
+std::string ParentDirectory(const std::string& dir) {
+  std::string parent = dir;
+  for (size_t i = parent.size(); i-- > 1;) {
+    if (parent[i] == '\\') {
+      parent.resize(i);
+      break;
+    }
+  }
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
+  return parent;
+}
+
+bool EnterDirectory(std::string* dir, const std::string& name) {
+  std::string entered = *dir;
+  if (entered.empty() || entered.back() != '\\') entered += '\\';
+  entered += name;
+  if (entered.size() > kMaxBrowseDir) return false;
+  *dir = entered;
+  return true;
+}
+
+std::string SearchPattern(const std::string& dir) {
+  return dir + (!dir.empty() && dir.back() == '\\' ? "*" : "\\*");
+}
+
+void SetupDirectoryContainer(pm::HWND container) {
+  auto* icon = static_cast<pm::FIELDINFO*>(pm::PVOIDFROMMR(
+      pm::WinSendMsg(container, pm::CM_ALLOCDETAILFIELDINFO, pm::MPFROMSHORT(2), 0)));
+  if (icon == nullptr || icon->pNextFieldInfo == nullptr) {
+    ShowMessage("Error creating Directory container!");
+    return;
+  }
+  pm::FIELDINFO* name = icon->pNextFieldInfo;
+  icon->cb = sizeof(pm::FIELDINFO);
+  icon->flData = pm::CFA_BITMAPORICON | pm::CFA_CENTER | pm::CFA_SEPARATOR | pm::CFA_HORZSEPARATOR;
+  icon->flTitle = pm::CFA_FITITLEREADONLY;
+  icon->pTitleData = const_cast<char*>("Icon");
+  icon->offStruct = offsetof(DirectoryRecord, icon);
+  name->cb = sizeof(pm::FIELDINFO);
+  name->flData = pm::CFA_STRING | pm::CFA_LEFT | pm::CFA_HORZSEPARATOR;
+  name->flTitle = pm::CFA_FITITLEREADONLY;
+  name->pTitleData = const_cast<char*>("Name");
+  name->offStruct = offsetof(DirectoryRecord, name);
+
+  pm::CNRINFO view{};
+  view.cb = sizeof view;
+  view.flWindowAttr = pm::CV_DETAIL | pm::CV_MINI;
+  view.slBitmapOrIcon = {kIconSize, kIconSize};
+  view.pFieldInfoLast = name;
+  view.xVertSplitbar = kSplitBar;
+  pm::WinSendMsg(container, pm::CM_SETCNRINFO, pm::MPFROMP(&view),
+                 pm::CMA_FLWINDOWATTR | pm::CMA_SLBITMAPORICON | pm::CMA_PFIELDINFOLAST |
+                     pm::CMA_XVERTSPLITBAR);
+
+  pm::FIELDINFOINSERT insert{};
+  insert.cb = sizeof insert;
+  insert.pFieldInfoOrder = reinterpret_cast<pm::PFIELDINFO>(pm::CMA_FIRST);
+  insert.fInvalidateFieldInfo = pm::FALSE;
+  insert.cFieldInfoInsert = 2;
+  pm::WinSendMsg(container, pm::CM_INSERTDETAILFIELDINFO, pm::MPFROMP(icon), pm::MPFROMP(&insert));
+}
+
+void FillDirectoryContainer(pm::HWND container) {
+  OpenPage& page = Page();
+  pm::WinSendMsg(container, pm::CM_REMOVERECORD, 0,
+                 pm::MPFROM2SHORT(0, pm::CMA_FREE | pm::CMA_INVALIDATE));
+  page.names.clear();  // no record points to them any more
+
+  const std::vector<std::string> names = ListDirectories();
+  // Nothing to list (a root without subdirectories, or a directory that does not exist): the
+  // container stays empty, which is no error.
+  if (names.empty()) return;
+  const pm::ULONG extra = sizeof(DirectoryRecord) - sizeof(pm::RECORDCORE);
+  auto* first = static_cast<pm::RECORDCORE*>(
+      pm::PVOIDFROMMR(pm::WinSendMsg(container, pm::CM_ALLOCRECORD, extra,
+                                     pm::MPFROMSHORT(static_cast<pm::USHORT>(names.size())))));
+  if (first == nullptr) {
+    ShowMessage("Error populating directory");
+    return;
+  }
+  pm::RECORDCORE* core = first;
+  for (const std::string& name : names) {
+    if (core == nullptr) break;
+    auto* record = reinterpret_cast<DirectoryRecord*>(core);
+    char* copy = page.names.emplace_back(name).data();
+    record->icon = page.folderIcon;
+    record->name = copy;
+    core->hptrIcon = page.folderIcon;
+    core->pszIcon = copy;
+    core->pszText = copy;
+    core->pszName = copy;
+    core = core->preccNextRecord;
+  }
+  pm::RECORDINSERT insert{};
+  insert.cb = sizeof insert;
+  insert.pRecordOrder = reinterpret_cast<pm::PRECORDCORE>(pm::CMA_END);
+  insert.pRecordParent = nullptr;
+  insert.fInvalidateRecord = pm::TRUE;
+  insert.zOrder = pm::CMA_TOP;
+  insert.cRecordsInsert = static_cast<pm::ULONG>(names.size());
+  pm::WinSendMsg(container, pm::CM_INSERTRECORD, pm::MPFROMP(first), pm::MPFROMP(&insert));
+}
+
+void OpenDestinationPage(pm::HWND page) {
+  InstallState& s = State();
+  Page().folderIcon = pm::WinLoadPointer(pm::HWND_DESKTOP, 0, kFolderIcon);
+  const pm::HWND drives = Control(page, kDriveList);
+  int listed = 0;
+  bool selected = false;
+  for (int drive = kFirstDrive; drive <= kLastDrive; ++drive) {
+    const uint32_t free = QueryFreeMegabytes(static_cast<uint32_t>(drive));
+    if (free < kMinimumDriveMegabytes) continue;
+    const char letter = static_cast<char>('A' - 1 + drive);
+    s.driveNumbers[listed] = drive;
+    char text[64];
+    std::snprintf(text, sizeof text, "Drive %c: %lu megabytes free.", letter,
+                  static_cast<unsigned long>(free));
+    pm::WinSendMsg(drives, pm::LM_INSERTITEM, pm::MPFROMSHORT(static_cast<pm::USHORT>(pm::LIT_END)),
+                   pm::MPFROMP(text));
+    // Selecting reports the new entry text, so browseDir takes this drive's letter at once.
+    if (letter == s.bootDrive[0]) {
+      pm::WinSendMsg(drives, pm::LM_SELECTITEM, pm::MPFROMSHORT(static_cast<pm::USHORT>(listed)),
+                     pm::MPFROMSHORT(pm::TRUE));
+      selected = true;
+    }
+    ++listed;
+  }
+  if (!selected) {
+    pm::WinSendMsg(drives, pm::LM_SELECTITEM, pm::MPFROMSHORT(0), pm::MPFROMSHORT(pm::TRUE));
+  }
+  const pm::HWND container = Control(page, kDirectoryContainer);
+  SetupDirectoryContainer(container);
+  FillDirectoryContainer(container);
+  pm::WinSetWindowText(Control(page, kDirectoryEntry), FindPreviousInstallDir().c_str());
+}
+
+void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2) {
+  InstallState& s = State();
+  const pm::ULONG id = pm::SHORT1FROMMP(mp1);
+  const pm::USHORT code = pm::SHORT2FROMMP(mp1);
+  const pm::HWND container = Control(page, kDirectoryContainer);
+  if (code == kChanged) {
+    const pm::LONG selection =
+        pm::LONGFROMMR(pm::WinSendMsg(Control(page, kDriveList), pm::LM_QUERYSELECTION,
+                                      pm::MPFROMSHORT(static_cast<pm::USHORT>(pm::LIT_FIRST)), 0));
+    if (selection >= 0 && selection < static_cast<pm::LONG>(std::size(s.driveNumbers)) &&
+        !s.browseDir.empty()) {
+      s.browseDir[0] = static_cast<char>('A' - 1 + s.driveNumbers[selection]);
+    }
+  } else if (id == kDirectoryContainer && code == pm::CN_ENTER) {
+    const auto* enter = static_cast<const pm::NOTIFYRECORDENTER*>(pm::PVOIDFROMMP(mp2));
+    if (enter == nullptr || enter->pRecord == nullptr) return;
+    const std::string name = reinterpret_cast<const DirectoryRecord*>(enter->pRecord)->name;
+    if (name == "..") {
+      s.browseDir = ParentDirectory(s.browseDir);
+    } else if (!EnterDirectory(&s.browseDir, name)) {
+      return;  // too deep for the path buffer: the page stays on the directory it shows
+    }
+  } else {
+    return;
+  }
+  FillDirectoryContainer(container);
+  ShowBrowseDir(page);
+}
+
+void CloseDestinationPage() {
+  OpenPage& page = Page();
+  page.names.clear();
+  if (page.folderIcon != 0) pm::WinDestroyPointer(page.folderIcon);
+  page.folderIcon = 0;
+}
+
+}  // namespace quarix

@@ -1,0 +1,20 @@
+// The end of the install log's section in the wizard: the install run opens the log and writes its
+// records; the wizard writes the section's last record and closes the log.
+#ifndef QUARIX_WIZARD_LOG_SECTION_H_
+#define QUARIX_WIZARD_LOG_SECTION_H_
+
+namespace quarix {
+
+// Appends "<End>" and closes the log, unless the clean-up has ended the section already
+// (cleanupDone) or no log is open. A record or a close that fails is reported
+// (ReportLogWriteFailure): the uninstaller would otherwise read a section that never ends. Wizard
+// thread, while no install run writes.
+void EndLogSection();
+
+// Appends "<Removed>" and "<End>" and closes the log, before the clean-up deletes the files the
+// section records; failures are reported as above. Wizard thread.
+void EndLogSectionRemoved();
+
+}  // namespace quarix
+
+#endif  // QUARIX_WIZARD_LOG_SECTION_H_

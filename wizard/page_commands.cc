@@ -1,0 +1,140 @@
+#include "wizard/page_commands.h"
+
+#include <string>
+
+#include "actions/install_run.h"
+#include "actions/reboot.h"
+#include "core/exit_codes.h"
+#include "core/install_state.h"
+#include "core/messages.h"
+#include "core/product.h"
+#include "payload/extract.h"
+#include "pm/controls.h"
+#include "update/update_check.h"
+#include "wizard/destination_page.h"
+#include "wizard/page_flow.h"
+#include "wizard/page_ids.h"
+#include "wizard/text_viewer.h"
+#include "wizard/worker_thread.h"
+
+namespace quarix {
+
+namespace {
+
+bool IsChecked(pm::HWND page, pm::ULONG id) {
+  return pm::WinSendDlgItemMsg(page, id, pm::BM_QUERYCHECK, 0, 0) == 1;
+}
+
+NextChoices ReadChoices(const PageSession& page) {
+  const pm::HWND window = page.window;
+  NextChoices choices;
+  switch (page.index) {
+    case kLicencePage:
+      choices.licenceChecked = IsChecked(window, kLicenceCheck);
+      break;
+    case kNewerVersionPage:
+      choices.secondChoice = IsChecked(window, kSecondChoice);
+      break;
+    case kDownloadSitePage:
+      for (int k = 0; k < 4; ++k) {
+        if (IsChecked(window, kFirstChoice + static_cast<pm::ULONG>(k))) choices.downloadSite = k;
+      }
+      break;
+    case kDestinationPage: {
+      char text[kMaxPath + 1] = {};
+      pm::WinQueryWindowText(pm::WinWindowFromID(window, kDirectoryEntry), sizeof text, text);
+      choices.entryText = text;
+      choices.runtimeLoaded = IsProductRuntimeLoaded();
+      break;
+    }
+    default:
+      choices.firstChoice = !page.waitingForm && IsChecked(window, kFirstChoice);
+      break;
+  }
+  return choices;
+}
+
+void StartUpdateCheck(PageSession& page) {
+  InstallState& s = State();
+  EnableControl(page.window, kBackButton, false);
+  EnableControl(page.window, kNextButton, false);
+  s.updateCheckPending = true;
+  if (!StartWorkerThread(UpdateCheckThread, nullptr)) {
+    // No thread for the check: it ends at once without offering a release, as a failed check does.
+    s.updateCheckRunning = false;
+    s.pageIndex = kUpdateCheckPage + 3;
+  }
+}
+
+// The waiting form moves on from the check's end: the outcome as the check records it.
+void RecordUpdateCheckOutcome() {
+  InstallState& s = State();
+  const bool newer = s.pageIndex == kNewerVersionPage;
+  s.newerVersionFound = newer;
+  s.noUpdateOffered = !newer;
+  s.updateCheckRunning = false;
+  s.updateCheckPending = false;
+}
+
+}  // namespace
+
+void PageNext(PageSession& page) {
+  if (page.leaving) return;
+  const NextStep step = RecordNext(page.index, page.waitingForm, ReadChoices(page));
+  if (step.refuseLicence) ShowMessage("%s", "");
+  if (step.startUpdateCheck) StartUpdateCheck(page);
+  switch (step.kind) {
+    case NextStep::kStay:
+      return;
+    case NextStep::kShowPage:
+      if (page.waitingForm) RecordUpdateCheckOutcome();
+      ShowNextPage(page);
+      return;
+    case NextStep::kEndWizard:
+      // A restart that succeeds does not return.
+      if (step.reboot) RebootSystem();
+      EndWizard(page, kExitNormal);
+      return;
+  }
+}
+
+void PageBack(PageSession& page) {
+  if (page.leaving || page.waitingForm) return;
+  const bool runtimeLoaded = page.index == kReadyPage && IsProductRuntimeLoaded();
+  const int32_t target = BackTarget(page.index, runtimeLoaded);
+  if (target < 0) return;
+  State().pageIndex = target;
+  ShowNextPage(page);
+}
+
+void PageExit(PageSession& page) {
+  if (page.leaving) return;
+  InstallState& s = State();
+  int expected = kPhaseInstalling;
+  if (s.installPhase.compare_exchange_strong(expected, kPhaseAborted)) return;
+  if (page.runWorking) return;
+  EndWizard(page, kExitNormal);
+}
+
+void PageReleaseNotes(PageSession& page) {
+  if (page.leaving) return;
+  InstallState& s = State();
+  if (ExtractSingleFile(product::kReadmeFile) == kExtractNoArchive) {
+    EndWizard(page, kExitNoMarker);
+    return;
+  }
+  EnableControl(page.window, kReleaseNotesButton, false);
+  EnableControl(page.window, kNextButton, false);
+  s.viewerOpen = true;
+  if (!StartWorkerThread(ViewerThread, const_cast<char*>(product::kReadmeFile))) {
+    s.viewerOpen = false;
+    PageViewerClosed(page);
+  }
+}
+
+void PageViewerClosed(PageSession& page) {
+  EnableControl(page.window, kReleaseNotesButton, true);
+  if (!page.nextHeld) EnableControl(page.window, kNextButton, true);
+}
+
+}  // namespace quarix

@@ -1,0 +1,17 @@
+// A wizard page opening (WM_INITDLG): its layout, title and icon, contents, buttons and actions.
+#ifndef QUARIX_WIZARD_PAGE_OPEN_H_
+#define QUARIX_WIZARD_PAGE_OPEN_H_
+
+#include "pm/pm.h"
+
+namespace quarix {
+
+// Initialises `page` (dialog 330 + its pageIndex): makes it the page shown (wizardWindow and the
+// page session), lays it out around the side picture, gives it the caption and the installer's
+// icon, disables Back and fills the page. A step that cannot go on ends the wizard with its exit
+// code (package 0's archive marker missing: kExitNoMarker). Wizard thread.
+void InitializePage(pm::HWND page);
+
+}  // namespace quarix
+
+#endif  // QUARIX_WIZARD_PAGE_OPEN_H_

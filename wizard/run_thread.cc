@@ -1,0 +1,79 @@
+#include "wizard/run_thread.h"
+
+#include "actions/cleanup.h"
+#include "actions/config_sys.h"
+#include "actions/desktop_objects.h"
+#include "actions/install_run.h"
+#include "core/exit_codes.h"
+#include "core/install_state.h"
+#include "core/messages.h"
+#include "core/product.h"
+#include "wizard/log_section.h"
+#include "wizard/page_ids.h"
+#include "wizard/window_messages.h"
+#include "wizard/wizard_ui.h"
+#include "wizard/worker_thread.h"
+
+namespace quarix {
+
+namespace {
+
+// Yes and No, information icon, system modal, movable.
+constexpr pm::ULONG kQuestionStyle =
+    pm::MB_YESNO | pm::MB_INFORMATION | pm::MB_SYSTEMMODAL | pm::MB_MOVEABLE;
+
+bool UserWantsCopiedFilesDeleted() {
+  return pm::WinMessageBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, product::kDeleteCopiedQuestion,
+                           State().header.caption.c_str(), 0, kQuestionStyle) == pm::MBID_YES;
+}
+
+}  // namespace
+
+void StartInstallRun(PageSession& page) {
+  State().installPhase = kPhaseInstalling;
+  page.runWorking = true;
+  if (StartWorkerThread(InstallRunThread, nullptr)) return;
+  page.runWorking = false;
+  State().installPhase = kPhaseNotStarted;
+  ShowMessage("Could not start the installation!");
+  EndWizard(page, kExitSystem);
+}
+
+void InstallRunThread(void*) {
+  InstallState& s = State();
+  const int exitCode = RunInstall();
+  if (exitCode == kExitNormal) return;
+  s.wizardExitCode = exitCode;
+  pm::WinSendMsg(s.wizardWindow, UM_RUN_FAILED, 0, 0);
+  ReleaseRunThreadQueue();
+}
+
+void HandleRunDone(PageSession& page) {
+  InstallState& s = State();
+  const pm::HWND window = page.window;
+  EnableControl(window, kBackButton, false);
+  EnableControl(window, kNextButton, false);
+  if (s.installPhase == kPhaseFinished) {
+    // Each reports its own failures; the finish page follows either way.
+    CreateDesktopObjects();
+    EditConfigSys();
+  } else if (UserWantsCopiedFilesDeleted()) {
+    // The section ends before the clean-up reads it back.
+    EndLogSectionRemoved();
+    RemoveInstalledFiles();
+    s.filesDone = 0;
+    pm::WinPostMsg(s.wizardWindow, UM_PROGRESS, 0, 0);
+  }
+  page.runWorking = false;
+  page.nextHeld = false;
+  EnableControl(window, kNextButton, true);
+  pm::WinPostMsg(window, pm::WM_COMMAND, pm::MPFROMSHORT(kNextButton),
+                 pm::MPFROM2SHORT(pm::CMDSRC_OTHER, pm::FALSE));
+}
+
+void HandleRunFailed(PageSession& page) {
+  page.runWorking = false;
+  EndWizard(page, State().wizardExitCode);
+}
+
+}  // namespace quarix

@@ -1,0 +1,32 @@
+// The install run in the wizard: started by the progress page on a worker thread, and the page's
+// handling of its end.
+#ifndef QUARIX_WIZARD_RUN_THREAD_H_
+#define QUARIX_WIZARD_RUN_THREAD_H_
+
+#include "pm/pm.h"
+#include "wizard/page_session.h"
+
+namespace quarix {
+
+// Starts the install run for the progress page. installPhase becomes 1 before the thread starts, so
+// that an Exit pressed at once only requests the abort. When no thread can be started, shows
+// "Could not start the installation!" and ends the wizard with kExitSystem.
+void StartInstallRun(PageSession& page);
+
+// Thread entry of the install run: RunInstall, which ends with UM_RUN_DONE to the page. A run that
+// could not go on (kExitSystem, kExitNoMarker) sets wizardExitCode, sends UM_RUN_FAILED instead and
+// releases the thread's queue.
+void InstallRunThread(void* unused);
+
+// UM_RUN_DONE on the progress page, while the run thread waits: Back and Next disabled; after a
+// finished run the desktop objects and CONFIG.SYS; after an aborted one the question whether to
+// delete the copied files, and on Yes the section's end ("<Removed>", "<End>") and the clean-up;
+// then Next is enabled and posted, so the finish page follows.
+void HandleRunDone(PageSession& page);
+
+// UM_RUN_FAILED: the wizard ends at once with wizardExitCode.
+void HandleRunFailed(PageSession& page);
+
+}  // namespace quarix
+
+#endif  // QUARIX_WIZARD_RUN_THREAD_H_

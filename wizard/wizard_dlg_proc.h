@@ -1,0 +1,26 @@
+// The dialog procedure of every wizard page, and the loop that shows the pages.
+#ifndef QUARIX_WIZARD_WIZARD_DLG_PROC_H_
+#define QUARIX_WIZARD_WIZARD_DLG_PROC_H_
+
+#include "pm/pm.h"
+
+namespace quarix {
+
+// Serves dialogs 330 to 341: WM_INITDLG (the page opens), WM_COMMAND (Next 371, Back 370, Exit 258,
+// release notes 359; every other command, the dialog manager's own for Enter and Esc among them, is
+// ignored), WM_CONTROL (the destination page), WM_CLOSE (the same as Exit, posted), UM_PROGRESS,
+// UM_RUN_DONE, UM_RUN_FAILED and UM_VIEWER_CLOSED; 0 for each. A message for a page that is no
+// longer the one shown does nothing. Everything else goes to WinDefDlgProc. Wizard thread.
+pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2);
+
+// Shows the page dialog 330 + pageIndex, modally with WizardDlgProc, until a page ends the wizard
+// (result 1) or a page cannot be shown (DID_ERROR, which ends it as Exit does). While an update
+// check is pending the page shown is the update page, whatever pageIndex the check has set
+// meanwhile. Returns the exit code: wizardExitCode (0, or the code of a page or install run that
+// could not go on). At a normal end, a log section still open (the wizard was left while the run's
+// end was being handled) gets its "<End>". Wizard thread, with its queue created.
+int RunWizardPages();
+
+}  // namespace quarix
+
+#endif  // QUARIX_WIZARD_WIZARD_DLG_PROC_H_
