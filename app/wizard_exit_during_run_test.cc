@@ -99,7 +99,7 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   quarix_display::ScriptDisplay display(std::move(lines), options);
   pm::testing::ThreadQueue queue;
   display.Start();
-  EXPECT_EQ(RunWizardPages(), kExitNormal);
+  EXPECT_EQ(RunWizardPages(), kExitFailed);  // the run was started and did not finish
   EXPECT_TRUE(display.WaitUntilDone());
   display.Stop();
   pm::RemoveObserver(&transcript);

@@ -118,6 +118,11 @@ struct InstallState {
   // The exit code the wizard ends the process with: 0, or the code of a page or an install run that
   // could not go on (core/exit_codes.h), set just before the wizard is ended for it.
   std::atomic<int> wizardExitCode{0};
+  // The wizard started the install run (wizard thread only). A wizard that ends normally after a
+  // run that did not end finished (aborted, or its desktop objects, CONFIG.SYS edit or last log
+  // record failed: each says why in a message) ends the process with kExitFailed, as the
+  // unattended sequence does.
+  bool installRunStarted = false;
 
   // Update check.
   bool ftpAvailable = false;

@@ -367,7 +367,8 @@ TEST_F(WizardE2eTest, ExitOnEveryPage) {
 
 // Given a file on the machine newer than the archive's, Cancel at the overwrite prompt should
 // abort the run; the clean-up question then deletes the section's files with Yes (the section
-// ending "<Removed>", "<End>") and keeps them with No (ending "<End>" alone).
+// ending "<Removed>", "<End>") and keeps them with No (ending "<End>" alone). Either way the
+// installation failed, and the exit code says so.
 TEST_F(WizardE2eTest, OverwriteCancelThenTheCleanUpQuestion) {
   for (bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
@@ -382,7 +383,7 @@ TEST_F(WizardE2eTest, OverwriteCancelThenTheCleanUpQuestion) {
             "expect 336\nclick 371\nexpect 339\nclick 371\n"
             "expect 269\nanswer cancel\nanswer ok\n" +
             std::string(yes ? "answer yes\n" : "answer no\n") + "expect 341\nclick 371\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 5) << r.err;
     const std::string transcript = Transcript();
     EXPECT_NE(transcript.find("msgbox [Installing Marowin VORN Graphics] User aborted "
                               "installation!\nscript answer ok\n"),
@@ -403,6 +404,31 @@ TEST_F(WizardE2eTest, OverwriteCancelThenTheCleanUpQuestion) {
     EXPECT_EQ(Exists("C:\\VORN\\UNINSTAL.EXE"), !yes);
     EXPECT_EQ(ReadHostFile(readme), "mine\r\n");  // kept at the prompt, never recorded
   }
+}
+
+// Given a CONFIG.SYS that cannot be changed, the wizard should say so with the lines to add by
+// hand, record none of them, still create the desktop objects and show the finish page, and end
+// with exit code 5: the installation is not complete.
+TEST_F(WizardE2eTest, ConfigSysThatCannotBeChangedFailsTheInstallation) {
+  const std::string config = MachineFile(machine_, "C:\\CONFIG.SYS");
+  const std::string before = ReadHostFile(config);
+  std::filesystem::permissions(config, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  RunResult r =
+      Run("expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\nexpect 336\nclick 371\n"
+          "expect 339\nclick 371\nanswer ok\nexpect 341\nclick 371\n");
+  std::filesystem::permissions(config, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(ReadHostFile(config), before);
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("C:\\CONFIG.SYS was not changed: it is read-only. Please make these "
+                            "changes to it by hand:"),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(Log().find("<CFAddLine>"), std::string::npos);
+  EXPECT_NE(Log().find("<WPSObjectAdd>"), std::string::npos);
+  EXPECT_EQ(LastSection().back(), "<End>");
 }
 
 // Given a script that goes on after the wizard has ended, the run should say which line was never

@@ -31,6 +31,7 @@ bool UserWantsCopiedFilesDeleted() {
 
 void StartInstallRun(PageSession& page) {
   State().installPhase = kPhaseInstalling;
+  State().installRunStarted = true;
   page.runWorking = true;
   if (StartWorkerThread(InstallRunThread, nullptr)) return;
   page.runWorking = false;
@@ -54,9 +55,10 @@ void HandleRunDone(PageSession& page) {
   EnableControl(window, kBackButton, false);
   EnableControl(window, kNextButton, false);
   if (s.installPhase == kPhaseFinished) {
-    // Each reports its own failures; the finish page follows either way.
+    // Each reports its own failures; the finish page follows either way. Without a working install
+    // log the CONFIG.SYS changes could not be recorded for the uninstaller, so they are not made.
     CreateDesktopObjects();
-    EditConfigSys();
+    if (!s.logFile.failed()) EditConfigSys();
   } else if (UserWantsCopiedFilesDeleted()) {
     // The section ends before the clean-up reads it back.
     EndLogSectionRemoved();

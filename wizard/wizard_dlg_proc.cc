@@ -98,8 +98,10 @@ int RunWizardPages() {
     if (result == 1 || result == pm::DID_ERROR) break;
   }
   const int exitCode = s.wizardExitCode;
-  if (exitCode == kExitNormal) EndLogSection();
-  return exitCode;
+  if (exitCode != kExitNormal) return exitCode;
+  EndLogSection();
+  if (s.installRunStarted && s.installPhase != kPhaseFinished) return kExitFailed;
+  return kExitNormal;
 }
 
 }  // namespace quarix

@@ -16,9 +16,10 @@ pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPAR
 // Shows the page dialog 330 + pageIndex, modally with WizardDlgProc, until a page ends the wizard
 // (result 1) or a page cannot be shown (DID_ERROR, which ends it as Exit does). While an update
 // check is pending the page shown is the update page, whatever pageIndex the check has set
-// meanwhile. Returns the exit code: wizardExitCode (0, or the code of a page or install run that
-// could not go on). At a normal end, a log section still open (the wizard was left while the run's
-// end was being handled) gets its "<End>". Wizard thread, with its queue created.
+// meanwhile. Returns the exit code: wizardExitCode when a page or the install run could not go on;
+// else kExitFailed when the install run was started and did not end finished (installRunStarted);
+// else 0. At a normal end, a log section still open (the wizard was left while the run's end was
+// being handled) gets its "<End>". Wizard thread, with its queue created.
 int RunWizardPages();
 
 }  // namespace quarix

@@ -258,7 +258,7 @@ TEST_F(WizardPagesTest, ExitDuringTheRunOnlyRequestsTheAbort) {
     question = u.Answer(pm::MBID_NO);
     u.Click(341, 371);
   });
-  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(result, kExitFailed);  // the run was started and did not finish
   EXPECT_TRUE(pageStayed);
   EXPECT_EQ(phaseAfterExit, kPhaseAborted);
   EXPECT_EQ(question, "Do you wish to delete the files that were already copied?");
