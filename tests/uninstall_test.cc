@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,42 @@ TEST_F(UninstallTest, RoundTripGivesTheMachineBack) {
   const RunResult list = Uninstall({"--list"});
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_EQ(list.out, "  1  Marowin VORN Graphics 3.0  unattended (no end record), undone\n");
+}
+
+// Given a wizard installation into a destination of the user's choice on another drive, with the
+// setup command declined, the uninstaller should give the machine back as it was, drive D included;
+// the user's own folder above the destination stays with its file. (The log names that folder too:
+// the extraction records every folder of a path it makes, existing or not, so an empty one would
+// go.)
+TEST_F(UninstallTest, WizardInstallationWithCustomDestination) {
+  const std::string machine = MakeMachine(tmp_.path + "/wizard", {"--drives", "CD"});
+  // A display adapter the demo supports: the welcome page asks nothing.
+  WriteHostFile(machine + "/pci.txt",
+                "00:02.0 01015a3e 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+  SetMachineKey(machine, "oemhlp", "pci.txt");
+  SetMachineKey(machine, "ftpapi", "no");
+  WriteHostFile(machine + "/D/TOOLS/zip.exe", "the user's own tool");
+  const MachineSnapshot fresh = SnapshotMachine(machine);
+  const std::string script = tmp_.path + "/user.script";
+  WriteHostFile(script,
+                "expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\n"
+                "expect 336\ncheck 363 1\nclick 371\n"
+                "expect 337\ntype 367 D:\\TOOLS\\Vorn Driver\nclick 371\n"
+                "expect 338\ncheck 363 1\nclick 371\n"
+                "expect 339\nclick 371\nexpect 341\nclick 371\n");
+  const RunResult install =
+      RunInstaller(BuildDir() + "/demo/vorn-setup.exe", machine, {},
+                   {{"QUARIX_DISPLAY", "script:" + script}, {"QUARIX_SCRIPT_TIMEOUT", "5"}});
+  ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+  ASSERT_TRUE(HostFileExists(MachineFile(machine, "D:\\TOOLS\\Vorn Driver\\vxoption.exe")));
+  const RunResult list =
+      RunProgram({BuildDir() + "/quarix-uninstall", "--machine", machine, "--list"});
+  EXPECT_EQ(list.out, "  1  Marowin VORN Graphics 3.0  <End>\n") << list.out;
+
+  const RunResult r = RunProgram({BuildDir() + "/quarix-uninstall", "--machine", machine});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(SnapshotDifferences(fresh, SnapshotMachine(machine), kLeftByDesign), "") << r.out;
+  EXPECT_NE(r.out.find("  removed folder D:\\TOOLS\\Vorn Driver\n"), std::string::npos) << r.out;
 }
 
 // Given two installations in a row, undoing them one after the other, newest first, should give
