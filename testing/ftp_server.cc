@@ -123,9 +123,8 @@ void FtpServer::Put(const std::string& relative, const std::string& content) con
   WriteHostFile(dir_.path + "/root/" + relative, content);
 }
 
-void FtpServer::Remove(const std::string& relative) const {
-  std::error_code error;
-  std::filesystem::remove(dir_.path + "/root/" + relative, error);
+void FtpServer::PutNext(const std::string& relative, const std::string& content) const {
+  WriteHostFile(dir_.path + "/root/" + relative + ".next", content);
 }
 
 std::string FtpServer::Commands() const {

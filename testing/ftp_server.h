@@ -33,7 +33,8 @@ class FtpServer {
   // Writes a file under the served folder ("update/zudar2.idu"), creating its folders; replaces an
   // existing one. The server serves the new contents from its next transfer on.
   void Put(const std::string& relative, const std::string& content) const;
-  void Remove(const std::string& relative) const;
+  // The contents the file gets once it has been sent: the next transfer of the file serves them.
+  void PutNext(const std::string& relative, const std::string& content) const;
   // The command lines the server has received so far, one a line ("USER anonymous", "TYPE I"...).
   std::string Commands() const;
 

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """A throw-away anonymous FTP server for tests.
 
 Usage: ftp_server.py ROOT COMMAND_LOG
@@ -6,8 +6,11 @@ Usage: ftp_server.py ROOT COMMAND_LOG
 Serves the folder ROOT read-only to anonymous logins on 127.0.0.1, on a port that the system
 picks. Once it listens it prints that port on a line of its own, so the test that started it
 needs neither a port guess nor a wait of fixed length. Every command line it receives is
-appended to COMMAND_LOG as it arrives. It runs until it is killed.
+appended to COMMAND_LOG as it arrives. When a file FILE has been sent and FILE.next exists,
+FILE.next replaces FILE, so that a test can serve successive versions of one file without
+acting between the transfers. It runs until it is killed.
 """
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -23,6 +26,10 @@ def main():
             with open(command_log, "a", encoding="latin-1") as log:
                 log.write(line + "\n")
             super().pre_process_command(line, cmd, arg)
+
+        def on_file_sent(self, file):
+            if os.path.exists(file + ".next"):
+                os.replace(file + ".next", file)
 
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(root)
