@@ -35,10 +35,13 @@ int Listen(int* port) {
 }
 
 // A small FTP server on 127.0.0.1 for one client at a time: login, CWD, passive mode, TYPE, SIZE
-// and RETR of the files it is given. Records the user names it saw.
+// and RETR of the files it is given. A transfer of a file named in `broken` stops after half the
+// data with "426" (the connection was lost). Records the user names it saw.
 class TinyFtpServer {
  public:
-  explicit TinyFtpServer(std::map<std::string, std::string> files) : files_(std::move(files)) {
+  explicit TinyFtpServer(std::map<std::string, std::string> files,
+                         std::set<std::string> broken = {})
+      : files_(std::move(files)), broken_(std::move(broken)) {
     listener_ = Listen(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
@@ -119,9 +122,11 @@ class TinyFtpServer {
         }
         Send(client, "150 sending");
         int conn = accept(data, nullptr, nullptr);
-        (void)!write(conn, it->second.data(), it->second.size());
+        const bool broken = broken_.count(path) != 0;
+        const size_t size = broken ? it->second.size() / 2 : it->second.size();
+        (void)!write(conn, it->second.data(), size);
         close(conn);
-        Send(client, "226 done");
+        Send(client, broken ? "426 connection closed, transfer aborted" : "226 done");
       } else if (verb == "QUIT") {
         Send(client, "221 bye");
         break;
@@ -133,6 +138,7 @@ class TinyFtpServer {
   }
 
   std::map<std::string, std::string> files_;
+  std::set<std::string> broken_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -206,12 +212,14 @@ std::set<std::string> Names(const std::string& folder) {
   return names;
 }
 
-// Given a local file that cannot be written whole (the disk fills up), or that is read-only,
-// ftpget should fail and leave the earlier copy as it was, with no other file beside it; a
-// transfer that works replaces it whole, and mode "a" appends.
+// Given a transfer that breaks off halfway, a local file that cannot be written whole (the disk
+// fills up), or one that is read-only, ftpget should fail and leave the earlier copy as it was,
+// with no other file beside it; a transfer that works replaces it whole, and mode "a" appends.
 TEST(FtpGetTest, LocalFileIsReplacedWholeOrNotAtAll) {
   TinyFtpServer server(
-      std::map<std::string, std::string>{{"update/zudar2.idu", "version=7.2.0\r\n"}});
+      std::map<std::string, std::string>{{"update/zudar2.idu", "version=7.2.0\r\n"},
+                                         {"update/broken.idu", std::string(4096, 'b')}},
+      {"update/broken.idu"});
   quarix::testing::ScopedMachine m(
       {.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n"});
   FtpApi api;
@@ -222,6 +230,12 @@ TEST(FtpGetTest, LocalFileIsReplacedWholeOrNotAtAll) {
   };
   m.Write("C/zudar2.idu", "old copy\n");
   const std::set<std::string> before = Names(m.Host("C"));
+
+  EXPECT_NE(api.get("ftp.marowin.com", "anonymous", "x@y", nullptr, "C:\\zudar2.idu",
+                    "/update/broken.idu", "w", 3),
+            0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "old copy\n");
+  EXPECT_EQ(Names(m.Host("C")), before);
 
   // Every file written for writing goes to a full disk.
   class FullDisk : public EnvWrapper {
