@@ -18,9 +18,9 @@ namespace quarix {
 // as "?". A field whose key the file lacks keeps its value from an earlier check. A version that
 // differs in any way from the built-in one, a missing one included, is a different release. When
 // the file cannot be fetched or opened, the check reports "Unable to connect to Marowin.  We cannot
-// tell if you have the current version." through ReportError and then puts errorFlag and
-// installPhase back as they were: the installation is not marked failed. The transfer's time-outs
-// are the FTP library's.
+// tell if you have the current version." through ReportError, then sets errorFlag to 0 and
+// installPhase back to its value before the report: the installation is not marked failed. The
+// transfer's time-outs are the FTP library's.
 //
 // The check ends in one of two ways, and the wizard relies on exactly these steps:
 // - a different release version found: pageIndex += 1; newerVersionFound = 1,
