@@ -41,6 +41,19 @@ inline constexpr char kSetupParametersWizard[] = "/c %USERPATH%\\disk\\setup.cmd
 inline constexpr char kLicenceFile[] = "license.txt";
 inline constexpr char kReadmeFile[] = "readme.txt";
 
+// The update check: the maker's FTP server (the FTP library answers for it with the machine's
+// update server), the anonymous login's password (an e-mail address, as anonymous FTP asks), the
+// update information file on the server and its local copy in the boot drive's root, which each
+// check replaces and leaves there.
+inline constexpr char kUpdateServer[] = "ftp.marowin.com";
+inline constexpr char kUpdateUser[] = "anonymous";
+inline constexpr char kUpdatePassword[] = "installer@marowin.com";
+inline constexpr char kUpdateInfoRemote[] = "/update/zudar2.idu";
+inline constexpr char kUpdateInfoLocal[] = "zudar2.idu";
+// The message of a check that could not fetch or open the file.
+inline constexpr char kUpdateFailedText[] =
+    "Unable to connect to Marowin.  We cannot tell if you have the current version.";
+
 // The wizard's texts that the code sets (expanded where they hold variables).
 inline constexpr char kWelcomeTitle[] = "Welcome to %PRODUCT% %WEB_VER%";
 inline constexpr char kAbortHint[] = "Press \"Exit Installation\" to Abort.";

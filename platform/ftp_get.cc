@@ -2,11 +2,16 @@
 
 #include <curl/curl.h>  // types and constants only: the library is loaded on use
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/env.h"
 #include "platform/machine.h"
@@ -90,12 +95,86 @@ const Curl* LoadCurl() {
   return loaded;
 }
 
+// The longest a connection may take to be made, and a transfer may stall, unless the machine's
+// ftpapi.timeout is shorter.
+constexpr long kConnectSeconds = 10;
+constexpr long kStallSeconds = 30;
+
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   auto* buffer = static_cast<std::string*>(user);
   size_t bytes = size * count;
   if (buffer->size() + bytes > kMaxDownload) return 0;  // aborts the transfer
   buffer->append(data, bytes);
   return bytes;
+}
+
+struct Transfer {
+  std::string url, userid, password, account;
+  bool text = false;  // ASCII rather than binary
+  long limitSeconds = 60;
+};
+
+// Fetches the URL into *data. False on any failure, also when libcurl cannot be loaded.
+bool Download(const Transfer& t, std::string* data) {
+  const Curl* lib = LoadCurl();
+  if (lib == nullptr) return false;
+  CURL* curl = lib->easy_init();
+  if (curl == nullptr) return false;
+  lib->easy_setopt(curl, CURLOPT_URL, t.url.c_str());
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+  lib->easy_setopt(curl, CURLOPT_USERNAME, t.userid.c_str());
+  lib->easy_setopt(curl, CURLOPT_PASSWORD, t.password.c_str());
+  if (!t.account.empty()) lib->easy_setopt(curl, CURLOPT_FTP_ACCOUNT, t.account.c_str());
+  lib->easy_setopt(curl, CURLOPT_TRANSFERTEXT, t.text ? 1L : 0L);
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(t.limitSeconds, kConnectSeconds));
+  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::min(t.limitSeconds, kStallSeconds));
+  lib->easy_setopt(curl, CURLOPT_TIMEOUT, t.limitSeconds);
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, data);
+  const CURLcode result = lib->easy_perform(curl);
+  lib->easy_cleanup(curl);
+  return result == CURLE_OK;
+}
+
+// Reads a whole file of the machine into *content; a missing file is empty.
+bool ReadWhole(const std::string& path, std::string* content) {
+  content->clear();
+  File in;
+  const ApiRet rc = Os().OpenFile(path, "rb", &in);
+  if (rc == ERROR_FILE_NOT_FOUND) return true;
+  if (rc != NO_ERROR) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) content->append(buffer, n);
+  return std::ferror(in.get()) == 0;
+}
+
+// Puts data into localFile (after its old contents when appending) so that the file is either as
+// it was or whole, never half-written: the new file is written beside it under a name of its own
+// and then renamed over it. False, with localFile unchanged and nothing left beside it, when any
+// step fails.
+bool WriteWhole(const std::string& localFile, const std::string& data, bool append) {
+  // The rename would replace what writing in place is refused for.
+  FileStatus status;
+  if (Os().QueryPathInfo(localFile, &status) == NO_ERROR &&
+      (status.isDirectory || status.readOnly)) {
+    return false;
+  }
+  std::string content;
+  if (append && !ReadWhole(localFile, &content)) return false;
+  content += data;
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary =
+      localFile + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1) + 1);
+  File out;
+  if (Os().OpenFile(temporary, "wb", &out) != NO_ERROR) return false;
+  const bool written = out.Write(content.data(), content.size()) == NO_ERROR;
+  const bool closed = out.Close() == NO_ERROR;
+  if (written && closed && Os().MoveReplace(temporary, localFile) == NO_ERROR) return true;
+  Os().DeleteFile(temporary);
+  return false;
 }
 
 }  // namespace
@@ -114,36 +193,26 @@ int FtpGet(const char* host, const char* userid, const char* password, const cha
   if (localFile == nullptr || remoteFile == nullptr || localFile[0] == '\0') return 1;
   const std::string server = FtpServerFor(host != nullptr ? host : "");
   if (!SafeServer(server)) return 1;
-  const Curl* lib = LoadCurl();
-  if (lib == nullptr) return 1;
-  CURL* curl = lib->easy_init();
-  if (curl == nullptr) return 1;
-  const std::string url = "ftp://" + server + EscapePath(remoteFile);
+  const Transfer transfer{.url = "ftp://" + server + EscapePath(remoteFile),
+                          .userid = userid != nullptr ? userid : "anonymous",
+                          .password = password != nullptr ? password : "",
+                          .account = account != nullptr ? account : "",
+                          .text = transferType == 1,
+                          .limitSeconds = CurrentMachine().settings.ftpTimeoutSeconds};
   std::string data;
-  lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
-  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-  lib->easy_setopt(curl, CURLOPT_USERNAME, userid != nullptr ? userid : "anonymous");
-  lib->easy_setopt(curl, CURLOPT_PASSWORD, password != nullptr ? password : "");
-  if (account != nullptr && account[0] != '\0') {
-    lib->easy_setopt(curl, CURLOPT_FTP_ACCOUNT, account);
+  // libcurl, and the libraries it loads on its first use, need more stack than the caller may have
+  // (the installer's workers run on 32 KiB): the download runs on a thread of the system's usual
+  // size while the caller waits for it.
+  bool downloaded = false;
+  try {
+    std::thread thread([&] { downloaded = Download(transfer, &data); });
+    thread.join();
+  } catch (const std::system_error&) {
+    return 1;  // no thread: the call fails like a failed transfer
   }
-  lib->easy_setopt(curl, CURLOPT_TRANSFERTEXT, transferType == 1 ? 1L : 0L);
-  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-  lib->easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &data);
-  CURLcode result = lib->easy_perform(curl);
-  lib->easy_cleanup(curl);
-  if (result != CURLE_OK) return 1;
+  if (!downloaded) return 1;
   const bool append = mode != nullptr && mode[0] == 'a';
-  File out;
-  if (Os().OpenFile(localFile, append ? "ab" : "wb", &out) != NO_ERROR) return 1;
-  const bool written = std::fwrite(data.data(), 1, data.size(), out.get()) == data.size();
-  const bool closed = out.Close() == NO_ERROR;
-  return written && closed ? 0 : 1;
+  return WriteWhole(localFile, data, append) ? 0 : 1;
 }
 
 }  // namespace platform

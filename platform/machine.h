@@ -25,6 +25,9 @@ struct MachineSettings {
   bool dos = true;                               // the DOS$ device is present
   int screenWidth = 1024;                        // screen size for headless runs
   int screenHeight = 768;
+  // ftpapi.timeout: the longest one ftpget may take, in seconds (1 to 3600). Connecting may take
+  // at most the smaller of this and 10 s, a transfer may stall for the smaller of this and 30 s.
+  int ftpTimeoutSeconds = 60;
 };
 
 // Parses machine.ini text. Returns false and sets *error to a message naming the offending key or

@@ -110,6 +110,12 @@ bool ApplyKey(const std::string& rawKey, const std::string& value, MachineSettin
     if (!ParseYesNo(value, &settings->ftpapi)) return bad("yes or no");
     return true;
   }
+  if (key == "ftpapi.timeout") {
+    uint64_t seconds = 0;
+    if (!ParseNumber(value, 3600, &seconds) || seconds == 0) return bad("seconds, 1 to 3600");
+    settings->ftpTimeoutSeconds = static_cast<int>(seconds);
+    return true;
+  }
   if (key == "update.server") {
     if (!ValidHostPort(value)) return bad("host[:port]");
     settings->updateServer = value;

@@ -40,6 +40,11 @@ TEST(MachineIniTest, KeysAndErrors) {
       {"dos = 1\n", false, "for key 'dos'"},
       {"screen = 1024\n", false, "bad value '1024' for key 'screen'"},
       {"screen = 0x768\n", false, "for key 'screen'"},
+      {"ftpapi.timeout = 1\nftpapi.timeout = 3600\n", true, ""},
+      {"ftpapi.timeout = 0\n", false, "bad value '0' for key 'ftpapi.timeout'"},
+      {"ftpapi.timeout = 3601\n", false, "for key 'ftpapi.timeout'"},
+      {"ftpapi.timeout = 5s\n", false, "for key 'ftpapi.timeout'"},
+      {"ftpapi.timeout =\n", false, "for key 'ftpapi.timeout'"},
       {"update.server = host:99999\n", false, "for key 'update.server'"},
       {"update.server = a/b\n", false, "for key 'update.server'"},
       {"update.server =\n", false, "for key 'update.server'"},
@@ -62,7 +67,7 @@ TEST(MachineIniTest, ValuesAreRead) {
   ASSERT_TRUE(
       ParseMachineIni("boot = d\nfree.c = 14\nmodules.loaded = qebpmi.dll, ,Other\nftpapi = NO\n"
                       "update.server = 127.0.0.1:2121\noemhlp = /tmp/pci.txt\ndos = no\n"
-                      "screen = 800x600\n",
+                      "screen = 800x600\nftpapi.timeout = 7\n",
                       &s, &error))
       << error;
   EXPECT_EQ(s.boot, 'D');
@@ -70,6 +75,8 @@ TEST(MachineIniTest, ValuesAreRead) {
   EXPECT_EQ(s.modulesLoaded, (std::vector<std::string>{"QEBPMI.DLL", "OTHER"}));
   EXPECT_FALSE(s.ftpapi);
   EXPECT_EQ(s.updateServer, "127.0.0.1:2121");
+  EXPECT_EQ(s.ftpTimeoutSeconds, 7);
+  EXPECT_EQ(MachineSettings{}.ftpTimeoutSeconds, 60);
   EXPECT_EQ(s.oemhlp, "/tmp/pci.txt");
   EXPECT_FALSE(s.dos);
   EXPECT_EQ(s.screenWidth, 800);

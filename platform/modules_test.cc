@@ -2,17 +2,21 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/env.h"
+#include "testing/ftp_server.h"
 #include "testing/machine.h"
 
 namespace platform {
@@ -31,10 +35,13 @@ int Listen(int* port) {
 }
 
 // A small FTP server on 127.0.0.1 for one client at a time: login, CWD, passive mode, TYPE, SIZE
-// and RETR of the files it is given. Records the user names it saw.
+// and RETR of the files it is given. A transfer of a file named in `broken` stops after half the
+// data with "426" (the connection was lost). Records the user names it saw.
 class TinyFtpServer {
  public:
-  explicit TinyFtpServer(std::map<std::string, std::string> files) : files_(std::move(files)) {
+  explicit TinyFtpServer(std::map<std::string, std::string> files,
+                         std::set<std::string> broken = {})
+      : files_(std::move(files)), broken_(std::move(broken)) {
     listener_ = Listen(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
@@ -115,9 +122,11 @@ class TinyFtpServer {
         }
         Send(client, "150 sending");
         int conn = accept(data, nullptr, nullptr);
-        (void)!write(conn, it->second.data(), it->second.size());
+        const bool broken = broken_.count(path) != 0;
+        const size_t size = broken ? it->second.size() / 2 : it->second.size();
+        (void)!write(conn, it->second.data(), size);
         close(conn);
-        Send(client, "226 done");
+        Send(client, broken ? "426 connection closed, transfer aborted" : "226 done");
       } else if (verb == "QUIT") {
         Send(client, "221 bye");
         break;
@@ -129,6 +138,7 @@ class TinyFtpServer {
   }
 
   std::map<std::string, std::string> files_;
+  std::set<std::string> broken_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -191,6 +201,86 @@ TEST(FtpGetTest, FailsWithoutAServer) {
   EXPECT_FALSE(std::filesystem::exists(m.Host("C/zudar2.idu")));
   // A host name that would change the URL is refused before anything is sent.
   EXPECT_NE(ftpget("evil.example/x?", "anonymous", "x@y", nullptr, "zudar2.idu", "/a", "w", 3), 0);
+}
+
+// The names in a host folder.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Given a transfer that breaks off halfway, a local file that cannot be written whole (the disk
+// fills up), or one that is read-only, ftpget should fail and leave the earlier copy as it was,
+// with no other file beside it; a transfer that works replaces it whole, and mode "a" appends.
+TEST(FtpGetTest, LocalFileIsReplacedWholeOrNotAtAll) {
+  TinyFtpServer server(
+      std::map<std::string, std::string>{{"update/zudar2.idu", "version=7.2.0\r\n"},
+                                         {"update/broken.idu", std::string(4096, 'b')}},
+      {"update/broken.idu"});
+  quarix::testing::ScopedMachine m(
+      {.drives = "C", .ini = "update.server = 127.0.0.1:" + std::to_string(server.port()) + "\n"});
+  FtpApi api;
+  ASSERT_NE(api.get, nullptr);
+  auto fetch = [&](const char* mode) {
+    return api.get("ftp.marowin.com", "anonymous", "x@y", nullptr, "C:\\zudar2.idu",
+                   "/update/zudar2.idu", mode, 3);
+  };
+  m.Write("C/zudar2.idu", "old copy\n");
+  const std::set<std::string> before = Names(m.Host("C"));
+
+  EXPECT_NE(api.get("ftp.marowin.com", "anonymous", "x@y", nullptr, "C:\\zudar2.idu",
+                    "/update/broken.idu", "w", 3),
+            0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "old copy\n");
+  EXPECT_EQ(Names(m.Host("C")), before);
+
+  // Every file written for writing goes to a full disk.
+  class FullDisk : public EnvWrapper {
+   public:
+    ApiRet OpenFile(const std::string& path, const char* mode, File* file) override {
+      if (mode[0] != 'w' && mode[0] != 'a') return EnvWrapper::OpenFile(path, mode, file);
+      // The name is made, as on a disk that has room for names but not for data.
+      File made;
+      if (ApiRet rc = EnvWrapper::OpenFile(path, mode, &made); rc != NO_ERROR) return rc;
+      *file = File(std::fopen("/dev/full", "wb"));
+      return *file ? NO_ERROR : ERROR_WRITE_FAULT;
+    }
+  } full;
+  {
+    ScopedEnv env(&full);
+    EXPECT_NE(fetch("w"), 0);
+  }
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "old copy\n");
+  EXPECT_EQ(Names(m.Host("C")), before);
+
+  ASSERT_EQ(chmod(m.Host("C/zudar2.idu").c_str(), 0444), 0);
+  EXPECT_NE(fetch("w"), 0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "old copy\n");
+  ASSERT_EQ(chmod(m.Host("C/zudar2.idu").c_str(), 0644), 0);
+
+  EXPECT_EQ(fetch("w"), 0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "version=7.2.0\r\n");
+  EXPECT_EQ(fetch("a"), 0);
+  EXPECT_EQ(m.Read("C/zudar2.idu"), "version=7.2.0\r\nversion=7.2.0\r\n");
+  EXPECT_EQ(Names(m.Host("C")), before);
+}
+
+// Given a server that takes the connection and never answers, ftpget should fail after the
+// machine's ftpapi.timeout rather than the 60 s default.
+TEST(FtpGetTest, SilentServerFailsAfterTheMachinesTimeout) {
+  quarix::testing::SilentServer silent;
+  quarix::testing::ScopedMachine m(
+      {.drives = "C", .ini = "update.server = " + silent.address() + "\nftpapi.timeout = 1\n"});
+  FtpApi api;
+  ASSERT_NE(api.get, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(api.get("", "anonymous", "x@y", nullptr, "zudar2.idu", "/update/zudar2.idu", "w", 3),
+            0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_FALSE(std::filesystem::exists(m.Host("C/zudar2.idu")));
 }
 
 TEST(ModulesTest, FtpApiFollowsTheMachine) {

@@ -60,9 +60,26 @@ section "Demo machine"
 
 # The installation runs first; its output is kept and shown at the end.
 if [ "$wizard" = 1 ]; then
+  # The maker's FTP server for the update check: the tests' server (testing/ftp_server.py,
+  # Debian's python3-pyftpdlib) on 127.0.0.1, offering a newer release.
+  ftproot=$build/demo-ftp
+  rm -rf "$ftproot"
+  mkdir -p "$ftproot/update"
+  printf '%s\r\n' "version=7.2.0" "date=2026-03-01" "location1=ftp://ftp.marowin.com/vorn" \
+    "location2=ftp://mirror1.marowin.com/vorn" "location3=ftp://mirror2.marowin.com/vorn" \
+    "location4=ftp://mirror3.marowin.com/vorn" > "$ftproot/update/zudar2.idu"
+  coproc FTPSERVER { exec /usr/bin/python3 "$root/testing/ftp_server.py" "$ftproot" \
+    "$build/demo-ftp.log" 2>/dev/null; }
+  trap 'rm -f "$buildlog"; kill "$FTPSERVER_PID" 2>/dev/null || true' EXIT
+  if ! read -r -t 10 port <&"${FTPSERVER[0]}"; then
+    echo "demo.sh: the FTP server did not start" >&2
+    exit 1
+  fi
+  "$build/quarix-machine" set "$machine" update.server "127.0.0.1:$port"
   # The user's part, one action a line (display/script.h): the release notes opened and
-  # closed, the licence accepted, the update check made, a custom installation into
-  # C:\VORN after a look around the destination page, the driver activated, reboot later.
+  # closed, the licence accepted, the update check made (a newer release is offered, and the
+  # current version kept), a custom installation into C:\VORN after a look around the
+  # destination page, the driver activated, reboot later.
   script=$build/demo-wizard.script
   transcript=$build/demo-wizard.transcript
   cat > "$script" <<'SCRIPT'
@@ -76,6 +93,9 @@ check 361 1
 click 371
 expect 332
 check 362 1
+click 371
+expect 334
+check 363 1
 click 371
 expect 336
 check 363 1

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ftp_server.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -189,10 +190,14 @@ TEST_F(WizardE2eTest, FinishWithAndWithoutReboot) {
 }
 
 // Given the FTP library, the update page should be offered: declining goes on to 336; checking
-// shows the waiting form, then 336 (no newer release is offered); Back from 336 shows 332 in its
-// normal form, from which Back leads to the licence.
+// (against a server that has the built-in version) shows the waiting form, then 336 (no newer
+// release is offered); Back from 336 shows 332 in its normal form, from which Back leads to the
+// licence.
 TEST_F(WizardE2eTest, UpdatePages) {
+  FtpServer server;
+  server.Put("update/zudar2.idu", "version=7.1.0\r\n");
   SetMachineKey(machine_, "ftpapi", "yes");
+  SetMachineKey(machine_, "update.server", server.address());
   RunResult r =
       Run("expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\n"
           "expect 332\ncheck 363 1\nclick 371\n"
@@ -206,6 +211,7 @@ TEST_F(WizardE2eTest, UpdatePages) {
   const std::string transcript = Transcript();
   EXPECT_EQ(Count(transcript, "text 358 Please wait while Marowin Software is contacted..."), 1u);
   EXPECT_EQ(Count(transcript, "text 349 Getting Information from Marowin"), 1u);
+  EXPECT_EQ(transcript.find("msgbox"), std::string::npos) << transcript;
   EXPECT_EQ(Log(), "");  // nothing installed
 }
 

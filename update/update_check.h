@@ -9,6 +9,19 @@ namespace quarix {
 // worker thread of its own after it has set updateCheckRunning and pageIndex 2 (the update page,
 // which reopens in its waiting form).
 //
+// The check makes the boot drive's root the process's current directory, fetches the update
+// information file with the FTP library's ftpget (InstallState::ftpGetEntry; none counts as a
+// failed transfer) into the local copy there (replaced when the transfer succeeds, left in place
+// afterwards), and reads its lines: the values of the keys version, date and location1 to location4
+// (letters compared without regard to case; the last line of a key wins) go into webVersion,
+// webDate and webLocation1 to webLocation4, each at most 255 characters, control characters shown
+// as "?". A field whose key the file lacks keeps its value from an earlier check. A version that
+// differs in any way from the built-in one, a missing one included, is a different release. When
+// the file cannot be fetched or opened, the check reports "Unable to connect to Marowin.  We cannot
+// tell if you have the current version." through ReportError, then sets errorFlag to 0 and
+// installPhase back to its value before the report: the installation is not marked failed. The
+// transfer's time-outs are the FTP library's.
+//
 // The check ends in one of two ways, and the wizard relies on exactly these steps:
 // - a different release version found: pageIndex += 1; newerVersionFound = 1,
 //   updateCheckRunning = 0, noUpdateOffered = 0; then Next (371) and Exit (258) of wizardWindow

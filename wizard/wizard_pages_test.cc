@@ -365,8 +365,8 @@ TEST_F(WizardPagesTest, UpdateCheckThatEndedBeforeItsPageOpened) {
   }
 }
 
-// Given the check chosen on page 332, the check should run on its own thread and the wizard go on
-// to page 336 when it ends without offering a release.
+// Given the check chosen on page 332 (with no FTP entry point, so the check fails at once), the
+// check should run on its own thread, report its failure, and the wizard go on to page 336.
 TEST_F(WizardPagesTest, UpdateCheckRunsAndEnds) {
   MakeDefault();
   State().ftpAvailable = true;
@@ -380,6 +380,10 @@ TEST_F(WizardPagesTest, UpdateCheckRunsAndEnds) {
   EXPECT_EQ(result, kExitNormal);
   EXPECT_TRUE(State().noUpdateOffered);
   EXPECT_FALSE(State().updateCheckRunning);
+  EXPECT_EQ(testUi_.messages(),
+            std::vector<std::string>{
+                "Unable to connect to Marowin.  We cannot tell if you have the current version."});
+  EXPECT_EQ(State().installPhase, kPhaseNotStarted);
 }
 
 // Given the licence page, it should show license.txt of package 0 and delete the file; accepted and

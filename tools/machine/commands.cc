@@ -113,6 +113,7 @@ int MachineShowCommand(const std::vector<std::string>& args) {
   std::printf("machine         %s\n", machine.root.c_str());
   std::printf("boot            %c:\n", s.boot);
   std::printf("ftpapi          %s\n", s.ftpapi ? "yes" : "no");
+  std::printf("ftpapi.timeout  %d s\n", s.ftpTimeoutSeconds);
   std::printf("modules.loaded  %s\n", modules.empty() ? "(none)" : modules.c_str());
   std::printf("update.server   %s\n", s.updateServer.c_str());
   std::printf("oemhlp          %s\n", s.oemhlp.c_str());

@@ -107,12 +107,13 @@ TEST_F(MachineToolTest, ShowPrintsSettingsDrivesAndLevels) {
   ASSERT_EQ(Machine({"set", m, "free.d", "14"}).exitCode, 0);
   ASSERT_EQ(Machine({"set", m, "modules.loaded", "qebpmi.dll"}).exitCode, 0);
   ASSERT_EQ(Machine({"set", m, "ftpapi", "no"}).exitCode, 0);
+  ASSERT_EQ(Machine({"set", m, "ftpapi.timeout", "5"}).exitCode, 0);
   ProgramRun r = Machine({"show", m});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  for (const char* line :
-       {"boot            C:\n", "ftpapi          no\n", "modules.loaded  QEBPMI.DLL\n",
-        "drive D:        14 MiB free (free.D)\n", "SYSLEVEL.OS2    OS/2 Warp 4, FixPak 4\n",
-        "SYSLEVEL.FPK    FixPak 15\n", "CMD.EXE         present\n"}) {
+  for (const char* line : {"boot            C:\n", "ftpapi          no\n", "ftpapi.timeout  5 s\n",
+                           "modules.loaded  QEBPMI.DLL\n", "drive D:        14 MiB free (free.D)\n",
+                           "SYSLEVEL.OS2    OS/2 Warp 4, FixPak 4\n", "SYSLEVEL.FPK    FixPak 15\n",
+                           "CMD.EXE         present\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "in:\n" << r.out;
   }
   EXPECT_NE(r.out.find("drive C:        "), std::string::npos) << r.out;
@@ -142,6 +143,7 @@ TEST_F(MachineToolTest, BadInputFailsCleanly) {
       {{"set", "@", "boot", "D"}, "does not exist"},
       {{"set", "#", "colour", "red"}, "unknown key 'colour'"},
       {{"set", "#", "free.C", "lots"}, "bad value 'lots' for key 'free.C'"},
+      {{"set", "#", "ftpapi.timeout", "0"}, "bad value '0' for key 'ftpapi.timeout'"},
       {{"set", "#", "boot"}, "three arguments"},
       {{"show", "@"}, "does not exist"},
       {{"frobnicate"}, "unknown command"},
