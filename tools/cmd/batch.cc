@@ -77,6 +77,11 @@ bool BatchInterpreter::CallBatch(const std::string& file, const std::vector<std:
   while (!exitAll_) {
     Frame& current = frames_[depth - 1];
     if (current.finished || current.next >= current.lines.size()) break;
+    if (linesRun_ >= lineLimit_) {
+      exitAll_ = true;
+      break;
+    }
+    ++linesRun_;
     const std::string raw = current.lines[current.next++];
     Execute(Expand(raw), true);
   }
