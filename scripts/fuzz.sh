@@ -40,10 +40,17 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 build_targets=()
 for t in "${run[@]}"; do build_targets+=("fuzz-$t"); done
-cmake --build "$build" -j"$(nproc)" --target "${build_targets[@]}"
-
 mkdir -p "$build/logs"
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quarix-fuzz-run-XXXXXX")
+if ! cmake --build "$build" -j"$(nproc)" --target "${build_targets[@]}" >"$build/logs/build.log" 2>&1; then
+  tail -30 "$build/logs/build.log" >&2
+  echo "fuzz.sh: the build failed; see $build/logs/build.log" >&2
+  exit 1
+fi
+
+# The targets make and remove machine folders for every input: memory is faster than a disk.
+base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+tmp=$(mktemp -d "$base/quarix-fuzz-run-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
 # Runs one target; its report goes to BUILD/logs/TARGET.log.
