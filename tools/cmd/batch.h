@@ -49,6 +49,8 @@ class BatchInterpreter {
     bool finished = false;
   };
 
+  // The lines of a batch file without their line ends; false when it cannot be read.
+  static bool ReadBatchLines(const std::string& file, std::vector<std::string>* lines);
   // Runs a file in a new frame until it ends; false when the file cannot be read.
   bool CallBatch(const std::string& file, const std::vector<std::string>& args);
   // Expands %0-%9 (from the current frame), %NAME% and %%.
