@@ -87,7 +87,7 @@ reap() {
   wait -n -p pid || status=$?
   summary "${names[$pid]}" "$status"
   unset "names[$pid]"
-  [ "$status" = 0 ] || failed=1
+  [ "$status" = 0 ] || failed=$((failed + 1))
 }
 for t in "${run[@]}"; do
   while [ ${#names[@]} -ge "$jobs" ]; do reap; done
@@ -95,4 +95,5 @@ for t in "${run[@]}"; do
   names[$!]=$t
 done
 while [ ${#names[@]} -gt 0 ]; do reap; done
-exit $failed
+echo "fuzz: $((${#run[@]} - failed)) passed, $failed failed"
+[ "$failed" = 0 ]
