@@ -69,6 +69,19 @@ bool CollectChanges(const InstallerHeader& header, std::vector<Change>* changes)
   return whole;
 }
 
+// A line break inside a change would split its CONFIG.SYS line in two and, written into the install
+// log, start a forged record of its own; no CONFIG.SYS line needs any control character.
+bool HasControlCharacter(const std::vector<Change>& changes) {
+  for (const Change& c : changes) {
+    for (const std::string* text : {&c.name, &c.value}) {
+      for (char ch : *text) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) return true;
+      }
+    }
+  }
+  return false;
+}
+
 void Apply(const std::vector<Change>& changes, ConfigTable* table) {
   for (const Change& c : changes) {
     switch (c.kind) {
@@ -114,6 +127,8 @@ int EditConfigSys() {
   const char* reason = nullptr;
   if (!CollectChanges(state.header, &changes)) {
     reason = "a value is longer than 4,095 characters after expansion";
+  } else if (HasControlCharacter(changes)) {
+    reason = "a line would hold a control character";
   }
   ConfigSysLock lock;
   ConfigTable table;

@@ -20,8 +20,9 @@ namespace quarix {
 // The file is not changed (1) when it cannot be read or is beyond the table's limits (a line
 // longer than one read, more lines than the table holds, read and added together), when it is
 // read-only, when the new file cannot be written, or when a value does not fit its buffer after
-// expansion; nothing is recorded then. The records reach logFile only once the new file is in
-// place; a record that cannot be written is reported (ReportLogWriteFailure) and gives 1. A
+// expansion, or when a change holds a control character (a line break would split its line and
+// forge a log record); nothing is recorded then. The records reach logFile only once the new file
+// is in place; a record that cannot be written is reported (ReportLogWriteFailure) and gives 1. A
 // setVariableList or pathAdditionList longer than its 4,999-character working copy is not applied
 // (configLineList is cut to that length, as always). Runs on the wizard thread or, unattended, on
 // the main thread.

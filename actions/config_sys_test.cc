@@ -166,6 +166,11 @@ const RefusedCase kRefusedCases[] = {
      "N=1,LIBPATH=%USERPATH%%USERPATH%%USERPATH%%USERPATH%%USERPATH%%USERPATH%%USERPATH%"
      "%USERPATH%%USERPATH%%USERPATH%%USERPATH%",
      "a value is longer than 4,095 characters after expansion"},
+    // A line break inside an entry would add a line that no record names and forge a record.
+    {"LineBreakInsideAnEntry", "A\r\n", "N=1,X=1\r\n<FileInst>,C:\\OS2\\KERNEL",
+     "a line would hold a control character"},
+    {"ControlCharacterAfterExpansion", "A\r\n", "N=1,X=%USERPATH%",
+     "a line would hold a control character"},
 };
 
 class EditConfigSysRefused : public ::testing::TestWithParam<RefusedCase> {};
@@ -175,7 +180,8 @@ TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
   State().header.configLineList = c.lines;
-  State().userPath = "C:\\" + std::string(396, 'u');
+  // 399 characters, the last a control character (Ctrl+Z).
+  State().userPath = "C:\\" + std::string(395, 'u') + "\x1A";
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi scope(&ui);
   EXPECT_EQ(EditConfigSys(), 1);

@@ -12,7 +12,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folder -> folders it may include. Tests (*_test.cc) may also use the test kit; the test
-# kit and the tools may include what they need.
+# kit, the tools and the fuzz targets may include what they need.
 ALLOWED = {
     "platform": set(),
     "pm": {"platform"},
@@ -29,9 +29,10 @@ ALLOWED = {
     "tools": None,
     "tests": None,
     "bench": None,
+    "fuzz": None,
 }
-# Only the program includes a display.
-DISPLAY_USERS = {"app", "display"}
+# Only the program includes a display (and the fuzz targets, which may include anything).
+DISPLAY_USERS = {"app", "display", "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

@@ -53,30 +53,39 @@ int BatchInterpreter::RunCommandLine(const std::string& line) {
   return exitCode_ >= 0 ? exitCode_ : errorLevel_;
 }
 
-bool BatchInterpreter::CallBatch(const std::string& file, const std::vector<std::string>& args) {
+bool BatchInterpreter::ReadBatchLines(const std::string& file, std::vector<std::string>* lines) {
   platform::File stream;
   if (platform::Os().OpenFile(file, "rb", &stream) != platform::NO_ERROR) return false;
   FILE* in = stream.get();
-  Frame frame;
-  frame.args = args;
+  lines->clear();
   std::string line;
   for (int c; (c = std::fgetc(in)) != EOF;) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      frame.lines.push_back(line);
+      lines->push_back(line);
       line.clear();
     } else {
       line += static_cast<char>(c);
     }
   }
-  if (!line.empty()) frame.lines.push_back(line);
-  stream.Close();
+  if (!line.empty()) lines->push_back(line);
+  return true;
+}
 
+bool BatchInterpreter::CallBatch(const std::string& file, const std::vector<std::string>& args) {
+  Frame frame;
+  if (!ReadBatchLines(file, &frame.lines)) return false;
+  frame.args = args;
   frames_.push_back(std::move(frame));
   const size_t depth = frames_.size();
   while (!exitAll_) {
     Frame& current = frames_[depth - 1];
     if (current.finished || current.next >= current.lines.size()) break;
+    if (linesRun_ >= lineLimit_) {
+      exitAll_ = true;
+      break;
+    }
+    ++linesRun_;
     const std::string raw = current.lines[current.next++];
     Execute(Expand(raw), true);
   }
@@ -184,13 +193,24 @@ void BatchInterpreter::Dispatch(const std::string& line, std::string* out) {
   if (command == "CALL") return Call(rest, out);
   if (command == "EXIT") return Exit(rest);
 
-  // Another batch file: control passes to it and does not come back (use call for that).
+  // Another batch file: control passes to it and does not come back (use call for that). It takes
+  // the running file's place rather than nesting inside it, so that files that chain to each other
+  // without end loop as they would on the real system instead of exhausting the stack.
   const std::string file = FindBatchFile(cmdtext::Unquote(word));
   if (!file.empty()) {
     std::vector<std::string> args{word};
     for (auto& w : cmdtext::Words(rest)) args.push_back(w);
-    CallBatch(file, args);
-    if (!frames_.empty()) frames_.back().finished = true;
+    if (frames_.empty()) {
+      CallBatch(file, args);
+      return;
+    }
+    Frame& frame = frames_.back();
+    if (!ReadBatchLines(file, &frame.lines)) {
+      frame.finished = true;
+      return;
+    }
+    frame.args = std::move(args);
+    frame.next = 0;
     return;
   }
   *out += "quarix-cmd: unknown command \"" + word + "\"\n";

@@ -9,6 +9,7 @@
 #define QUARIX_TOOLS_CMD_BATCH_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -30,6 +31,11 @@ class BatchInterpreter {
   // Runs one command line (as "/c echo hi" does).
   int RunCommandLine(const std::string& line);
 
+  // Stops every batch file, as "exit" does, once `count` lines have run in all; for a caller
+  // that runs batch text it cannot trust to end (a loop of goto is a batch file's right).
+  // Unlimited until called.
+  void LimitLines(size_t count) { lineLimit_ = count; }
+
   // True when the word is one of the built-in commands.
   static bool IsBuiltin(const std::string& word);
 
@@ -43,6 +49,8 @@ class BatchInterpreter {
     bool finished = false;
   };
 
+  // The lines of a batch file without their line ends; false when it cannot be read.
+  static bool ReadBatchLines(const std::string& file, std::vector<std::string>* lines);
   // Runs a file in a new frame until it ends; false when the file cannot be read.
   bool CallBatch(const std::string& file, const std::vector<std::string>& args);
   // Expands %0-%9 (from the current frame), %NAME% and %%.
@@ -74,6 +82,8 @@ class BatchInterpreter {
   bool exitAll_ = false;
   int errorLevel_ = 0;
   int exitCode_ = -1;  // set by "exit N"
+  size_t lineLimit_ = SIZE_MAX;
+  size_t linesRun_ = 0;
 };
 
 }  // namespace quarix

@@ -151,6 +151,34 @@ TEST_F(BatchTest, RunsScripts) {
   EXPECT_FALSE(std::filesystem::exists(Host("C:\\NEW\\a.txt")));
 }
 
+// Given a chain of 150 files, each naming the next as a command, we should run the last in the
+// place of the first: it may still call another file, and the chain never nests 150 deep (which
+// files chaining to each other without end would take to a stack overflow).
+TEST_F(BatchTest, ChainedFileTakesThePlaceOfTheRunningOne) {
+  for (int i = 0; i < 150; ++i) {
+    Write("C:\\VORN\\disk\\c" + std::to_string(i) + ".cmd",
+          "@echo off\r\nc" + std::to_string(i + 1) + " %1\r\necho never\r\n");
+  }
+  Write("C:\\VORN\\disk\\c150.cmd", "@echo off\r\ncall sub %1\r\n");
+  Write("C:\\VORN\\disk\\sub.cmd", "@echo off\r\necho sub %1\r\n");
+  int code = -1;
+  EXPECT_EQ(Run("@echo off\r\nc0 end\r\necho never\r\n", {"t"}, &code), "sub end\n");
+  EXPECT_EQ(code, 0);
+}
+
+// Given a limit on lines, we should stop a file that loops without end once that many ran.
+TEST_F(BatchTest, LineLimitStopsAnEndlessLoop) {
+  Write("C:\\VORN\\disk\\loop.cmd", "@echo off\r\n:top\r\necho x>> n.txt\r\ngoto top\r\n");
+  FILE* console = std::tmpfile();
+  BatchInterpreter interpreter(console);
+  interpreter.LimitLines(22);  // "@echo off" and ":top", then ten rounds of echo and goto
+  interpreter.RunBatch("C:\\VORN\\disk\\loop.cmd", {"loop"});
+  std::fclose(console);
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += "x\r\n";
+  EXPECT_EQ(Read("C:\\VORN\\disk\\n.txt"), expected);
+}
+
 // Given a file name without extension, we should find the .cmd file; a missing one fails.
 TEST_F(BatchTest, FindsTheBatchFile) {
   Write("C:\\VORN\\disk\\setup.cmd", "@echo off\r\necho setup %1\r\n");

@@ -1,0 +1,128 @@
+// Fuzz target: the archive window and extraction into a throw-away machine.
+//
+// Input, in this order:
+//   byte 0      options: bit 0 asks the overwrite question (the wizard's run) instead of answering
+//               All (unattended); bits 1-2 the answer to every question (0 Yes, 1 All, 2 No,
+//               3 Cancel); bit 3 also extracts the first package name's entry alone
+//               (ExtractSingleFile).
+//   header      the header text through its first "~"; without a "~" the test kit's default header
+//               is used and all the remaining bytes are packages.
+//   packages    the rest, cut at every "--NEXT--" (at most 20 are used). Each package: one byte
+//               for the entry count its segment declares (255: the count the archive's own end
+//               record gives), one signed byte added to the archive length its segment declares,
+//               then the ZIP archive.
+//
+// The installer file is a stub, the header marker and text, and one segment per package. Each
+// package is located (OpenPackageArchive) and extracted (ExtractPackage) into a bare machine, its
+// install log captured. Beyond the sanitizers, the target aborts at once when extraction hands the
+// platform layer a path to write that leads out of the machine's drives, and after the input when
+// anything outside the drives (the machine's settings, the installer file, the folders around
+// the machine) was made, changed or removed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/header.h"
+#include "core/install_state.h"
+#include "core/install_ui.h"
+#include "core/layout.h"
+#include "fuzz/sandbox.h"
+#include "payload/archive.h"
+#include "payload/extract.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
+#include "testing/recording_ui.h"
+#include "testing/zip.h"
+
+namespace {
+
+using quarix::State;
+using quarix::fuzz::Fatal;
+
+constexpr std::string_view kPackageSeparator = "--NEXT--";
+
+// The entry count an archive's end record gives (0 when it has none).
+uint32_t EndRecordCount(std::string_view zip) {
+  if (zip.size() < 22) return 0;
+  for (size_t at = zip.size() - 22 + 1; at-- > 0;) {
+    if (zip.compare(at, 4, "PK\x05\x06") == 0) {
+      return static_cast<uint8_t>(zip[at + 10]) |
+             static_cast<uint32_t>(static_cast<uint8_t>(zip[at + 11])) << 8;
+    }
+    if (zip.size() - at > 22 + 65535) break;
+  }
+  return 0;
+}
+
+std::string InstallerBytes(std::string_view header, std::string_view packages, int* count) {
+  std::string bytes(256, '\x90');
+  bytes += quarix::HeaderMarker();
+  bytes.append(header);
+  *count = 0;
+  if (packages.empty()) return bytes;
+  for (std::string_view part : quarix::fuzz::SplitAll(packages, kPackageSeparator)) {
+    if (*count == quarix::kMaxPackages) break;
+    uint32_t entries = 0;
+    int delta = 0;
+    if (part.size() >= 2) {
+      entries = static_cast<uint8_t>(part[0]);
+      delta = static_cast<int8_t>(part[1]);
+      part.remove_prefix(2);
+    }
+    if (entries == 255) entries = EndRecordCount(part);
+    const int64_t length = std::max<int64_t>(0, static_cast<int64_t>(part.size()) + delta);
+    bytes += quarix::FormatSegmentHead(*count, entries, static_cast<uint32_t>(length));
+    bytes.append(part);
+    ++*count;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static quarix::fuzz::FuzzMachine machine({.bare = true});
+  if (size == 0) return 0;
+  const uint8_t options = data[0];
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string_view header, packages;
+  if (const size_t end = rest.find('~'); end != std::string_view::npos) {
+    header = rest.substr(0, end + 1);
+    packages = rest.substr(end + 1);
+  } else {
+    header = quarix::testing::kTestHeaderText;
+    packages = rest;
+  }
+  int count = 0;
+  const std::string bytes = InstallerBytes(header, packages, &count);
+
+  machine.Reset();
+  quarix::testing::LogCapture log;
+  const std::string exePath = quarix::fuzz::SandboxRoot() + "/setup.exe";
+  quarix::testing::WriteHostFile(exePath, bytes);
+  State().exeFile = platform::File(std::fopen(exePath.c_str(), "rb"));
+  if (!State().exeFile) Fatal("cannot open " + exePath);
+
+  quarix::testing::RecordingUi ui;
+  quarix::testing::ScopedUi scopedUi(&ui);
+  const int answer = (options >> 1) & 3;
+  ui.QueueAnswers({answer, answer, answer, answer, answer, answer, answer, answer});
+  State().unattended = (options & 1) == 0;
+  quarix::ChangeDriveAndDirectory("C:\\");
+  {
+    quarix::fuzz::WriteGuard guard(machine.root(), {log.path()});
+    if (quarix::LoadInstallerHeader() == 1) State().installPath = State().header.installRoot;
+    for (int i = 0; i < count; ++i) {
+      if (quarix::OpenPackageArchive(i) == 1) quarix::ExtractPackage();
+    }
+    if ((options & 8) != 0 && !State().header.packageNames.empty()) {
+      quarix::ExtractSingleFile(State().header.packageNames[0].c_str());
+    }
+    guard.Check();
+  }
+  State().exeFile.Close();
+  return 0;
+}

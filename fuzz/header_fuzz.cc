@@ -1,0 +1,87 @@
+// Fuzz target: the installer header parser.
+//
+// Input: the header text, the bytes that follow the header marker in an installer file.
+//
+// Each input is parsed directly (ParseInstallerHeader) and read back from an in-memory installer
+// file of a stub, the marker and the input (ReadInstallerHeader), and its first bytes are read as
+// a package segment head (ParseSegmentHead). Beyond the sanitizers, the target aborts when an
+// accepted header breaks the parser's contract (package count, one name per package, the root's
+// length), when the two ways of reading disagree, or when an accepted header does not read back
+// the same after being written out again.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/header.h"
+#include "core/install_state.h"
+#include "core/layout.h"
+#include "fuzz/sandbox.h"
+
+namespace {
+
+using quarix::fuzz::Fatal;
+
+bool SameFields(const quarix::InstallerHeader& a, const quarix::InstallerHeader& b) {
+  return a.productName == b.productName && a.version == b.version && a.caption == b.caption &&
+         a.installRoot == b.installRoot && a.folderList == b.folderList &&
+         a.programList == b.programList && a.shadowList == b.shadowList &&
+         a.objectList == b.objectList && a.setVariableList == b.setVariableList &&
+         a.pathAdditionList == b.pathAdditionList && a.configLineList == b.configLineList &&
+         a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight &&
+         a.packageCount == b.packageCount && a.packageNames == b.packageNames &&
+         a.loaded == b.loaded;
+}
+
+void CheckAccepted(const quarix::InstallerHeader& h) {
+  if (!h.loaded) Fatal("an accepted header is not marked loaded");
+  if (h.packageCount < 0 || h.packageCount > quarix::kMaxPackages) {
+    Fatal("accepted package count " + std::to_string(h.packageCount));
+  }
+  if (h.packageNames.size() != static_cast<size_t>(h.packageCount)) {
+    Fatal("package names do not match the package count");
+  }
+  if (h.installRoot.size() > quarix::kMaxPath) Fatal("accepted an installRoot beyond 399");
+  quarix::InstallerHeader again;
+  if (quarix::ParseInstallerHeader(quarix::FormatInstallerHeader(h), &again) != 1 ||
+      !SameFields(h, again)) {
+    Fatal("an accepted header does not read back the same once written out");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  quarix::InstallerHeader parsed;
+  const int result = quarix::ParseInstallerHeader(text, &parsed);
+  if (result != 0 && result != 1) Fatal("ParseInstallerHeader gave " + std::to_string(result));
+  if (result == 1) CheckAccepted(parsed);
+  if (result == 0 && parsed.loaded) Fatal("a refused header changed the result");
+
+  // The same text inside an installer file: only the first kMaxHeaderBytes after the marker count.
+  std::string file(64, '\x90');
+  file += quarix::HeaderMarker();
+  file.append(text);
+  FILE* stream = fmemopen(file.data(), file.size(), "rb");
+  if (stream == nullptr) Fatal("fmemopen failed");
+  quarix::InstallerHeader read;
+  const int fromFile = quarix::ReadInstallerHeader(stream, &read);
+  std::fclose(stream);
+  quarix::InstallerHeader expected;
+  const int direct =
+      quarix::ParseInstallerHeader(text.substr(0, quarix::kMaxHeaderBytes), &expected);
+  if (fromFile != direct || (direct == 1 && !SameFields(read, expected))) {
+    Fatal("ReadInstallerHeader and ParseInstallerHeader disagree");
+  }
+
+  const quarix::SegmentHead head =
+      quarix::ParseSegmentHead(text.substr(0, quarix::kSegmentHeadBytes));
+  if (head.length > std::min(text.size(), quarix::kSegmentHeadBytes)) {
+    Fatal("a segment head longer than its bytes");
+  }
+  return 0;
+}
