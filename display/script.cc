@@ -62,7 +62,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>* lines, std::s
       if (!ParseNumber(line.argument, &n) || (verb == "check" && n > 1)) {
         return fail(verb == "check" ? "expected 0 or 1" : "expected an item number");
       }
-    } else if (verb == "type" || verb == "open") {
+    } else if (verb == "type" || verb == "open" || verb == "close") {
       line.argument = rest;  // the rest of the line, blanks included
       if (verb == "open" && line.argument.empty()) return fail("a record name is missing");
     } else if (verb == "answer" || verb == "key") {

@@ -9,7 +9,8 @@
 //   answer WORD      press the button labelled WORD (ok, yes, no, all, cancel) of the
 //                    message box or dialog shown
 //   key enter|esc    press Enter or Esc in the window shown
-//   close            close the window shown from its title bar
+//   close [TITLE]    close the window shown from its title bar; with TITLE, once the window
+//                    shown has that title (a window another thread is still opening)
 //
 // Blank lines and lines starting with '#' are ignored.
 #ifndef QUARIX_DISPLAY_SCRIPT_H_
@@ -25,7 +26,7 @@ struct ScriptLine {
   std::string text;  // the line as written
   std::string verb;
   unsigned long id = 0;
-  std::string argument;  // TEXT, NAME, WORD, key; the number of check and select
+  std::string argument;  // TEXT, NAME, WORD, key, TITLE; the number of check and select
 };
 
 // Parses script text. False with "line N: ..." in *error for an unknown verb, a missing id or a bad

@@ -187,8 +187,14 @@ bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
     return true;
   }
   if (verb == "close" || verb == "key") {
-    waitingFor = "a window";
-    if (!waitFor([] { return true; })) return false;
+    const std::string& title = verb == "close" ? line.argument : std::string();
+    waitingFor = title.empty() ? "a window" : "a window \"" + title + "\"";
+    if (!waitFor([&] {
+          pm::WindowInfo info;
+          return title.empty() || (pm::QueryWindowInfo(top, &info) && info.text == title);
+        })) {
+      return false;
+    }
     log();
     if (verb == "close") {
       pm::WinPostMsg(top, pm::WM_CLOSE, 0, 0);

@@ -11,6 +11,7 @@
 #include "pm/pm.h"
 #include "pm/resources.h"
 #include "pm/testing.h"
+#include "testing/wait.h"
 
 namespace quarix_display {
 namespace {
@@ -256,6 +257,79 @@ TEST_F(ScriptDisplayTest, CloseEndsAViewerThread) {
   EXPECT_EQ(mlePos.cy, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) -
                            WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
   WinDestroyWindow(main);
+}
+
+std::atomic<bool> gOtherAskedToClose{false};
+
+MRESULT OtherWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CLOSE) {
+    gOtherAskedToClose = true;
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Given a window shown while another thread is still opening its own, `close TITLE` should wait for
+// the window of that title and close it, leaving the other one alone.
+TEST_F(ScriptDisplayTest, CloseWithTitleWaitsForThatWindow) {
+  WinRegisterClass(0, "OtherWindow", OtherWindowProc, 0, 0);
+  ULONG otherFlags = FCF_TITLEBAR | FCF_SYSMENU;
+  HWND otherClient = 0;
+  HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &otherFlags, "OtherWindow", "a page", 0,
+                                  0, 0, &otherClient);
+  ASSERT_NE(other, NULLHANDLE);
+  gOtherAskedToClose = false;
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ParseScript("close readme.txt", &lines, &error)) << error;
+  ScriptDisplay::Options options;
+  options.timeout = std::chrono::seconds(5);
+  std::atomic<bool> scriptFailed = false;
+  options.fail = [this, otherClient, &scriptFailed](const std::string& message) {
+    failure_ = message;
+    scriptFailed = true;
+    WinPostMsg(otherClient, WM_NULL, 0, 0);  // wakes the main thread below
+  };
+  ScriptDisplay display(std::move(lines), options);
+  display.Start();
+  std::atomic<bool> closed = false;
+  std::atomic<HWND> viewerFrame = NULLHANDLE;
+  std::thread viewer([&] {
+    // A viewer slow to open: the script sees the other window alone, its thread idle, for a while
+    // (this is the situation under test, not a wait for anything).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "VIEW", ViewClientProc, CS_SIZEREDRAW, 32);
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+    HWND client = 0;
+    viewerFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "VIEW", "readme.txt", 0, 0,
+                                     0, &client);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    closed = true;
+    WinPostMsg(otherClient, WM_NULL, 0, 0);  // wakes the main thread below
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+  // The main thread waits in its queue, idle, until the viewer has been closed, the script has
+  // acted on the wrong window, or the script failed.
+  QMSG qmsg;
+  while (!closed && !gOtherAskedToClose && !scriptFailed) {
+    WinGetMsg(0, &qmsg, 0, 0, 0);
+    WinDispatchMsg(0, &qmsg);
+  }
+  EXPECT_FALSE(gOtherAskedToClose);
+  EXPECT_TRUE(closed);
+  if (!closed) {  // the script closed the wrong window: end the viewer here
+    quarix::testing::WaitFor([&] { return viewerFrame.load() != NULLHANDLE; });
+    WinPostMsg(viewerFrame, WM_CLOSE, 0, 0);
+  }
+  viewer.join();
+  EXPECT_TRUE(display.WaitUntilDone());
+  display.Stop();
+  EXPECT_EQ(failure_, "");
+  WinDestroyWindow(other);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ TEST(ParseScriptTest, AcceptsEveryCommand) {
       {"answer all", "answer", 0, "all"},
       {"key esc", "key", 0, "esc"},
       {"close", "close", 0, ""},
+      {"close readme.txt", "close", 0, "readme.txt"},
       {"  click 258\r", "click", 258, ""},
   };
   for (const Case& c : cases) {

@@ -85,7 +85,7 @@ if [ "$wizard" = 1 ]; then
   cat > "$script" <<'SCRIPT'
 expect 330
 click 359
-close
+close readme.txt
 expect 330
 click 371
 expect 331

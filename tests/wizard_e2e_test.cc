@@ -319,13 +319,13 @@ TEST_F(WizardE2eTest, DestinationPageBrowsing) {
 // disabled while it is open, give them back when closed, and leave no readme behind.
 TEST_F(WizardE2eTest, ViewerOpensAndCloses) {
   RunResult r =
-      Run("expect 330\nclick 359\nclose\n"
+      Run("expect 330\nclick 359\nclose readme.txt\n"
           "expect 330\nclick 371\n"
           "expect 331\nclick 258\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("script click 359\ndisable 359\ndisable 371\nwindow 0 [readme.txt]\n"
-                            "script close\nenable 359\nenable 371\n"),
+                            "script close readme.txt\nenable 359\nenable 371\n"),
             std::string::npos)
       << transcript;
   EXPECT_FALSE(Exists("C:\\readme.txt"));
