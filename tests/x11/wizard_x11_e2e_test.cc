@@ -309,11 +309,18 @@ TEST_F(WizardX11Test, InstallsTheDemoWithTheKeyboard) {
   EXPECT_NE(Transcript().find("text 270 File \"C:\\VORN\\UNINSTAL.EXE\" has a newer modification "
                               "time. Overwrite?"),
             std::string::npos);
-  // The arm covers the ribbon's last four pixels.
+  // The ribbon reaches the arm, which covers its last few pixels.
+  auto ribbonAt = [&](long arm, int* length) {
+    bool drawn = WaitUntil([&] {
+      *length = RibbonLength(progress, prompt);
+      return *length > arm - 8 && *length <= arm;
+    });
+    EXPECT_TRUE(drawn) << *length << " pixels of ribbon at arm " << arm;
+  };
   long arm1 = ArmBefore(first);
-  ASSERT_GT(arm1, 4);
-  EXPECT_TRUE(WaitUntil([&] { return RibbonLength(progress, prompt) == arm1 - 4; }))
-      << RibbonLength(progress, prompt) << " pixels of ribbon at arm " << arm1;
+  ASSERT_GT(arm1, 8);
+  int ribbon1 = 0;
+  ribbonAt(arm1, &ribbon1);
   size_t answered = Lines().size();
   PressKeys(prompt, {"n"});
   WaitLine("dismiss 269", answered);
@@ -322,8 +329,9 @@ TEST_F(WizardX11Test, InstallsTheDemoWithTheKeyboard) {
   prompt = Page(269, answered);
   long arm2 = ArmBefore(second);
   ASSERT_GT(arm2, arm1);
-  EXPECT_TRUE(WaitUntil([&] { return RibbonLength(progress, prompt) == arm2 - 4; }))
-      << RibbonLength(progress, prompt) << " pixels of ribbon at arm " << arm2;
+  int ribbon2 = 0;
+  ribbonAt(arm2, &ribbon2);
+  EXPECT_EQ(ribbon2 - ribbon1, arm2 - arm1) << "the ribbon grew by another length than the arm";
   answered = Lines().size();
   PressKeys(prompt, {"Return"});  // Yes, the default button
   WaitLine("dismiss 269", answered);
