@@ -110,8 +110,9 @@ class ButtonMirror : public Fl_Widget, public Mirror {
   bool Focused() const { return top_->focus() == hwnd() && top_->Active(); }
 
   // The default emphasis is on the focused push button when there is one, else on the button with
-  // BS_DEFAULT.
+  // BS_DEFAULT; never on a disabled button, which Enter does not press.
   bool ShowsDefault() const {
+    if (!node_.info.enabled) return false;
     pm::HWND focus = top_->focus();
     if (focus != 0 && focus != hwnd()) {
       for (Fl_Widget* const* c = top_->array(); c < top_->array() + top_->children(); ++c) {
