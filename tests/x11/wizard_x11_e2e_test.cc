@@ -44,12 +44,12 @@ using quarix::testing::WriteHostFile;
 constexpr char kCaption[] = "Installing Marowin VORN Graphics";
 constexpr uint32_t kRibbon = 0x000080;  // the progress ribbon's colour in the x11 display
 
-// The installer running in the background, with stdout and stderr in files; killed when the test
-// ends before it has.
+// The installer running in the background, with stdout and stderr in files of their own; killed
+// when the test ends before it has.
 class Installer {
  public:
   Installer(const std::string& dir, const std::map<std::string, std::string>& env)
-      : out_(dir + "/installer.out") {
+      : out_(dir + "/installer.out"), err_(dir + "/installer.err") {
     std::map<std::string, std::string> all;
     for (char** e = environ; *e != nullptr; ++e) {
       std::string entry = *e;
@@ -65,16 +65,19 @@ class Installer {
     std::string exe = BuildDir() + "/demo/vorn-setup.exe";
     char* argv[] = {exe.data(), nullptr};
     int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     pid_ = fork();
     if (pid_ == 0) {
       // Only calls that are safe after fork() in a program with threads.
-      if (out < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+      if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        _exit(127);
       execve(exe.c_str(), argv, envp.data());
       _exit(127);
     }
-    if (out >= 0) close(out);
-    if (in >= 0) close(in);
+    for (int fd : {out, err, in}) {
+      if (fd >= 0) close(fd);
+    }
     EXPECT_GT(pid_, 0) << "fork failed";
   }
   ~Installer() {
@@ -98,9 +101,10 @@ class Installer {
     return ended_ ? code_ : -1;
   }
   std::string Output() const { return HostFileExists(out_) ? ReadHostFile(out_) : ""; }
+  std::string Errors() const { return HostFileExists(err_) ? ReadHostFile(err_) : ""; }
 
  private:
-  std::string out_;
+  std::string out_, err_;
   pid_t pid_ = -1;
   bool ended_ = false;
   int code_ = -1;
@@ -339,8 +343,10 @@ TEST_F(WizardX11Test, InstallsTheDemoWithTheKeyboard) {
   Page(341, answered);
   n = Lines().size();
   Press(371);  // Finish, neither reboot choice made
-  EXPECT_EQ(installer_->Wait(), 0) << installer_->Output();
+  EXPECT_EQ(installer_->Wait(), 0) << installer_->Errors();
   EXPECT_EQ(installer_->Output(), "");
+  // Standard error may hold a sanitizer's summary of suppressed leaks, never a message of ours.
+  EXPECT_EQ(installer_->Errors().find("quarix"), std::string::npos) << installer_->Errors();
 
   // The slider moved forward once per entry, only on the progress page.
   std::vector<long> arms;
@@ -382,7 +388,7 @@ TEST_F(WizardX11Test, MessageBoxThenExitFromTheKeyboard) {
   WaitLine("msgbox-result 1", box);
   Page(330, box);
   Press(258);
-  EXPECT_EQ(installer_->Wait(), 0) << installer_->Output();
+  EXPECT_EQ(installer_->Wait(), 0) << installer_->Errors();
   EXPECT_FALSE(HostFileExists(MachineFile(machine_, "C:\\OS2\\INSTALL\\QUARIX.LOG")));
   EXPECT_FALSE(HostFileExists(MachineFile(machine_, "C:\\VORN")));
 }
