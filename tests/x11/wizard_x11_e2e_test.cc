@@ -172,8 +172,9 @@ class WizardX11Test : public ::testing::Test {
     return "";
   }
 
-  // The visible window of this kind ("dialog-330", "message-box"): waits for it, checks that the
-  // caption is its title, and gives it the keyboard.
+  // The visible window of this kind ("dialog-330", "message-box"): waits for it and for the caption
+  // as its title (a page is laid out, and so shown, before the wizard gives it the caption), and
+  // gives it the keyboard.
   std::string Window(const std::string& kind) {
     std::vector<std::string> ids;
     WaitUntil([&] {
@@ -184,7 +185,9 @@ class WizardX11Test : public ::testing::Test {
       ADD_FAILURE() << ids.size() << " windows " << kind << " in\n" << Transcript();
       throw std::runtime_error("no window");
     }
-    EXPECT_EQ(WindowTitle(ids[0]), kCaption) << kind;
+    std::string title;
+    EXPECT_TRUE(WaitUntil([&] { return (title = WindowTitle(ids[0])) == kCaption; }))
+        << kind << " has the title \"" << title << "\"";
     RunResult focus = Xdotool({"windowfocus", "--sync", ids[0]});
     EXPECT_EQ(focus.exitCode, 0) << focus.err;
     return ids[0];
