@@ -93,6 +93,7 @@ TEST(TranscriptTest, OneLinePerEvent) {
       {{EventKind::kEnabled, 5, 258, "", "", 0}, "disable 258"},
       {{EventKind::kEnabled, 5, 258, "", "", 1}, "enable 258"},
       {{EventKind::kSliderArm, 5, 369, "", "", -1}, "arm 369 -1"},
+      {{EventKind::kFocusChanged, 5, 371, "", "", 0}, "focus 371"},
       {{EventKind::kInvalidated, 5, 369, "", "", 0}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(TranscriptLine(c.event), c.line);

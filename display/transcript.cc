@@ -43,6 +43,8 @@ std::string TranscriptLine(const pm::Event& e) {
     }
     case EventKind::kSliderArm:
       return "arm " + id + " " + std::to_string(e.value);
+    case EventKind::kFocusChanged:
+      return "focus " + id;
     default:
       return {};
   }

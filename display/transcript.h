@@ -8,6 +8,7 @@
 //   enable 258 / disable 258         WinEnableWindow
 //   window 0 [readme.txt]            a top-level window that is not a dialog became visible
 //   arm 369 57                       a slider's arm moved (pixels)
+//   focus 371                        a window got the keyboard focus (its id)
 //   script click 371                 an action of the script display
 //
 // Line breaks inside texts are written as \n and \r. Thread-safe; every line is flushed.

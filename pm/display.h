@@ -21,8 +21,9 @@ enum class EventKind {
   kEnabled,          // WinEnableWindow: id, value = 1 enabled / 0 disabled
   kWindowShown,      // a top-level window became visible: id, text
   kWindowDestroyed,
-  kSliderArm,    // a slider's arm moved: id, value = pixels
-  kInvalidated,  // the window needs drawing again
+  kSliderArm,     // a slider's arm moved: id, value = pixels
+  kFocusChanged,  // WinSetFocus gave a window the keyboard focus: id
+  kInvalidated,   // the window needs drawing again
 };
 
 struct Event {

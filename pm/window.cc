@@ -531,18 +531,22 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
 
 BOOL WinSetFocus(HWND, HWND hwnd) {
   HWND old;
+  ULONG id;
   {
     std::lock_guard<std::mutex> lock(L().mu);
-    if (FindLocked(hwnd) == nullptr) {
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr) {
       SetError(PMERR_INVALID_HWND);
       return FALSE;
     }
+    id = w->id;
     old = L().focus;
     L().focus = hwnd;
   }
   if (old == hwnd) return TRUE;
   if (old != 0) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(hwnd), FALSE);
   WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(hwnd), TRUE);
+  Notify(MakeEvent(EventKind::kFocusChanged, hwnd, id));
   return TRUE;
 }
 

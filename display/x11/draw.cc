@@ -136,10 +136,10 @@ void DrawTextBlock(const std::string& text, int x, int y, int w, int h, pm::ULON
   fl_pop_clip();
 }
 
-Fl_Image* BitmapImage(pm::ULONG id, int w, int h) {
+Fl_Image* BitmapImage(pm::ULONG id) {
   const pm::BitmapResource* bitmap = pm::FindBitmap(0, id);
   if (bitmap == nullptr) return nullptr;
-  return ImageOf(bitmap, bitmap->cx, bitmap->cy, bitmap->pixel, w, h);
+  return ImageOf(bitmap, bitmap->cx, bitmap->cy, bitmap->pixel, bitmap->cx, bitmap->cy);
 }
 
 Fl_Image* PointerImage(pm::HPOINTER pointer, int w, int h) {

@@ -48,9 +48,10 @@ int LabelWidth(const std::string& label);
 void DrawTextBlock(const std::string& text, int x, int y, int w, int h, pm::ULONG dtFlags,
                    bool wrap);
 
-// Images of resources, made once and kept: bitmap `id` of the executable, and the pointer behind a
-// handle, each at the size asked for (scaled). Null when the resource does not exist.
-Fl_Image* BitmapImage(pm::ULONG id, int w, int h);
+// Images of resources, made once and kept: bitmap `id` of the executable at its own size (a bitmap
+// control shows it unscaled from its top left corner), and the pointer behind a handle at the size
+// asked for (scaled). Null when the resource does not exist.
+Fl_Image* BitmapImage(pm::ULONG id);
 Fl_Image* PointerImage(pm::HPOINTER pointer, int w, int h);
 
 // The icon of a message box style (MB_ICONQUESTION ... MB_ERROR), 32 pixels square.

@@ -173,7 +173,7 @@ class MleMirror : public Fl_Text_Display, public Mirror {
     textsize(fl_size());
     box((node_.info.style & pm::MLS_BORDER) ? FL_DOWN_BOX : FL_FLAT_BOX);
     wrap_mode(node_.view.wordWrap ? WRAP_AT_BOUNDS : WRAP_NONE, 0);
-    std::string text = ToUtf8(node_.info.text);
+    std::string text = MleText(ToUtf8(node_.info.text));
     if (text != shown_) {
       shown_ = text;
       buffer_.text(text.c_str());

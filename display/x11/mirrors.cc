@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/x11/draw.h"
 #include "display/x11/mirror.h"
@@ -107,8 +110,9 @@ class ButtonMirror : public Fl_Widget, public Mirror {
   bool Focused() const { return top_->focus() == hwnd() && top_->Active(); }
 
   // The default emphasis is on the focused push button when there is one, else on the button with
-  // BS_DEFAULT.
+  // BS_DEFAULT; never on a disabled button, which Enter does not press.
   bool ShowsDefault() const {
+    if (!node_.info.enabled) return false;
     pm::HWND focus = top_->focus();
     if (focus != 0 && focus != hwnd()) {
       for (Fl_Widget* const* c = top_->array(); c < top_->array() + top_->children(); ++c) {
@@ -176,13 +180,23 @@ class ButtonMirror : public Fl_Widget, public Mirror {
       }
     }
     int lx = bx + box + 5;
-    int baseline = y() + (h() + fl_height()) / 2 - fl_descent();
+    // A control as high as two lines or more wraps its label; the lines stand centred in it.
+    std::vector<std::string> lines{node_.info.text};
+    if (h() >= 2 * fl_height()) {
+      lines = LayoutLines(ToUtf8(node_.info.text), x() + w() - lx, true,
+                          [](std::string_view s) { return LabelWidth(std::string(s)); });
+    }
+    int lineH = fl_height();
+    int count = static_cast<int>(lines.size());
+    int top = y() + (h() - lineH * count) / 2;
+    int widest = 0;
     fl_color(node_.info.enabled ? kDark : kDisabledText);
-    DrawLabel(node_.info.text, lx, baseline);
+    for (int i = 0; i < count; ++i) {
+      DrawLabel(lines[i], lx, top + lineH * (i + 1) - fl_descent());
+      widest = std::max(widest, LabelWidth(lines[i]));
+    }
     if (Focused()) {
-      int lw = LabelWidth(node_.info.text);
-      int top = y() + (h() - fl_height()) / 2;
-      DrawFocusRect(lx - 2, top, std::min(lw + 4, x() + w() - lx + 2), fl_height());
+      DrawFocusRect(lx - 2, top, std::min(widest + 4, x() + w() - lx + 2), lineH * count);
     }
   }
 
@@ -208,7 +222,13 @@ class StaticMirror : public Fl_Widget, public Mirror {
         DrawGroupBox();
         break;
       case pm::SS_BITMAP:
-        if (Fl_Image* image = BitmapImage(node_.view.staticHandle, w(), h())) image->draw(x(), y());
+        // Unscaled from the top left corner: a picture made for the control's size at one font
+        // keeps its proportions at another, and never reaches beyond the control.
+        if (Fl_Image* image = BitmapImage(node_.view.staticHandle)) {
+          fl_push_clip(x(), y(), w(), h());
+          image->draw(x(), y());
+          fl_pop_clip();
+        }
         break;
       case pm::SS_ICON:
         if (const pm::PointerResource* p = pm::PointerFromHandle(node_.view.staticHandle)) {

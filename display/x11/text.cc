@@ -181,6 +181,19 @@ FontSpec ParseFontName(std::string_view name) {
   return spec;
 }
 
+std::string MleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
+
 std::string ToUtf8(std::string_view text) {
   if (IsUtf8(text)) return std::string(text);
   std::string out;

@@ -24,6 +24,10 @@ std::string StripMnemonic(std::string_view label, int* underline = nullptr);
 std::vector<std::string> LayoutLines(const std::string& text, int width, bool wrap,
                                      const std::function<int(std::string_view)>& measure);
 
+// The text as a multi-line edit control shows it: CR LF, and a CR alone, end a line as LF does
+// (imported files keep their CR LF line ends), so that no CR is drawn as a glyph.
+std::string MleText(std::string_view text);
+
 // A font name of the layer ("9.WarpSans", "9.WarpSans Bold"): its size in points and whether it is
 // bold. Every face maps to the display's one sans-serif face; a name without a size gives 9 points.
 struct FontSpec {

@@ -58,6 +58,21 @@ TEST(TextTest, LayoutLines) {
             (Lines{"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}));
 }
 
+// Given texts with CR LF, CR and LF line ends, the control should show each as one line break.
+TEST(TextTest, MleLineEnds) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"AGREEMENT\r\n\r\nThis package\r\n", "AGREEMENT\n\nThis package\n"},
+      {"a\rb\nc", "a\nb\nc"},
+      {"a\r\r\nb", "a\n\nb"},
+      {"end\r", "end\n"},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MleText(c.text), c.shown) << c.text;
+}
+
 TEST(TextTest, FontNames) {
   struct Case {
     std::string name;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "display/x11/draw.h"
 #include "display/x11/x11_display.h"
@@ -84,19 +85,25 @@ void TopWindow::Update(const Node& frame, const std::vector<Node>& tree, bool fr
 
   if (!shown()) {
     show();
+    NameXWindow();
     wantInputFocus_ = front;
   }
   if (front && !wasFront) {
     if (!iconized_) show();  // raises it
     wantInputFocus_ = true;
-    // A dialog that comes to the front gets a focus when the layer has none in it, as PM's dialog
-    // manager gives it: where it was, else the default button of a message box, else the first Tab
-    // stop.
-    if (focus_ == 0 && frame.info.isDialog && TakesInput()) {
-      pm::HWND target = Find(lastFocus_) ? lastFocus_ : 0;
-      if (target == 0) target = InitialFocus(KeyControls(), frame.info.isMessageBox);
-      if (target != 0) Focus(target);
-    }
+    wantInitialFocus_ = true;
+  }
+  // A dialog that has come to the front gets a focus when the layer has none in it, as PM's dialog
+  // manager gives it: where it was, else the default button of a message box, else the first Tab
+  // stop. Only once its modal loop runs: a dialog shown while its procedure still sets it up may
+  // yet disable the control that would be chosen.
+  if (!front || focus_ != 0) wantInitialFocus_ = false;
+  if (wantInitialFocus_ && frame.info.isDialog && frame.info.inModalLoop && TakesInput()) {
+    const Node* last = Find(lastFocus_);
+    pm::HWND target = last && last->info.enabled && last->visible ? lastFocus_ : 0;
+    if (target == 0) target = InitialFocus(KeyControls(), frame.info.isMessageBox);
+    if (target != 0) Focus(target);
+    wantInitialFocus_ = false;
   }
   if (wantInputFocus_) TakeInputFocus();
   if (front) {
@@ -105,6 +112,18 @@ void TopWindow::Update(const Node& frame, const std::vector<Node>& tree, bool fr
     if (Fl::focus() != want) Fl::focus(want);
   }
   if (!(frame == old) || front != wasFront) redraw();
+}
+
+void TopWindow::NameXWindow() {
+  std::string name = "frame";
+  if (frame_.info.isMessageBox) {
+    name = "message-box";
+  } else if (frame_.info.isDialog) {
+    name = "dialog-" + std::to_string(frame_.info.id);
+  }
+  std::string cls = "Quarix";
+  XClassHint hint{name.data(), cls.data()};
+  XSetClassHint(fl_display, fl_xid(this), &hint);
 }
 
 void TopWindow::ApplyGeometry() {

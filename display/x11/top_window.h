@@ -65,6 +65,10 @@ class TopWindow : public Fl_Double_Window {
   void Rebuild(const std::vector<Node>& tree);
   void ApplyGeometry();
   void TakeInputFocus();
+  // The instance name of the X window's WM_CLASS tells the layer's windows apart, which all bear
+  // the caption as their title: "dialog-330" for dialog 330, "message-box", else "frame". The
+  // class is "Quarix".
+  void NameXWindow();
   int BorderWidth() const;
   int EdgesAt(int x, int y) const;  // which sizing edges a point is on (bit mask)
 
@@ -75,6 +79,7 @@ class TopWindow : public Fl_Double_Window {
   bool front_ = false;
   bool iconized_ = false;
   bool wantInputFocus_ = false;
+  bool wantInitialFocus_ = false;  // in front without a focus: the dialog manager gives one
   pm::HWND focus_ = 0;
   pm::HWND lastFocus_ = 0;
   pm::HWND intendedFocus_ = 0;  // asked for, the layer not yet told

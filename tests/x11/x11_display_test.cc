@@ -2,10 +2,8 @@
 // the keyboard and the mouse, as a user would.
 //
 // The X server comes from QUARIX_TEST_DISPLAY (scripts/test.sh starts Xvfb and sets it) or DISPLAY;
-// without one, or without xdotool, the tests skip. With QUARIX_X11_SHOTS=DIR they also save
-// screenshots of what they show there.
-#include <unistd.h>
-
+// without one, or without xdotool, the tests skip (tests/x11/x_tools.h). With QUARIX_X11_SHOTS=DIR
+// they also save screenshots of what they show there.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include "pm/testing.h"
 #include "resources/resources.h"
 #include "testing/programs.h"
+#include "tests/x11/x_tools.h"
 
 namespace quarix_display {
 namespace {
@@ -37,58 +36,12 @@ using namespace std::chrono_literals;
 using namespace pm;
 using quarix::testing::RunProgram;
 using quarix::testing::RunResult;
-
-std::string TestDisplay() {
-  for (const char* name : {"QUARIX_TEST_DISPLAY", "DISPLAY"}) {
-    const char* v = std::getenv(name);
-    if (v != nullptr && *v != '\0') return v;
-  }
-  return "";
-}
-
-std::string FindTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-RunResult Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), FindTool("xdotool"));
-  return RunProgram(args, {{"DISPLAY", TestDisplay()}}, 20);
-}
-
-// Waits up to ten seconds for the condition.
-bool WaitUntil(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-// The X window that shows the layer's window with this title (waits for it).
-std::string XWindow(const std::string& title) {
-  RunResult r = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
-  std::string id = r.out.substr(0, r.out.find('\n'));
-  EXPECT_FALSE(id.empty()) << "no X window \"" << title << "\": " << r.err;
-  return id;
-}
-
-// Gives the X window the keyboard and types the keys (xdotool key names).
-void PressKeys(const std::string& window, const std::vector<std::string>& keys) {
-  RunResult focus = Xdotool({"windowfocus", "--sync", window});
-  EXPECT_EQ(focus.exitCode, 0) << focus.err;
-  std::vector<std::string> args = {"key", "--clearmodifiers", "--delay", "80"};
-  args.insert(args.end(), keys.begin(), keys.end());
-  RunResult r = Xdotool(args);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-}
+using x11_tests::FindTool;
+using x11_tests::PressKeys;
+using x11_tests::TestDisplay;
+using x11_tests::WaitUntil;
+using x11_tests::Xdotool;
+using x11_tests::XWindow;
 
 // The middle of a window on the X screen (origin top left), or a point at (dx, dy) pixels from its
 // top left corner when given.
@@ -220,6 +173,33 @@ const DialogTemplate* ControlsTemplate() {
   return &dialog;
 }
 
+constexpr ULONG kPicturesDialog = 520;
+constexpr ULONG kPicture = 521, kTwoLineBox = 522;
+constexpr char kLongLabel[] = "I have read and agree to the terms of this license agreement.";
+
+// A bitmap control wider and lower than its picture (bitmap 316, 100 x 275 pixels), and a check
+// box two lines high whose label needs both lines.
+const DialogTemplate* PicturesTemplate() {
+  static constexpr ULONG kVisible = WS_VISIBLE;
+  static const DialogItem items[] = {
+      {WC_STATIC, kPicture, 8, 20, 80, 100, "#316", kVisible | WS_GROUP | SS_BITMAP},
+      {WC_BUTTON, kTwoLineBox, 100, 60, 120, 18, kLongLabel,
+       kVisible | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX},
+      {WC_BUTTON, DID_OK, 100, 5, 50, 14, "OK", kVisible | WS_TABSTOP | WS_GROUP | BS_DEFAULT},
+  };
+  static const DialogTemplate dialog{kPicturesDialog,
+                                     20,
+                                     20,
+                                     240,
+                                     130,
+                                     "Pictures",
+                                     FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+                                     WS_VISIBLE,
+                                     "9.WarpSans",
+                                     items};
+  return &dialog;
+}
+
 struct FolderRecord {
   RECORDCORE core;
   HPOINTER icon;
@@ -325,22 +305,12 @@ MRESULT OverwriteProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
 class X11DisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    skip_.clear();
-    if (TestDisplay().empty()) {
-      skip_ = "no X server: neither QUARIX_TEST_DISPLAY nor DISPLAY is set";
-      return;
-    }
-    if (FindTool("xdotool").empty()) {
-      skip_ = "xdotool is not installed";
-      return;
-    }
-    if (Xdotool({"getdisplaygeometry"}).exitCode != 0) {
-      skip_ = "the X server " + TestDisplay() + " does not answer";
-      return;
-    }
+    skip_ = x11_tests::SkipReason();
+    if (!skip_.empty()) return;
     pm::testing::UseTestMachine();
     quarix::RegisterInstallerResources();
-    static const ResourceModule module{{ControlsTemplate(), 1}, {}, {}};
+    static const DialogTemplate dialogs[] = {*ControlsTemplate(), *PicturesTemplate()};
+    static const ResourceModule module{dialogs, {}, {}};
     RegisterResources(kTestModule, &module);
     std::string error;
     attached_ = AttachX11Display(TestDisplay(), &error);
@@ -406,6 +376,56 @@ TEST_F(X11DisplayTest, OverwritePromptAnsweredWithTheKeyboard) {
     ASSERT_TRUE(result.has_value()) << "keys did not end the dialog: " << c.keys.front();
     EXPECT_EQ(*result, c.expected) << c.keys.front();
   }
+}
+
+// Dialog 269 that shows itself while WM_INITDLG still runs, as the wizard's pages do, and disables
+// Yes only once its X window is up.
+std::string gEarlyTitle;
+MRESULT ShownEarlyProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    WinSetWindowText(dlg, gEarlyTitle.c_str());
+    WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE);
+    XWindow(gEarlyTitle);
+    WinEnableWindow(WinWindowFromID(dlg, 265), FALSE);
+    return FALSE;
+  }
+  return WinDefDlgProc(dlg, msg, mp1, mp2);
+}
+
+// The ids of the windows that got the layer's focus, in order.
+class FocusLog : public Observer {
+ public:
+  FocusLog() { AddObserver(this); }
+  ~FocusLog() override { RemoveObserver(this); }
+  void OnEvent(const Event& e) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (e.kind == EventKind::kFocusChanged) ids_.push_back(e.id);
+  }
+  std::vector<ULONG> ids() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return ids_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<ULONG> ids_;
+};
+
+// Given a dialog that is on the screen before its procedure has finished setting it up, the first
+// focus should go where the finished dialog allows: not to the button it disabled meanwhile.
+TEST_F(X11DisplayTest, FirstFocusOnceTheDialogRuns) {
+  gEarlyTitle = "Shown early";
+  FocusLog log;
+  ModalRun run(
+      [] { return WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, ShownEarlyProc, 0, 269, nullptr); });
+  HWND dlg = pm::testing::WaitForDialog(269);
+  ASSERT_NE(dlg, NULLHANDLE);
+  ASSERT_TRUE(WaitUntil([&] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(dlg, 266); }));
+  EXPECT_EQ(log.ids(), std::vector<ULONG>{266});
+  PressKeys(XWindow(gEarlyTitle), {"Return"});  // the focused push button, No
+  std::optional<ULONG> result = run.Result();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 266u);
 }
 
 // Given message boxes of several styles, keys and clicks should answer them with the button's MBID.
@@ -527,6 +547,78 @@ TEST_F(X11DisplayTest, EveryControlTakesInput) {
 
   Screenshot("controls-used");
   PressKeys(window, {"alt+f"});
+  std::optional<ULONG> result = run.Result();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, DID_OK);
+}
+
+// The rectangle of a dialog's control in the dialog's X window (origin top left).
+struct Box {
+  int x, y, w, h;
+};
+Box ControlBox(HWND dlg, ULONG id) {
+  WindowInfo d, c;
+  EXPECT_TRUE(QueryWindowInfo(dlg, &d));
+  EXPECT_TRUE(QueryWindowInfo(WinWindowFromID(dlg, id), &c));
+  return {c.x, d.cy - (c.y + c.cy), c.cx, c.cy};
+}
+
+// Given a picture smaller than its control in one direction and larger in the other, it should be
+// drawn at its own size from the control's top left corner (not stretched to the control, which
+// would change its proportions and cover what stands beside it); given a check box two lines high,
+// its label should be wrapped onto both lines.
+TEST_F(X11DisplayTest, PicturesUnscaledAndTwoLineLabelsWrapped) {
+  ModalRun run([] {
+    return WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, kTestModule, kPicturesDialog,
+                     nullptr);
+  });
+  HWND dlg = pm::testing::WaitForDialog(kPicturesDialog);
+  ASSERT_NE(dlg, NULLHANDLE);
+  ASSERT_TRUE(WaitUntil([&] { return FocusIn(dlg); }));
+  std::string window = XWindow("Pictures");
+  Screenshot("pictures");
+  const BitmapResource* bitmap = FindBitmap(0, 316);
+  ASSERT_NE(bitmap, nullptr);
+  Box picture = ControlBox(dlg, kPicture);
+  ASSERT_GT(picture.w, bitmap->cx + 10) << "the control must be wider than the picture";
+  ASSERT_LT(picture.h, bitmap->cy) << "and lower";
+  Box label = ControlBox(dlg, kTwoLineBox);
+  int line = DialogUnitsToPixelsY(8);
+  ASSERT_GE(label.h, 2 * line);
+
+  // The picture's pixel at (px, py) from its top left corner.
+  auto source = [&](int px, int py) { return bitmap->pixel(px, bitmap->cy - 1 - py) & 0xFFFFFF; };
+  // The rows of the label's text that hold dark pixels (right of the box).
+  auto inkRows = [&](const x11_tests::Image& image) {
+    int first = -1, last = -1;
+    for (int y = label.y; y < label.y + label.h; ++y) {
+      for (int x = label.x + 20; x < label.x + label.w; ++x) {
+        uint32_t p = image.At(x, y);
+        if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  x11_tests::Image image;
+  std::string error;
+  // The display draws soon after the window appears; wait for the picture rather than a time.
+  bool drawn = WaitUntil([&] {
+    return x11_tests::GrabWindow(window, &image, &error) && image.width > picture.x + picture.w &&
+           image.At(picture.x + 2, picture.y + 2) == source(2, 2);
+  });
+  ASSERT_TRUE(drawn) << error;
+  for (auto [px, py] : {std::pair{2, 2}, {bitmap->cx - 3, 5}, {50, picture.h - 3}}) {
+    EXPECT_EQ(image.At(picture.x + px, picture.y + py), source(px, py)) << px << "," << py;
+  }
+  // Beside the picture, inside its control: the dialog's face.
+  EXPECT_EQ(image.At(picture.x + bitmap->cx + 5, picture.y + 5),
+            image.At(picture.x - 2, picture.y + 5));
+  EXPECT_GT(inkRows(image), line + 2) << "one line of text only";
+
+  PressKeys(window, {"Return"});
   std::optional<ULONG> result = run.Result();
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, DID_OK);
