@@ -163,9 +163,10 @@ ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonica
         }
         continue;
       }
-      exists = false;
+      exists = false;  // *seen stays: what the index saw of the folder for this missing name
+    } else {
+      seen = FolderStamp();  // a name below a missing folder is not looked up
     }
-    seen = FolderStamp();
     host += "/" + part;
   }
   *hostPath = host;
