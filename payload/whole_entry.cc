@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "payload/archive.h"
+
 namespace quarix {
 
 namespace {
@@ -42,8 +44,9 @@ void SetWholeEntriesEnabled(bool enabled) { g_enabled = enabled; }
 uint64_t WholeEntriesInflated() { return g_inflated; }
 
 bool IsWholeEntry(const unz_file_info& info) {
-  return g_enabled && info.compression_method == Z_DEFLATED && (info.flag & 1) == 0 &&
-         info.compressed_size <= kWholeEntryLimit && info.uncompressed_size <= kWholeEntryLimit;
+  return g_enabled && (info.compression_method == Z_DEFLATED || info.compression_method == 0) &&
+         (info.flag & 1) == 0 && info.compressed_size <= kWholeEntryLimit &&
+         info.uncompressed_size <= kWholeEntryLimit;
 }
 
 int OpenWholeEntry(unzFile zip) { return unzOpenCurrentFile2(zip, nullptr, nullptr, 1); }
@@ -51,28 +54,32 @@ int OpenWholeEntry(unzFile zip) { return unzOpenCurrentFile2(zip, nullptr, nullp
 bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size) {
   thread_local WholeBuffers buffers;
   if (!IsWholeEntry(info) || !buffers.Ready()) return false;
-  // In raw mode the library hands out exactly the declared compressed size, never more; a shorter
-  // or failed read leaves the decision to the streaming path.
+  // The declared compressed size, read where the library found the data after checking the entry's
+  // local header. Read straight from the archive's window: the library's raw read would copy it
+  // byte by byte and sum a CRC of the compressed bytes that nothing checks. A short read leaves the
+  // decision to the streaming path.
   const size_t rawSize = info.compressed_size;
-  size_t got = 0;
-  while (got < rawSize) {
-    const int n =
-        unzReadCurrentFile(zip, buffers.raw.get() + got, static_cast<unsigned>(rawSize - got));
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  // The output room is the declared size: data that would come out longer stops as
-  // LIBDEFLATE_INSUFFICIENT_SPACE.
-  size_t used = 0;
-  size_t produced = 0;
-  if (libdeflate_deflate_decompress_ex(buffers.inflater, buffers.raw.get(), got, buffers.data.get(),
-                                       info.uncompressed_size, &used,
-                                       &produced) != LIBDEFLATE_SUCCESS ||
-      produced != info.uncompressed_size ||
-      libdeflate_crc32(0, buffers.data.get(), produced) != info.crc) {
+  if (ReadArchiveBytes(zip, unzGetCurrentFileZStreamPos64(zip), buffers.raw.get(), rawSize) !=
+      rawSize) {
     return false;
   }
-  *data = buffers.data.get();
+  const char* out = buffers.raw.get();
+  size_t produced = rawSize;
+  if (info.compression_method == Z_DEFLATED) {
+    // The output room is the declared size: data that would come out longer stops as
+    // LIBDEFLATE_INSUFFICIENT_SPACE.
+    size_t used = 0;
+    if (libdeflate_deflate_decompress_ex(buffers.inflater, buffers.raw.get(), rawSize,
+                                         buffers.data.get(), info.uncompressed_size, &used,
+                                         &produced) != LIBDEFLATE_SUCCESS) {
+      return false;
+    }
+    out = buffers.data.get();
+  }
+  if (produced != info.uncompressed_size || libdeflate_crc32(0, out, produced) != info.crc) {
+    return false;
+  }
+  *data = out;
   *size = produced;
   ++g_inflated;
   return true;

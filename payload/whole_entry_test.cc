@@ -74,7 +74,8 @@ Outcome Extract(const std::string& zip, bool wholeEntries) {
 
 struct LieCase {
   const char* name;
-  size_t size;  // of the entry's real data (text, deflated)
+  bool deflate;  // else stored
+  size_t size;   // of the entry's real data (text)
   uint32_t crcXor;
   int64_t compressedSizeDelta;
   int64_t sizeDelta;
@@ -85,35 +86,43 @@ struct LieCase {
 void PrintTo(const LieCase& c, std::ostream* os) { *os << c.name; }
 
 // Entries of 60 KB fit the whole-entry buffers; the 1.5 MB one is larger than they are, and its
-// compressed data fits them.
+// compressed data fits them. The stored ones are copied, not inflated, in one piece too.
 const LieCase kLieCases[] = {
-    {"Intact", 60000, 0, 0, 0, false, true},
-    {"AtTheBound", kWholeEntryLimit, 0, 0, 0, false, true},
-    {"JustBeyondTheBound", kWholeEntryLimit + 1, 0, 0, 0, false, false},
-    {"WrongStoredCrc", 60000, 0x00010000, 0, 0, true, false},
-    {"WrongStoredCrcBeyondTheBound", 1500000, 0x00010000, 0, 0, true, false},
-    {"SizeTooSmall", 60000, 0, 0, -100, true, false},
-    {"SizeTooLarge", 60000, 0, 0, 100, true, false},
-    {"SizeBeyondTheBuffers", 60000, 0, 0, int64_t{5} << 20, true, false},
-    {"SizeZero", 60000, 0, 0, -60000, true, false},
-    {"LargeDataDeclaredSmall", 1500000, 0, 0, 1000 - 1500000, true, false},
-    {"LargeDataDeclaredOneByteShort", 1500000, 0, 0, -1, true, false},
-    {"CompressedSizeTooSmall", 60000, 0, -50, 0, true, false},
-    {"CompressedSizeZero", 60000, 0, INT64_MIN, 0, true, false},
+    {"Intact", true, 60000, 0, 0, 0, false, true},
+    {"AtTheBound", true, kWholeEntryLimit, 0, 0, 0, false, true},
+    {"JustBeyondTheBound", true, kWholeEntryLimit + 1, 0, 0, 0, false, false},
+    {"WrongStoredCrc", true, 60000, 0x00010000, 0, 0, true, false},
+    {"WrongStoredCrcBeyondTheBound", true, 1500000, 0x00010000, 0, 0, true, false},
+    {"SizeTooSmall", true, 60000, 0, 0, -100, true, false},
+    {"SizeTooLarge", true, 60000, 0, 0, 100, true, false},
+    {"SizeBeyondTheBuffers", true, 60000, 0, 0, int64_t{5} << 20, true, false},
+    {"SizeZero", true, 60000, 0, 0, -60000, true, false},
+    {"LargeDataDeclaredSmall", true, 1500000, 0, 0, 1000 - 1500000, true, false},
+    {"LargeDataDeclaredOneByteShort", true, 1500000, 0, 0, -1, true, false},
+    {"CompressedSizeTooSmall", true, 60000, 0, -50, 0, true, false},
+    {"CompressedSizeZero", true, 60000, 0, INT64_MIN, 0, true, false},
     // The deflate data ends where it ends; the bytes after it are not read as data.
-    {"CompressedSizeTooLarge", 60000, 0, 20, 0, false, true},
-    {"CompressedSizeBeyondTheArchive", 60000, 0, 500000, 0, true, false},
-    {"CompressedSizeBeyondTheBuffers", 60000, 0, int64_t{5} << 20, 0, true, false},
+    {"CompressedSizeTooLarge", true, 60000, 0, 20, 0, false, true},
+    {"CompressedSizeBeyondTheArchive", true, 60000, 0, 500000, 0, true, false},
+    {"CompressedSizeBeyondTheBuffers", true, 60000, 0, int64_t{5} << 20, 0, true, false},
+    {"StoredIntact", false, 60000, 0, 0, 0, false, true},
+    {"StoredBeyondTheBound", false, kWholeEntryLimit + 1, 0, 0, 0, false, false},
+    {"StoredWrongCrc", false, 60000, 0x00010000, 0, 0, true, false},
+    {"StoredSizeTooSmall", false, 60000, 0, 0, -100, true, false},
+    {"StoredSizeTooLarge", false, 60000, 0, 0, 100, true, false},
+    {"StoredCompressedSizeTooSmall", false, 60000, 0, -50, 0, true, false},
+    {"StoredCompressedSizeTooLarge", false, 60000, 0, 20, 0, false, false},
+    {"StoredCompressedSizeBeyondTheArchive", false, 60000, 0, 500000, 0, true, false},
 };
 
 class WholeEntryTest : public ::testing::TestWithParam<LieCase> {};
 
-// Given an entry whose declared CRC or sizes lie, extracting it with whole entries should fail
-// (or pass) exactly as the streaming path alone does: the same result, message, file, date, log
+// Given an entry whose declared CRC or sizes lie, extracting it in one piece should fail (or
+// pass) exactly as the streaming path alone does: the same result, message, file, date, log
 // records and progress, and the package ends at the same entry.
 TEST_P(WholeEntryTest, FailsTheSameWayOnBothInflatePaths) {
   const LieCase& c = GetParam();
-  ZipEntry entry{"USERDIR/entry.txt", Text(c.size), true};
+  ZipEntry entry{"USERDIR/entry.txt", Text(c.size), c.deflate};
   entry.crcXor = c.crcXor;
   entry.compressedSizeDelta = c.compressedSizeDelta;
   if (c.compressedSizeDelta == INT64_MIN) {
@@ -125,7 +134,8 @@ TEST_P(WholeEntryTest, FailsTheSameWayOnBothInflatePaths) {
 
   const Outcome whole = Extract(zip, true);
   const Outcome streamed = Extract(zip, false);
-  EXPECT_EQ(whole.whole, c.whole ? 1u : 0u);
+  // The small entry after it is taken in one piece too, when the package gets that far.
+  EXPECT_EQ(whole.whole, (c.whole ? 1u : 0u) + (whole.afterWritten ? 1u : 0u));
   EXPECT_EQ(streamed.whole, 0u);
   EXPECT_EQ(whole.result, c.fails ? 1 : 0);
   // A read of data beyond the archive is reported as an unwritable file first; the streaming
