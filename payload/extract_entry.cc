@@ -165,9 +165,10 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       result = whole ? CopyWholeEntry(zip, info, &out, buffer.get(), &copied)
                      : CopyEntryData(zip, &out, buffer.get(), &copied);
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
-      // write too.
-      if (const platform::ApiRet closed = out.Close();
-          closed != platform::NO_ERROR && result == 0) {
+      // write too. A file whose data came out gets the entry's date as it is closed.
+      const platform::ApiRet closed =
+          result == 0 ? CloseWithEntryTime(&out, info.tmu_date) : out.Close();
+      if (closed != platform::NO_ERROR && result == 0) {
         result = -1;
         copied.writeError = closed;
       }
@@ -176,7 +177,6 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
         ReportWriteFailure(target, copied.writeError);
         platform::Os().DeleteFile(target);
       } else if (result == 0) {
-        SetFileTimeFromEntry(target, info.tmu_date);
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.
         if (copied.crc != info.crc || copied.size != info.uncompressed_size) result = UNZ_CRCERROR;

@@ -114,18 +114,20 @@ Searches& TheSearches() {
 
 ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File* file) {
   std::string host;
-  FolderStamp seen;
-  ApiRet rc = ResolvePath(path, &host, &seen);
+  LastNameSeen last;
+  ApiRet rc = ResolvePath(path, &host, &last);
   if (rc != NO_ERROR) return rc;
+  // A name the resolution found missing needs no second look.
   struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
+  const bool exists = !last.missing && stat(host.c_str(), &st) == 0;
   // A new name in its folder: the folder index learns of it rather than list the folder again.
-  const bool creates = !exists && errno == ENOENT && WritesTo(mode);
+  const bool creates = !exists && (last.missing || errno == ENOENT) && WritesTo(mode);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     // The host lets root write anything; the read-only attribute must hold for everyone.
     if (WritesTo(mode) && IsReadOnly(st)) return ERROR_ACCESS_DENIED;
   }
+  FolderStamp seen = last.folder;
   if (creates) seen = SeenBeforeChange(host, seen);
   // Streams are not inherited by the child sessions the installer starts.
   const std::string hostMode = std::string(mode) + "e";
@@ -156,7 +158,7 @@ ApiRet MachineServices::DeleteFile(const std::string& path) {
 
 ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to, uint32_t option) {
   std::string hostFrom, hostTo;
-  FolderStamp toSeen;
+  LastNameSeen toSeen;
   ApiRet rc = ResolvePath(from, &hostFrom);
   if (rc != NO_ERROR) return rc;
   rc = ResolvePath(to, &hostTo, &toSeen);
@@ -172,7 +174,7 @@ ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to,
     }
     if (IsBusyModule(hostTo)) return ERROR_SHARING_VIOLATION;
   }
-  const FolderStamp before = SeenBeforeChange(hostTo, toSeen);
+  const FolderStamp before = SeenBeforeChange(hostTo, toSeen.folder);
   rc = CopyIntoPlace(hostFrom, hostTo);
   // The target's name now exists (new or replaced); a failed copy leaves the folder as it was,
   // but the temporary name has come and gone.
@@ -186,10 +188,10 @@ ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to,
 
 ApiRet MachineServices::CreateDir(const std::string& path) {
   std::string host;
-  FolderStamp seen;
+  LastNameSeen seen;
   ApiRet rc = ResolvePath(path, &host, &seen);
   if (rc != NO_ERROR) return rc;
-  const FolderStamp before = SeenBeforeChange(host, seen);
+  const FolderStamp before = SeenBeforeChange(host, seen.folder);
   if (mkdir(host.c_str(), 0777) != 0) return FromErrnoOnCreate(errno);
   NoteNameAdded(host, before);
   return NO_ERROR;

@@ -112,27 +112,32 @@ bool HasLetter(const std::string& name) {
 
 // The stored name in `folder` that equals `name` without regard to case: the exact name first, else
 // the first match in byte order. Empty when none; *isLink tells whether the stored entry is a
-// symbolic link; *seen is the folder's stamp when the folder index answered.
+// symbolic link; last->folder is the folder's stamp when the folder index answered, and
+// last->missing tells that no spelling of the name exists.
 std::string FindStoredName(FolderIndex& index, const std::string& folder, const std::string& name,
-                           bool* isLink, FolderStamp* seen) {
+                           bool* isLink, LastNameSeen* last) {
   struct stat st;
   if (lstat((folder + "/" + name).c_str(), &st) == 0) {
     *isLink = S_ISLNK(st.st_mode);
     return name;
   }
+  const bool absent = errno == ENOENT;
   // Without letters the name has no other spelling to look for.
-  if (errno == ENOENT && !HasLetter(name)) return "";
-  std::string best = index.Find(folder, name, seen);
+  if (absent && !HasLetter(name)) {
+    last->missing = true;
+    return "";
+  }
+  std::string best = index.Find(folder, name, &last->folder);
   if (!best.empty()) {
     *isLink = lstat((folder + "/" + best).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   }
+  last->missing = absent && best.empty();
   return best;
 }
 
-// *lastSeen: what the folder index saw of the folder holding the last name (invalid when the name
-// was not looked up there).
+// *lastSeen: what the lookup of the last name saw (nothing when it was not looked up).
 ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonical& canonical,
-                        std::string* hostPath, FolderStamp* lastSeen = nullptr) {
+                        std::string* hostPath, LastNameSeen* lastSeen = nullptr) {
   const std::string driveFolder = machine.DriveFolder(canonical.letter);
   if (driveFolder.empty()) return ERROR_INVALID_DRIVE;
   // A drive folder that is itself a link is part of the machine's set-up; links inside a drive must
@@ -142,11 +147,11 @@ ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonica
   std::string realDrive;
   std::string host = driveFolder;
   bool exists = true;
-  FolderStamp seen;
+  LastNameSeen seen;
   for (const auto& part : canonical.parts) {
     if (exists) {
       bool isLink = false;
-      seen = FolderStamp();
+      seen = LastNameSeen();
       std::string stored = FindStoredName(state.index, host, part, &isLink, &seen);
       if (!stored.empty()) {
         host += "/" + stored;
@@ -163,9 +168,9 @@ ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonica
         }
         continue;
       }
-      exists = false;  // *seen stays: what the index saw of the folder for this missing name
+      exists = false;  // `seen` stays: what the lookup of this missing name saw
     } else {
-      seen = FolderStamp();  // a name below a missing folder is not looked up
+      seen = LastNameSeen();  // a name below a missing folder is not looked up
     }
     host += "/" + part;
   }
@@ -187,15 +192,15 @@ ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath) {
   return ResolvePath(os2Path, hostPath, nullptr);
 }
 
-ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath, FolderStamp* parentSeen) {
-  if (parentSeen != nullptr) *parentSeen = FolderStamp();
+ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath, LastNameSeen* last) {
+  if (last != nullptr) *last = LastNameSeen();
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);
   Canonical canonical;
   ApiRet rc = Canonicalize(state, os2Path, &canonical);
   if (rc != NO_ERROR) return rc;
-  return ResolveCanonical(state, machine, canonical, hostPath, parentSeen);
+  return ResolveCanonical(state, machine, canonical, hostPath, last);
 }
 
 FolderStamp SeenBeforeChange(const std::string& hostPath, const FolderStamp& parentSeen) {

@@ -38,10 +38,16 @@ void ResetCurrentDirectories();
 // ---- Inside the layer: the folder index (platform/folder_index.h) and the layer's own changes.
 // Each call takes the path state's lock; any thread.
 
-// ResolvePath that also tells what the folder index saw of the folder holding the path's last
-// name: *parentSeen is a valid stamp when that name was looked up in the index (it was not stored
-// with the given case), else invalid.
-ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath, FolderStamp* parentSeen);
+// What a resolution saw of the path's last name: the stamp of its folder when the name was looked
+// up in the folder index (it was not stored with the given case; else invalid), and whether no
+// spelling of it exists (only when it was looked up at all: the folders above it exist).
+struct LastNameSeen {
+  FolderStamp folder;
+  bool missing = false;
+};
+
+// ResolvePath that also tells what it saw of the last name.
+ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath, LastNameSeen* last);
 
 // Before the layer changes the names of the folder holding hostPath: the stamp that the calls
 // below need, kept from ResolvePath when valid, else checked now.
