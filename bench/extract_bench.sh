@@ -1,34 +1,43 @@
 #!/usr/bin/env bash
 # Extraction benchmark: an unattended installation of a generated payload against
-# `bsdtar -xf` and `unzip -o -q` extracting the same archive into a fresh folder, runs
-# interleaved, reporting the ratios of the medians and each program's peak memory.
+# `bsdtar -xf` and `unzip -o -q` extracting the same archive into a fresh folder, in the same
+# run, interleaved (the order rotates every round), reporting medians, the ratios to bsdtar's
+# median and each program's peak memory (the largest resident set of any run, through GNU time,
+# which adds the same small start to every program).
 #
-#   bench/extract_bench.sh [BUILD] [--large] [--runs N] [--keep]
+#   bench/extract_bench.sh [BUILD] [--large] [--only NAME] [--runs N] [--keep]
 #
-# Small payload: 131 files, about 11.5 MB, half text and half binary. --large adds a
-# payload of 10,000 files, about 1 GB (needs about 4 GB of disk and some minutes; 5 runs
-# unless --runs says otherwise).
-# Target: an installation at most 1.10 times bsdtar, peak memory under 16 MiB. The row
-# "one-file" is the same installation with a one-file package: the fixed cost of a run,
-# which the line "extraction alone" takes out of the comparison.
+# Payloads, each also holding the product's USERDIR/disk/setup.cmd; the file contents are half
+# text (slices of a pool of words, CRLF lines) and half random bytes:
+#   shipped-like  131 files, about 11.5 MB, in folders of at most 100 (as the product ships)
+#   one-folder    32,000 small files (2 KB on average, about 64 MB) in one folder
+#   large         10,000 files, about 1 GB, in four folders of 2,500      (--large)
+#   one-file      a single 1 GB entry, text and random bytes in 4 MiB turns (--large)
+# --large needs about 5 GB of free disk for one payload at a time and some minutes; each
+# payload's files are removed before the next is made.
+# The row fixed-cost (with shipped-like) is an installation of a one-file package: the fixed
+# cost of a run (start-up, marker searches, setup session, desktop objects, CONFIG.SYS).
+# Targets, as ratios of the installer's median to bsdtar's: shipped-like 0.8, one-folder 1.0,
+# large 0.6, one-file 0.7; peak memory at most 8 MiB on every payload.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 large=0
-runs=11
-large_runs=5
+only=""
+runs=""
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --large) large=1 ;;
-    --runs) runs=$2; large_runs=$2; shift ;;
+    --only) only=$2; shift ;;
+    --runs) runs=$2; shift ;;
     --keep) keep=1 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build=$(cd "$1" && pwd) ;;
   esac
   shift
 done
-for tool in bsdtar unzip zip python3; do
+for tool in bsdtar unzip zip python3 strip /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "extract_bench: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
 done
 for program in quarix-sfx quarix-pack quarix-machine quarix-cmd; do
@@ -37,52 +46,84 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarix-bench-XXXXXX")
 if [ "$keep" = 0 ]; then trap 'rm -rf "$work"' EXIT; fi
+# A shipped installer carries a stripped stub.
+cp "$build/quarix-sfx" "$work/stub" && strip "$work/stub"
+"$build/quarix-machine" init "$work/pristine" >/dev/null
+"$build/quarix-machine" set "$work/pristine" oemhlp none >/dev/null
+summary=$work/summary.txt
+: > "$summary"
 
-# Generates a payload tree: COUNT files in folders of at most 100 (USERDIR/... and
-# os2/drivers/vorn), about TOTAL bytes; every other file text, the others random bytes.
+# Generates the payload tree of one kind into OUT.
 generate() {
-  python3 - "$1" "$2" "$3" <<'PY'
+  python3 - "$1" "$2" <<'PY'
 import os, random, sys
-out, count, total = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+out, kind = sys.argv[1], sys.argv[2]
 rng = random.Random(42)
 words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 10)))
          for _ in range(4000)]
-# A pool of text lines, about 4 MB; each text file is a slice of it at a random place.
+# A pool of text lines, about 4 MB; each text piece is a slice of it at a random place.
 lines = [' '.join(rng.choice(words) for _ in range(12)) + '\r\n' for _ in range(50000)]
 pool = ''.join(lines).encode()
 pool = pool + pool[:1 << 20]
-average = total // count
-for i in range(count):
-    if i == count - 1:
-        rel = 'os2/drivers/vorn/graphics.bpd'
-    else:
-        rel = 'USERDIR/%s/%03d/file%05d.%s' % ('docs' if i % 2 == 0 else 'bin', i // 200, i,
-                                               'txt' if i % 2 == 0 else 'bin')
-    size = max(1, int(average * rng.uniform(0.25, 1.75)))
+
+def text(f, size):
+    while size > 0:  # pieces larger than the pool repeat it from other places
+        start = rng.randrange(0, len(pool) - (1 << 20))
+        piece = pool[start:start + min(size, len(pool) - start)]
+        f.write(piece)
+        size -= len(piece)
+
+def write(rel, size, is_text):
     path = os.path.join(out, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
-        if i % 2 == 0:
-            left = size
-            while left > 0:  # files larger than the pool repeat it from other places
-                start = rng.randrange(0, len(pool) - (1 << 20))
-                piece = pool[start:start + min(left, len(pool) - start)]
-                f.write(piece)
-                left -= len(piece)
+        if is_text:
+            text(f, size)
         else:
             f.write(os.urandom(size))
+
+def files(count, total, folder_of):
+    average = total // count
+    for i in range(count):
+        size = max(1, int(average * rng.uniform(0.25, 1.75)))
+        write(folder_of(i) + '/file%05d.%s' % (i, 'txt' if i % 2 == 0 else 'bin'), size, i % 2 == 0)
+
+if kind == 'shipped-like':
+    files(129, 11500000, lambda i: 'USERDIR/%s/%03d' % ('docs' if i % 2 == 0 else 'bin', i // 200))
+    write('os2/drivers/vorn/graphics.bpd', 90000, False)
+elif kind == 'one-folder':
+    files(31999, 64000000, lambda i: 'USERDIR/disk')
+elif kind == 'large':
+    folders = ['USERDIR/docs', 'USERDIR/bin', 'USERDIR/data', 'os2/drivers/vorn']
+    files(9999, 1000000000, lambda i: folders[i * len(folders) // 9999])
+elif kind == 'one-file':
+    path = os.path.join(out, 'USERDIR/data/image.dat')
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    turn = 4 << 20
+    with open(path, 'wb') as f:
+        for i in range(1000000000 // turn):
+            if i % 2 == 0:
+                text(f, turn)
+            else:
+                f.write(os.urandom(turn))
+        f.write(os.urandom(1000000000 % turn))
+os.makedirs(os.path.join(out, 'USERDIR/disk'), exist_ok=True)
+with open(os.path.join(out, 'USERDIR/disk/setup.cmd'), 'wb') as f:
+    f.write(b'@echo off\r\necho setup %1 %2\r\n')
 PY
 }
 
-# Builds WORK/NAME/setup.exe and WORK/NAME/payload.zip for a payload of COUNT files.
+# Builds WORK/NAME/setup.exe and WORK/NAME/payload.zip; the tree is removed once zipped.
 prepare() {
-  local name=$1 count=$2 total=$3 dir=$work/$1
+  local name=$1 dir=$work/$1
   mkdir -p "$dir/tree" "$dir/misc"
-  generate "$dir/tree" $((count - 1)) "$total"  # and the setup command below
-  mkdir -p "$dir/tree/USERDIR/disk"
-  printf '@echo off\r\necho setup %%1 %%2\r\n' > "$dir/tree/USERDIR/disk/setup.cmd"
+  generate "$dir/tree" "$name"
   printf 'read me\r\n' > "$dir/misc/readme.txt"
+  local files bytes
+  files=$(find "$dir/tree" -type f | wc -l)
+  bytes=$(du -sb --apparent-size "$dir/tree" | cut -f1)
   (cd "$dir/tree" && zip -q -r -D -X ../payload.zip .)
+  rm -rf "$dir/tree"
   cat > "$dir/manifest.toml" <<TOML
 product = "Bench Product"
 version = "1.0"
@@ -97,30 +138,24 @@ folder = "misc"
 name = "Main"
 zip = "payload.zip"
 TOML
-  # A shipped installer carries a stripped stub; the build's has its debug information,
-  # several megabytes that every marker search would scan through.
-  cp "$build/quarix-sfx" "$work/stub" && strip "$work/stub"
   "$build/quarix-pack" build "$dir/manifest.toml" -o "$dir/setup.exe" --stub "$work/stub" >/dev/null
-  # The same installation with a one-file package: the fixed cost of a run (start-up,
-  # marker searches, setup session, desktop objects, CONFIG.SYS) without the payload.
-  mkdir -p "$dir/one/USERDIR" && printf 'x\r\n' > "$dir/one/USERDIR/one.txt"
-  (cd "$dir/one" && zip -q -r -X ../one.zip .)
-  sed 's/payload.zip/one.zip/' "$dir/manifest.toml" > "$dir/one.toml"
-  "$build/quarix-pack" build "$dir/one.toml" -o "$dir/one.exe" --stub "$work/stub" >/dev/null
-  "$build/quarix-machine" init "$dir/pristine" >/dev/null
-  "$build/quarix-machine" set "$dir/pristine" oemhlp none >/dev/null
-  local files bytes
-  files=$(find "$dir/tree" -type f | wc -l)
-  bytes=$(du -sb "$dir/tree" | cut -f1)
+  if [ "$name" = shipped-like ]; then
+    mkdir -p "$dir/one/USERDIR" && printf 'x\r\n' > "$dir/one/USERDIR/one.txt"
+    (cd "$dir/one" && zip -q -r -X ../one.zip .)
+    sed 's/payload.zip/one.zip/' "$dir/manifest.toml" > "$dir/one.toml"
+    "$build/quarix-pack" build "$dir/one.toml" -o "$dir/one.exe" --stub "$work/stub" >/dev/null
+  fi
   echo "payload $name: $files files, $bytes bytes; archive $(stat -c %s "$dir/payload.zip") bytes"
 }
 
-# Runs the three programs interleaved RUNS times and prints medians, ratios and peak memory.
+# Runs the programs interleaved RUNS times (after one warm-up round) and prints medians,
+# ratios and peak memory; appends a row to the summary.
 measure() {
-  local name=$1 dir=$work/$1 count=$2
-  QUARIX_CMD=$build/quarix-cmd python3 - "$dir" "$count" <<'PY'
+  local name=$1 runs=$2 target=$3
+  QUARIX_CMD=$build/quarix-cmd python3 - "$work" "$name" "$runs" "$target" "$summary" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
-dir, runs = sys.argv[1], int(sys.argv[2])
+work, name, runs, target, summary = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+dir = os.path.join(work, name)
 zip_path = os.path.join(dir, 'payload.zip')
 machine = os.path.join(dir, 'machine')
 out = os.path.join(dir, 'out')
@@ -128,74 +163,86 @@ out = os.path.join(dir, 'out')
 def fresh_machine(exe):
     def prepare():
         shutil.rmtree(machine, ignore_errors=True)
-        shutil.copytree(os.path.join(dir, 'pristine'), machine, symlinks=True)
+        shutil.copytree(os.path.join(work, 'pristine'), machine, symlinks=True)
         return [os.path.join(dir, exe), '/U']
     return prepare
 
 def fresh_folder(argv):
     def prepare():
         shutil.rmtree(out, ignore_errors=True)
+        shutil.rmtree(machine, ignore_errors=True)
         os.mkdir(out)
         return argv
     return prepare
 
-programs = {
-    'installer': fresh_machine('setup.exe'),
-    'one-file': fresh_machine('one.exe'),
-    'bsdtar': fresh_folder(['bsdtar', '-xf', zip_path, '-C', out]),
-    'unzip': fresh_folder(['unzip', '-o', '-q', zip_path, '-d', out]),
-}
+programs = {'installer': fresh_machine('setup.exe')}
+if os.path.exists(os.path.join(dir, 'one.exe')):
+    programs['fixed-cost'] = fresh_machine('one.exe')
+programs['bsdtar'] = fresh_folder(['bsdtar', '-xf', zip_path, '-C', out])
+programs['unzip'] = fresh_folder(['unzip', '-o', '-q', zip_path, '-d', out])
 env = dict(os.environ, QUARIX_MACHINE=machine, QUARIX_DISPLAY='none')
-times = {name: [] for name in programs}
-cpu = {name: [] for name in programs}
+# Peak memory through GNU time, a small process: the resident set of a child forked from this
+# Python process would start from Python's own.
+rss_file = os.path.join(work, 'rss')
+times = {p: [] for p in programs}
+cpu = {p: [] for p in programs}
+peak = {p: 0 for p in programs}
+order = list(programs)
 for run in range(runs + 1):  # the first round warms the caches and is not counted
-    for name, prepare in programs.items():
-        argv = prepare()
+    for p in order:
+        argv = programs[p]()
         subprocess.run(['sync'])
         start = time.perf_counter()
-        child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL)
+        child = subprocess.Popen(['/usr/bin/time', '-f', '%M', '-o', rss_file] + argv, env=env,
+                                 stdout=subprocess.DEVNULL)
         _, status, usage = os.wait4(child.pid, 0)
         elapsed = time.perf_counter() - start
         if status != 0:
-            sys.exit('%s failed with status %d' % (name, status))
+            sys.exit('%s failed with status %d' % (p, status))
         if run > 0:
-            times[name].append(elapsed)
-            cpu[name].append(usage.ru_utime + usage.ru_stime)  # with its own children
-median = {name: statistics.median(t) for name, t in times.items()}
-cpu_median = {name: statistics.median(t) for name, t in cpu.items()}
-for name in programs:
-    print('  %-9s median %8.1f ms  (min %8.1f, max %8.1f)  cpu %8.1f ms' % (
-        name, median[name] * 1000, min(times[name]) * 1000, max(times[name]) * 1000,
-        cpu_median[name] * 1000))
-print('  ratio installer/bsdtar %.3f   installer/unzip %.3f   (wall, medians of %d runs)' % (
-    median['installer'] / median['bsdtar'], median['installer'] / median['unzip'], runs))
-print('  ratio installer/bsdtar %.3f   installer/unzip %.3f   (cpu)' % (
-    cpu_median['installer'] / cpu_median['bsdtar'], cpu_median['installer'] / cpu_median['unzip']))
-# The payload's share: the installation less the fixed cost of a run.
-print('  extraction alone (installer - one-file) / bsdtar: wall %.3f, cpu %.3f' % (
-    (median['installer'] - median['one-file']) / median['bsdtar'],
-    (cpu_median['installer'] - cpu_median['one-file']) / cpu_median['bsdtar']))
+            times[p].append(elapsed)
+            cpu[p].append(usage.ru_utime + usage.ru_stime)  # with its own children
+        with open(rss_file) as f:
+            peak[p] = max(peak[p], int(f.read().split()[-1]))  # KiB
+    order = order[1:] + order[:1]
+shutil.rmtree(out, ignore_errors=True)
+shutil.rmtree(machine, ignore_errors=True)
+median = {p: statistics.median(t) for p, t in times.items()}
+cpu_median = {p: statistics.median(t) for p, t in cpu.items()}
+for p in programs:
+    print('  %-10s median %9.1f ms  (min %9.1f, max %9.1f)  cpu %9.1f ms  peak %6d KiB' % (
+        p, median[p] * 1000, min(times[p]) * 1000, max(times[p]) * 1000, cpu_median[p] * 1000,
+        peak[p]))
+ratio = median['installer'] / median['bsdtar']
+print('  installer/bsdtar %.3f (target %.1f)   unzip/bsdtar %.3f   (wall, medians of %d runs)' % (
+    ratio, target, median['unzip'] / median['bsdtar'], runs))
+print('  installer/bsdtar %.3f   (cpu)' % (cpu_median['installer'] / cpu_median['bsdtar']))
+if 'fixed-cost' in programs:
+    print('  extraction alone (installer - fixed-cost) / bsdtar: wall %.3f' % (
+        (median['installer'] - median['fixed-cost']) / median['bsdtar']))
+mib = lambda kib: kib / 1024.0
+with open(summary, 'a') as f:
+    f.write('| %s | %d | %.0f | %.0f | %.0f | **%.2f** (%.1f) | %.2f | %.1f | %.1f | %.1f |\n' % (
+        name, runs, median['installer'] * 1000, median['bsdtar'] * 1000, median['unzip'] * 1000,
+        ratio, target, median['unzip'] / median['bsdtar'], mib(peak['installer']),
+        mib(peak['bsdtar']), mib(peak['unzip'])))
+    if 'fixed-cost' in programs:
+        f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | %.1f | | |\n' % (
+            runs, median['fixed-cost'] * 1000, mib(peak['fixed-cost'])))
 PY
-  # Peak memory through /usr/bin/time -v (maximum resident set size of the process).
-  if [ -x /usr/bin/time ]; then
-    rm -rf "$dir/machine" && cp -a "$dir/pristine" "$dir/machine"
-    local installer bsdtar unzip
-    installer=$(QUARIX_CMD=$build/quarix-cmd QUARIX_MACHINE=$dir/machine QUARIX_DISPLAY=none \
-      /usr/bin/time -v "$dir/setup.exe" /U 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}')
-    rm -rf "$dir/out" && mkdir "$dir/out"
-    bsdtar=$(/usr/bin/time -v bsdtar -xf "$dir/payload.zip" -C "$dir/out" 2>&1 >/dev/null |
-      awk -F': ' '/Maximum resident/ {print $2}')
-    rm -rf "$dir/out" && mkdir "$dir/out"
-    unzip=$(/usr/bin/time -v unzip -o -q "$dir/payload.zip" -d "$dir/out" 2>&1 >/dev/null |
-      awk -F': ' '/Maximum resident/ {print $2}')
-    echo "  peak memory (time -v): installer $installer KiB, bsdtar $bsdtar KiB, unzip $unzip KiB"
-  fi
-  rm -rf "$dir/machine" "$dir/out"
 }
 
-prepare small 131 11500000
-measure small "$runs"
-if [ "$large" = 1 ]; then
-  prepare large 10000 1000000000
-  measure large "$large_runs"
-fi
+# name, runs, target ratio
+payloads=("shipped-like 11 0.8" "one-folder 5 1.0")
+if [ "$large" = 1 ] || [ -n "$only" ]; then payloads+=("large 5 0.6" "one-file 5 0.7"); fi
+for entry in "${payloads[@]}"; do
+  read -r name count target <<<"$entry"
+  if [ -n "$only" ] && [ "$only" != "$name" ]; then continue; fi
+  prepare "$name"
+  measure "$name" "${runs:-$count}" "$target"
+  [ "$keep" = 1 ] || rm -rf "${work:?}/$name"
+done
+echo
+echo "| payload | runs | installer ms | bsdtar ms | unzip ms | installer/bsdtar (target) | unzip/bsdtar | peak MiB installer | bsdtar | unzip |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+cat "$summary"

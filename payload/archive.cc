@@ -1,8 +1,12 @@
 #include "payload/archive.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/install_state.h"
 #include "core/markers.h"
@@ -20,6 +24,18 @@ struct Window {
   uint32_t length = 0;
   ArchiveReader reader;
 };
+
+// The windows of the archives open now, by the handle minizip gave for each, so that an entry's
+// data can be read without the library's copy.
+struct OpenWindows {
+  std::mutex mutex;
+  std::vector<std::pair<unzFile, Window*>> open;
+};
+
+OpenWindows& Windows() {
+  static auto* windows = new OpenWindows;
+  return *windows;
+}
 
 // The stream minizip passes back to every function is the Window.
 voidpf ZCALLBACK ArchiveOpen(voidpf opaque, const char*, int) {
@@ -67,6 +83,11 @@ long ZCALLBACK ArchiveSeek(voidpf, voidpf stream, uLong offset, int origin) {
 // The installer file stays open; the window's state goes with the archive.
 int ZCALLBACK ArchiveClose(voidpf, voidpf stream) {
   auto* w = static_cast<Window*>(stream);
+  {
+    OpenWindows& windows = Windows();
+    std::lock_guard<std::mutex> lock(windows.mutex);
+    std::erase_if(windows.open, [&](const auto& entry) { return entry.second == w; });
+  }
   w->reader.Close();
   fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
   delete w;
@@ -151,8 +172,27 @@ unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length) {
   unzFile zip = unzOpen2("installer", &functions);
   // From here the archive's close function releases the window: minizip calls it on its own
   // failures too, once the open function has run (which always succeeds).
-  window.release();
+  Window* opened = window.release();
+  if (zip != nullptr) {
+    OpenWindows& windows = Windows();
+    std::lock_guard<std::mutex> lock(windows.mutex);
+    windows.open.emplace_back(zip, opened);
+  }
   return zip;
+}
+
+size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t size) {
+  Window* window = nullptr;
+  {
+    OpenWindows& windows = Windows();
+    std::lock_guard<std::mutex> lock(windows.mutex);
+    for (const auto& [handle, w] : windows.open) {
+      if (handle == zip) window = w;
+    }
+  }
+  if (window == nullptr || position > window->length) return 0;
+  window->reader.set_position(static_cast<int64_t>(position));
+  return window->reader.Read(buffer, size);
 }
 
 unzFile OpenPackageZip() {

@@ -37,6 +37,13 @@ void FillArchiveFileFunctions(zlib_filefunc_def* functions, FILE* file, uint32_t
 // it. The caller closes it with unzClose; `file` stays open and must outlive it.
 unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length);
 
+// Reads up to `size` bytes at `position` (as the library's file functions count it: from the
+// archive's first byte) of the archive that `zip` was opened on by OpenArchiveWindow, straight
+// from its window rather than through the library's copy. The count read: short at the window's
+// end or on a read error; 0 for a handle not opened here. The library's own reading position
+// means nothing afterwards: it positions itself before every read anyway.
+size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t size);
+
 // The current package's window in exeFile (after OpenPackageArchive).
 unzFile OpenPackageZip();
 

@@ -27,12 +27,17 @@ void ArchiveReader::Close() {
   position_ = 0;  // the stream stands at the archive's start again
 }
 
-ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
+ArchiveReader::Window* ArchiveReader::Holding(int64_t at) {
   for (Window& w : windows_) {
-    if (w.start >= 0 && at >= w.start && at < w.start + static_cast<int64_t>(w.size)) {
-      w.lastUse = ++clock_;
-      return &w;
-    }
+    if (w.start >= 0 && at >= w.start && at < w.start + static_cast<int64_t>(w.size)) return &w;
+  }
+  return nullptr;
+}
+
+ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
+  if (Window* w = Holding(at)) {
+    w->lastUse = ++clock_;
+    return w;
   }
   // Reading on where a window ends continues that stream in the same window, so the data of a long
   // entry never pushes the central directory out; anything else replaces the window used least
@@ -61,6 +66,17 @@ size_t ArchiveReader::Read(void* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
     const int64_t at = base_ + position_;
+    // A piece of a window's size or more that no window holds goes straight into the caller's
+    // buffer: copying it through a window would only add a copy.
+    if (size - done >= kReadAheadSize && Holding(at) == nullptr) {
+      if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0) break;
+      const size_t wanted = size - done;
+      const size_t n = std::fread(out + done, 1, wanted, file_);
+      done += n;
+      position_ += static_cast<int64_t>(n);
+      if (n < wanted) break;  // the end of the file, or a read error
+      continue;
+    }
     Window* w = WindowAt(at);
     if (w == nullptr) break;
     const size_t offset = static_cast<size_t>(at - w->start);

@@ -26,7 +26,8 @@ class ArchiveReader {
   // Releases the windows; the position returns to 0.
   void Close();
   // Copies up to size bytes from the current position; returns the count (short at the end of the
-  // archive, at the end of the file or on a read error).
+  // archive, at the end of the file or on a read error). Pieces of kReadAheadSize or more that no
+  // window holds are read straight into `buffer`.
   size_t Read(void* buffer, size_t size);
   // The position relative to base.
   int64_t position() const { return position_; }
@@ -39,6 +40,8 @@ class ArchiveReader {
     size_t size = 0;
     uint64_t lastUse = 0;
   };
+  // The window holding file position `at`, or null.
+  Window* Holding(int64_t at);
   // The window holding file position `at`, filled when none does; null on a failed fill.
   Window* WindowAt(int64_t at);
 

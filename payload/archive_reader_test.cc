@@ -31,8 +31,14 @@ TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
     steps.push_back({directory + (at / 16384) * 46 % 4000, 46});  // a directory record
     steps.push_back({at, 16384});                                 // the next data piece
   }
+  // Whole entries read in one piece, larger than a window: from a place a window holds, from one
+  // none holds, and across the end.
+  steps.push_back({100, 2 * kReadAheadSize + 7});
+  steps.push_back({kReadAheadSize + 3, kReadAheadSize});
+  steps.push_back({0, 3 * kReadAheadSize});
+  steps.push_back({directory - 1000, 2 * kReadAheadSize});
   steps.push_back({static_cast<int64_t>(content.size()) - base - 100, 1000});  // past the end
-  std::vector<char> buffer(16384);
+  std::vector<char> buffer(3 * kReadAheadSize);
   for (const Step& step : steps) {
     reader.set_position(step.position);
     const size_t expected =

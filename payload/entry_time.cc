@@ -22,9 +22,9 @@ bool IsExistingFileNewer(const std::string& path, const tm_unz& date) {
   return status.modificationTime > EntryCalendarTime(date);
 }
 
-int SetFileTimeFromEntry(const std::string& path, const tm_unz& date) {
+platform::ApiRet CloseWithEntryTime(platform::File* file, const tm_unz& date) {
   const time_t when = EntryCalendarTime(date);
-  return platform::Os().SetFileTimes(path, when, when);
+  return file->CloseWithTimes(when, when);
 }
 
 }  // namespace quarix

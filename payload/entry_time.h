@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/file.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -17,9 +18,9 @@ time_t EntryCalendarTime(const tm_unz& date);
 // date.
 bool IsExistingFileNewer(const std::string& path, const tm_unz& date);
 
-// Sets the file's access and modification times to the entry's date; 0, or the OS/2 code of the
-// failure.
-int SetFileTimeFromEntry(const std::string& path, const tm_unz& date);
+// Closes the file just written for an entry, setting its access and modification times to the
+// entry's date first (File::CloseWithTimes): the result of the close.
+platform::ApiRet CloseWithEntryTime(platform::File* file, const tm_unz& date);
 
 }  // namespace quarix
 

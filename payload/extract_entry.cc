@@ -1,6 +1,6 @@
 #include "payload/extract_entry.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "payload/entry_time.h"
 #include "payload/extract.h"
 #include "payload/overwrite_prompt.h"
+#include "payload/whole_entry.h"
 #include "platform/env.h"
 
 namespace quarix {
@@ -67,17 +68,34 @@ struct Copied {
 // (copied->writeError says why). The CRC and the size of what came out are counted on the way:
 // the library checks the CRC only when exactly the declared size came out.
 int CopyEntryData(unzFile zip, platform::File* out, char* buffer, Copied* copied) {
-  copied->crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
+  copied->crc = 0;
   for (;;) {
     const int got = unzReadCurrentFile(zip, buffer, kReadBufferSize);
     if (got < 0) return got;
     if (got == 0) return 0;
-    copied->crc = static_cast<uint32_t>(
-        crc32(copied->crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
+    copied->crc = libdeflate_crc32(copied->crc, buffer, static_cast<size_t>(got));
     copied->size += static_cast<uint64_t>(got);
     copied->writeError = out->Write(buffer, static_cast<size_t>(got));
     if (copied->writeError != platform::NO_ERROR) return -1;
   }
+}
+
+// The same for an entry opened with OpenWholeEntry: inflated in one piece when it comes out as
+// declared, else opened again and streamed through zlib, which fails it as it always has.
+int CopyWholeEntry(unzFile zip, const unz_file_info& info, platform::File* out, char* buffer,
+                   Copied* copied) {
+  const char* data = nullptr;
+  size_t size = 0;
+  if (InflateWholeEntry(zip, info, &data, &size)) {
+    copied->crc = static_cast<uint32_t>(info.crc);
+    copied->size = size;
+    copied->writeError = out->Write(data, size);
+    return copied->writeError == platform::NO_ERROR ? 0 : -1;
+  }
+  unzCloseCurrentFile(zip);
+  const int reopened = unzOpenCurrentFilePassword(zip, nullptr);
+  if (reopened != UNZ_OK) return reopened;
+  return CopyEntryData(zip, out, buffer, copied);
 }
 
 // Says why a file could not be written.
@@ -111,7 +129,8 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
     return 0;
   }
 
-  result = unzOpenCurrentFilePassword(zip, nullptr);
+  const bool whole = IsWholeEntry(info);
+  result = whole ? OpenWholeEntry(zip) : unzOpenCurrentFilePassword(zip, nullptr);
   bool skip = false;
   if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, info.tmu_date)) {
     switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
@@ -143,11 +162,13 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       thread_local std::unique_ptr<char[]> outputBuffer(new (std::nothrow) char[kOutputBufferSize]);
       if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
       Copied copied;
-      result = CopyEntryData(zip, &out, buffer.get(), &copied);
+      result = whole ? CopyWholeEntry(zip, info, &out, buffer.get(), &copied)
+                     : CopyEntryData(zip, &out, buffer.get(), &copied);
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
-      // write too.
-      if (const platform::ApiRet closed = out.Close();
-          closed != platform::NO_ERROR && result == 0) {
+      // write too. A file whose data came out gets the entry's date as it is closed.
+      const platform::ApiRet closed =
+          result == 0 ? CloseWithEntryTime(&out, info.tmu_date) : out.Close();
+      if (closed != platform::NO_ERROR && result == 0) {
         result = -1;
         copied.writeError = closed;
       }
@@ -156,7 +177,6 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
         ReportWriteFailure(target, copied.writeError);
         platform::Os().DeleteFile(target);
       } else if (result == 0) {
-        SetFileTimeFromEntry(target, info.tmu_date);
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.
         if (copied.crc != info.crc || copied.size != info.uncompressed_size) result = UNZ_CRCERROR;

@@ -9,7 +9,9 @@ namespace quarix {
 // Size of the read buffer through which each entry's data is copied.
 inline constexpr int kReadBufferSize = 32768;
 
-// Writes the current entry of `zip` to its target path. While *overwriteAll is clear an existing
+// Writes the current entry of `zip` to its target path. Deflated entries that fit the whole-entry
+// buffers are inflated in one piece (payload/whole_entry.h); the others stream through a read
+// buffer of kReadBufferSize; both end in the same results. While *overwriteAll is clear an existing
 // newer target is confirmed with AskOverwrite (All sets it). Returns 0, -1 (target not writable, or
 // a write failed), -104 (no read buffer), EXTRACT_CANCELLED, EXTRACT_NAME_REFUSED, or the failing
 // minizip call's code (-105 for a CRC mismatch, found when the entry is closed after its file was

@@ -7,10 +7,12 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/install_state.h"
 #include "payload/archive.h"
 #include "platform/env.h"
+#include "platform/paths.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -296,6 +298,27 @@ TEST(ExtractPackageTest, NoChangedDeflateByteInstallsSilently) {
   // Changes that made the data end early or late (those the library's own check misses) exist in
   // this data, so the case above was met.
   EXPECT_GT(silentForTheLibrary, 0);
+}
+
+// Given packages of N files in one folder, installing them should read that folder's listing a
+// number of times that does not grow with N: each new name is looked up without regard to case,
+// and the folder's names are kept rather than listed again for every file.
+TEST(ExtractPackageTest, FolderListingsDoNotGrowWithTheFilesInAFolder) {
+  uint64_t listings[2] = {};
+  const int counts[2] = {10, 800};
+  for (int round = 0; round < 2; ++round) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < counts[round]; ++i) {
+      entries.push_back({"USERDIR/many/File" + std::to_string(i) + ".txt", "x"});
+    }
+    InstallerMachine machine({{MakeZip(entries), counts[round]}});
+    const uint64_t before = platform::FolderListings();
+    std::string printed;
+    ASSERT_EQ(ExtractFirstPackage(&printed), 0) << printed;
+    listings[round] = platform::FolderListings() - before;
+    EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\many\\File9.txt")), "x");
+  }
+  EXPECT_EQ(listings[0], listings[1]);
 }
 
 // Files the machine's services write to a disk that is full.

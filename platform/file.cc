@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace platform {
@@ -22,6 +24,20 @@ ApiRet File::Close() {
   if (std::fclose(stream) == 0) return NO_ERROR;
   // A stream whose flush failed reports the write's errno; one without errno still failed.
   return errno != 0 ? FromErrno(errno) : ERROR_WRITE_FAULT;
+}
+
+ApiRet File::CloseWithTimes(time_t accessTime, time_t modificationTime) {
+  if (stream_ == nullptr) return NO_ERROR;
+  errno = 0;
+  if (std::fflush(stream_) != 0) {
+    // The stream forgets a failed flush; the close that follows would not report it again.
+    const int error = errno;
+    Close();
+    return error != 0 ? FromErrno(error) : ERROR_WRITE_FAULT;
+  }
+  const struct timespec times[2] = {{accessTime, 0}, {modificationTime, 0}};
+  futimens(fileno(stream_), times);
+  return Close();
 }
 
 ApiRet File::Write(const void* data, size_t size) {

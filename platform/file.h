@@ -5,6 +5,7 @@
 #define QUARIX_PLATFORM_FILE_H_
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/errors.h"
 
@@ -31,6 +32,11 @@ class File {
   // Closes the stream. NO_ERROR; ERROR_DISK_FULL or another code when buffered data could not be
   // written (the stream is closed all the same); NO_ERROR when nothing is open.
   ApiRet Close();
+  // Close() for a file just written that also gets its access and modification times: when the
+  // buffered data has been written, the times are set on the open file (saving a second lookup of
+  // its path; whether they could be set is not reported), then the file is closed. The result is
+  // Close()'s.
+  ApiRet CloseWithTimes(time_t accessTime, time_t modificationTime);
   // Gives up ownership without closing.
   FILE* release();
 

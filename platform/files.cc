@@ -114,18 +114,26 @@ Searches& TheSearches() {
 
 ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File* file) {
   std::string host;
-  ApiRet rc = ResolvePath(path, &host);
+  LastNameSeen last;
+  ApiRet rc = ResolvePath(path, &host, &last);
   if (rc != NO_ERROR) return rc;
+  // A name the resolution found missing needs no second look.
   struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
+  const bool exists = !last.missing && stat(host.c_str(), &st) == 0;
+  // A new name in its folder: the folder index learns of it rather than list the folder again.
+  const bool creates = !exists && (last.missing || errno == ENOENT) && WritesTo(mode);
+  if (exists) {
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     // The host lets root write anything; the read-only attribute must hold for everyone.
     if (WritesTo(mode) && IsReadOnly(st)) return ERROR_ACCESS_DENIED;
   }
+  FolderStamp seen = last.folder;
+  if (creates) seen = SeenBeforeChange(host, seen);
   // Streams are not inherited by the child sessions the installer starts.
   const std::string hostMode = std::string(mode) + "e";
   FILE* stream = std::fopen(host.c_str(), hostMode.c_str());
   if (stream == nullptr) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  if (creates) NoteNameAdded(host, seen);
   *file = File(stream);
   return NO_ERROR;
 }
@@ -142,15 +150,18 @@ ApiRet MachineServices::DeleteFile(const std::string& path) {
     // A module in use cannot be deleted until it is released with ReplaceModule.
     if (S_ISREG(st.st_mode) && IsBusyModule(host)) return ERROR_SHARING_VIOLATION;
   }
+  const FolderStamp before = SeenBeforeChange(host, FolderStamp());
   if (unlink(host.c_str()) != 0) return FromErrno(errno);
+  NoteNameRemoved(host, before);
   return NO_ERROR;
 }
 
 ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to, uint32_t option) {
   std::string hostFrom, hostTo;
+  LastNameSeen toSeen;
   ApiRet rc = ResolvePath(from, &hostFrom);
   if (rc != NO_ERROR) return rc;
-  rc = ResolvePath(to, &hostTo);
+  rc = ResolvePath(to, &hostTo, &toSeen);
   if (rc != NO_ERROR) return rc;
   struct stat st;
   if (stat(hostFrom.c_str(), &st) != 0) {
@@ -163,14 +174,26 @@ ApiRet MachineServices::CopyFile(const std::string& from, const std::string& to,
     }
     if (IsBusyModule(hostTo)) return ERROR_SHARING_VIOLATION;
   }
-  return CopyIntoPlace(hostFrom, hostTo);
+  const FolderStamp before = SeenBeforeChange(hostTo, toSeen.folder);
+  rc = CopyIntoPlace(hostFrom, hostTo);
+  // The target's name now exists (new or replaced); a failed copy leaves the folder as it was,
+  // but the temporary name has come and gone.
+  if (rc == NO_ERROR) {
+    NoteNameAdded(hostTo, before);
+  } else {
+    NoteFolderTouched(hostTo, before);
+  }
+  return rc;
 }
 
 ApiRet MachineServices::CreateDir(const std::string& path) {
   std::string host;
-  ApiRet rc = ResolvePath(path, &host);
+  LastNameSeen seen;
+  ApiRet rc = ResolvePath(path, &host, &seen);
   if (rc != NO_ERROR) return rc;
+  const FolderStamp before = SeenBeforeChange(host, seen.folder);
   if (mkdir(host.c_str(), 0777) != 0) return FromErrnoOnCreate(errno);
+  NoteNameAdded(host, before);
   return NO_ERROR;
 }
 
@@ -189,7 +212,9 @@ ApiRet MachineServices::DeleteDir(const std::string& path) {
       ResolvePath(full.substr(0, 3) + current, &currentHost) == NO_ERROR && currentHost == host) {
     return ERROR_CURRENT_DIRECTORY;
   }
+  const FolderStamp before = SeenBeforeChange(host, FolderStamp());
   if (rmdir(host.c_str()) != 0) return FromErrno(errno);  // ENOTEMPTY: ERROR_ACCESS_DENIED
+  NoteNameRemoved(host, before);
   return NO_ERROR;
 }
 
@@ -237,7 +262,10 @@ ApiRet MachineServices::ReplaceModule(const std::string& path) {
   if (stat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
   if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
   // The running process keeps the old inode; the name gets a fresh copy that can be written.
-  return CopyIntoPlace(host, host);
+  const FolderStamp before = SeenBeforeChange(host, FolderStamp());
+  rc = CopyIntoPlace(host, host);
+  NoteFolderTouched(host, before);
+  return rc;
 }
 
 ApiRet MachineServices::FindFirst(const std::string& pattern, uint32_t attributes,

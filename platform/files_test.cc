@@ -228,6 +228,29 @@ TEST_F(FilesTest, OpenModesAndTimes) {
   EXPECT_EQ(Os().QueryPathInfo("C:\\NONE\\X", &status), ERROR_PATH_NOT_FOUND);
 }
 
+// Given data still in the stream's buffer, closing with times should write the data first and
+// leave the file with the given times, not the time of that last write; a stream whose data
+// cannot be written reports it as Close() does.
+TEST_F(FilesTest, CloseWithTimesDatesTheFileAfterItsLastWrite) {
+  File out;
+  ASSERT_EQ(Os().OpenFile("C:\\DATED.BIN", "wb", &out), NO_ERROR);
+  std::fputs("buffered", out.get());
+  const time_t access = 1000000000, modification = 915148800;  // 1999-01-01
+  ASSERT_EQ(out.CloseWithTimes(access, modification), NO_ERROR);
+  EXPECT_FALSE(out);
+  FileStatus status;
+  ASSERT_EQ(Os().QueryPathInfo("C:\\dated.bin", &status), NO_ERROR);
+  EXPECT_EQ(status.accessTime, access);
+  EXPECT_EQ(status.modificationTime, modification);
+  EXPECT_EQ(m_.Read("C/DATED.BIN"), "buffered");
+
+  File full(std::fopen("/dev/full", "wb"));
+  ASSERT_TRUE(full);
+  std::fputs("lost", full.get());
+  EXPECT_EQ(full.CloseWithTimes(access, modification), ERROR_DISK_FULL);
+  EXPECT_FALSE(full);
+}
+
 struct FindCase {
   const char* pattern;
   uint32_t attributes;

@@ -34,12 +34,16 @@ ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& 
   // Drives are separate volumes on OS/2 even though here they share one host file system.
   if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0]) return ERROR_NOT_SAME_DEVICE;
   std::string hostFrom, hostTo;
+  LastNameSeen toSeen;
   if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
-  if (ApiRet rc = ResolvePath(to, &hostTo); rc != NO_ERROR) return rc;
+  if (ApiRet rc = ResolvePath(to, &hostTo, &toSeen); rc != NO_ERROR) return rc;
   // The data must be on disk before the name points at it, or a crash right after the rename could
   // leave an empty file under the old name.
   if (int error = SyncPath(hostFrom, O_RDONLY); error != 0) return FromErrno(error);
+  const FolderStamp fromBefore = SeenBeforeChange(hostFrom, FolderStamp());
+  const FolderStamp toBefore = SeenBeforeChange(hostTo, toSeen.folder);
   if (std::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return FromErrno(errno);
+  NoteNameMoved(hostFrom, fromBefore, hostTo, toBefore);
   // Best effort: make the new name itself durable. The move has happened either way.
   SyncPath(ParentOf(hostTo), O_RDONLY | O_DIRECTORY);
   return NO_ERROR;

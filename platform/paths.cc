@@ -1,7 +1,6 @@
 // OS/2 path resolution over the machine folder, and the current drive and directories.
 #include "platform/paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -27,6 +27,7 @@ struct PathState {
   const Machine* machine = nullptr;  // the machine the state below belongs to
   uint32_t drive = 3;
   std::array<std::string, 26> dirs;  // per drive, "A\B" without leading "\", "" = root
+  FolderIndex index;                 // of the host folders names were last looked up in
 };
 
 PathState& State() {
@@ -41,19 +42,12 @@ const Machine& SyncMachine(PathState& state) {
     state.machine = &machine;
     state.drive = static_cast<uint32_t>(machine.settings.boot - 'A' + 1);
     for (auto& dir : state.dirs) dir.clear();
+    state.index.Clear();
   }
   return machine;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
-  }
-  return true;
-}
 
 void SplitInto(std::string_view text, std::vector<std::string>* parts) {
   size_t start = 0;
@@ -118,31 +112,32 @@ bool HasLetter(const std::string& name) {
 
 // The stored name in `folder` that equals `name` without regard to case: the exact name first, else
 // the first match in byte order. Empty when none; *isLink tells whether the stored entry is a
-// symbolic link.
-std::string FindStoredName(const std::string& folder, const std::string& name, bool* isLink) {
+// symbolic link; last->folder is the folder's stamp when the folder index answered, and
+// last->missing tells that no spelling of the name exists.
+std::string FindStoredName(FolderIndex& index, const std::string& folder, const std::string& name,
+                           bool* isLink, LastNameSeen* last) {
   struct stat st;
   if (lstat((folder + "/" + name).c_str(), &st) == 0) {
     *isLink = S_ISLNK(st.st_mode);
     return name;
   }
+  const bool absent = errno == ENOENT;
   // Without letters the name has no other spelling to look for.
-  if (errno == ENOENT && !HasLetter(name)) return "";
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return "";
-  std::string best;
-  while (struct dirent* entry = readdir(dir)) {
-    std::string stored = entry->d_name;
-    if (stored == "." || stored == "..") continue;
-    if (SameIgnoringCase(stored, name) && (best.empty() || stored < best)) best = stored;
+  if (absent && !HasLetter(name)) {
+    last->missing = true;
+    return "";
   }
-  closedir(dir);
+  std::string best = index.Find(folder, name, &last->folder);
   if (!best.empty()) {
     *isLink = lstat((folder + "/" + best).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   }
+  last->missing = absent && best.empty();
   return best;
 }
 
-ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical, std::string* hostPath) {
+// *lastSeen: what the lookup of the last name saw (nothing when it was not looked up).
+ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonical& canonical,
+                        std::string* hostPath, LastNameSeen* lastSeen = nullptr) {
   const std::string driveFolder = machine.DriveFolder(canonical.letter);
   if (driveFolder.empty()) return ERROR_INVALID_DRIVE;
   // A drive folder that is itself a link is part of the machine's set-up; links inside a drive must
@@ -152,10 +147,12 @@ ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical, std:
   std::string realDrive;
   std::string host = driveFolder;
   bool exists = true;
+  LastNameSeen seen;
   for (const auto& part : canonical.parts) {
     if (exists) {
       bool isLink = false;
-      std::string stored = FindStoredName(host, part, &isLink);
+      seen = LastNameSeen();
+      std::string stored = FindStoredName(state.index, host, part, &isLink, &seen);
       if (!stored.empty()) {
         host += "/" + stored;
         if (isLink) {
@@ -171,24 +168,89 @@ ApiRet ResolveCanonical(const Machine& machine, const Canonical& canonical, std:
         }
         continue;
       }
-      exists = false;
+      exists = false;  // `seen` stays: what the lookup of this missing name saw
+    } else {
+      seen = LastNameSeen();  // a name below a missing folder is not looked up
     }
     host += "/" + part;
   }
   *hostPath = host;
+  if (lastSeen != nullptr) *lastSeen = seen;
   return NO_ERROR;
+}
+
+// The folder part and the last name of a host path.
+std::pair<std::string, std::string_view> SplitHost(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return {".", hostPath};
+  return {hostPath.substr(0, slash), std::string_view(hostPath).substr(slash + 1)};
 }
 
 }  // namespace
 
 ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath) {
+  return ResolvePath(os2Path, hostPath, nullptr);
+}
+
+ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath, LastNameSeen* last) {
+  if (last != nullptr) *last = LastNameSeen();
   PathState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const Machine& machine = SyncMachine(state);
   Canonical canonical;
   ApiRet rc = Canonicalize(state, os2Path, &canonical);
   if (rc != NO_ERROR) return rc;
-  return ResolveCanonical(machine, canonical, hostPath);
+  return ResolveCanonical(state, machine, canonical, hostPath, last);
+}
+
+FolderStamp SeenBeforeChange(const std::string& hostPath, const FolderStamp& parentSeen) {
+  if (parentSeen.valid) return parentSeen;
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.index.Check(SplitHost(hostPath).first);
+}
+
+void NoteNameAdded(const std::string& hostPath, const FolderStamp& before) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const auto [folder, name] = SplitHost(hostPath);
+  state.index.Added(folder, name, before);
+}
+
+void NoteNameRemoved(const std::string& hostPath, const FolderStamp& before) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const auto [folder, name] = SplitHost(hostPath);
+  state.index.Removed(folder, name, before);
+  state.index.Forget(hostPath);
+}
+
+void NoteNameMoved(const std::string& fromHostPath, const FolderStamp& fromBefore,
+                   const std::string& toHostPath, const FolderStamp& toBefore) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const auto [fromFolder, fromName] = SplitHost(fromHostPath);
+  const auto [toFolder, toName] = SplitHost(toHostPath);
+  // A moved folder's index stays keyed by its old path; drop it rather than keep it there.
+  state.index.Forget(fromHostPath);
+  if (fromFolder == toFolder) {
+    state.index.Renamed(fromFolder, fromName, toName, fromBefore);
+  } else {
+    state.index.Removed(fromFolder, fromName, fromBefore);
+    state.index.Added(toFolder, toName, toBefore);
+  }
+}
+
+void NoteFolderTouched(const std::string& hostPath, const FolderStamp& before) {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.index.Touched(SplitHost(hostPath).first, before);
+}
+
+uint64_t FolderListings() {
+  PathState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.index.listings();
 }
 
 ApiRet FullOs2Path(std::string_view os2Path, std::string* fullPath) {
@@ -233,7 +295,7 @@ ApiRet MachineServices::SetCurrentDir(const std::string& os2Path) {
   ApiRet rc = Canonicalize(state, os2Path, &canonical);
   if (rc != NO_ERROR) return rc;
   std::string host;
-  rc = ResolveCanonical(machine, canonical, &host);
+  rc = ResolveCanonical(state, machine, canonical, &host);
   if (rc != NO_ERROR) return rc;
   struct stat st;
   if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/folder_index.h"
 
 namespace platform {
 
@@ -33,6 +34,37 @@ ApiRet FullOs2Path(std::string_view os2Path, std::string* fullPath);
 
 // Resets the current drive to the machine's boot drive and every directory to the root.
 void ResetCurrentDirectories();
+
+// ---- Inside the layer: the folder index (platform/folder_index.h) and the layer's own changes.
+// Each call takes the path state's lock; any thread.
+
+// What a resolution saw of the path's last name: the stamp of its folder when the name was looked
+// up in the folder index (it was not stored with the given case; else invalid), and whether no
+// spelling of it exists (only when it was looked up at all: the folders above it exist).
+struct LastNameSeen {
+  FolderStamp folder;
+  bool missing = false;
+};
+
+// ResolvePath that also tells what it saw of the last name.
+ApiRet ResolvePath(std::string_view os2Path, std::string* hostPath, LastNameSeen* last);
+
+// Before the layer changes the names of the folder holding hostPath: the stamp that the calls
+// below need, kept from ResolvePath when valid, else checked now.
+FolderStamp SeenBeforeChange(const std::string& hostPath, const FolderStamp& parentSeen);
+
+// After the layer itself changed a folder, with the stamp SeenBeforeChange gave: hostPath's last
+// name was added; removed (a removed folder's own index goes too); renamed to `to`; or its folder
+// was changed with its names left as they were.
+void NoteNameAdded(const std::string& hostPath, const FolderStamp& before);
+void NoteNameRemoved(const std::string& hostPath, const FolderStamp& before);
+void NoteNameMoved(const std::string& fromHostPath, const FolderStamp& fromBefore,
+                   const std::string& toHostPath, const FolderStamp& toBefore);
+void NoteFolderTouched(const std::string& hostPath, const FolderStamp& before);
+
+// How many times the path resolution has listed a folder since the process started; tests show
+// with it that adding names to a folder does not list it again.
+uint64_t FolderListings();
 
 }  // namespace platform
 

@@ -36,9 +36,13 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options) {
   std::string zip, central;
   for (const ZipEntry& e : entries) {
     const uint32_t crc =
-        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
+        e.crcXor ^ static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                               static_cast<uInt>(e.data.size())));
     std::string stored = e.deflate ? RawDeflate(e.data) : e.data;
     if (e.corruptData && !stored.empty()) stored[stored.size() / 2] ^= 0x01;
+    const uint32_t compressedSize =
+        static_cast<uint32_t>(static_cast<int64_t>(stored.size()) + e.compressedSizeDelta);
+    const uint32_t size = static_cast<uint32_t>(static_cast<int64_t>(e.data.size()) + e.sizeDelta);
     const uint32_t dosTime = (e.hour << 11) | (e.minute << 5) | (e.second / 2);
     const uint32_t dosDate = ((e.year - 1980) << 9) | (e.month << 5) | e.day;
     const uint32_t offset = static_cast<uint32_t>(zip.size());
@@ -49,8 +53,8 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options) {
     Put16(&zip, dosTime);
     Put16(&zip, dosDate);
     Put32(&zip, crc);
-    Put32(&zip, static_cast<uint32_t>(stored.size()));
-    Put32(&zip, static_cast<uint32_t>(e.data.size()));
+    Put32(&zip, compressedSize);
+    Put32(&zip, size);
     Put16(&zip, static_cast<uint32_t>(e.name.size()));
     Put16(&zip, 0);
     zip += e.name;
@@ -64,8 +68,8 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options) {
     Put16(&central, dosTime);
     Put16(&central, dosDate);
     Put32(&central, crc);
-    Put32(&central, static_cast<uint32_t>(stored.size()));
-    Put32(&central, static_cast<uint32_t>(e.data.size()));
+    Put32(&central, compressedSize);
+    Put32(&central, size);
     Put16(&central, static_cast<uint32_t>(e.name.size()));
     Put16(&central, 0);
     Put16(&central, 0);

@@ -1,0 +1,88 @@
+#include "payload/whole_entry.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+#include "payload/archive.h"
+
+namespace quarix {
+
+namespace {
+
+// The buffers and the decompressor of one extracting thread.
+struct WholeBuffers {
+  std::unique_ptr<char[]> raw;
+  std::unique_ptr<char[]> data;
+  libdeflate_decompressor* inflater = nullptr;
+
+  WholeBuffers() = default;
+  WholeBuffers(const WholeBuffers&) = delete;
+  WholeBuffers& operator=(const WholeBuffers&) = delete;
+  ~WholeBuffers() {
+    if (inflater != nullptr) libdeflate_free_decompressor(inflater);
+  }
+
+  bool Ready() {
+    if (!raw) raw.reset(new (std::nothrow) char[kWholeEntryLimit]);
+    if (!data) data.reset(new (std::nothrow) char[kWholeEntryLimit]);
+    if (inflater == nullptr) inflater = libdeflate_alloc_decompressor();
+    return raw && data && inflater != nullptr;
+  }
+};
+
+std::atomic<bool> g_enabled{true};
+std::atomic<uint64_t> g_inflated{0};
+
+}  // namespace
+
+void SetWholeEntriesEnabled(bool enabled) { g_enabled = enabled; }
+
+uint64_t WholeEntriesInflated() { return g_inflated; }
+
+bool IsWholeEntry(const unz_file_info& info) {
+  return g_enabled && (info.compression_method == Z_DEFLATED || info.compression_method == 0) &&
+         (info.flag & 1) == 0 && info.compressed_size <= kWholeEntryLimit &&
+         info.uncompressed_size <= kWholeEntryLimit;
+}
+
+int OpenWholeEntry(unzFile zip) { return unzOpenCurrentFile2(zip, nullptr, nullptr, 1); }
+
+bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size) {
+  thread_local WholeBuffers buffers;
+  if (!IsWholeEntry(info) || !buffers.Ready()) return false;
+  // The declared compressed size, read where the library found the data after checking the entry's
+  // local header. Read straight from the archive's window: the library's raw read would copy it
+  // byte by byte and sum a CRC of the compressed bytes that nothing checks. A short read leaves the
+  // decision to the streaming path.
+  const size_t rawSize = info.compressed_size;
+  if (ReadArchiveBytes(zip, unzGetCurrentFileZStreamPos64(zip), buffers.raw.get(), rawSize) !=
+      rawSize) {
+    return false;
+  }
+  const char* out = buffers.raw.get();
+  size_t produced = rawSize;
+  if (info.compression_method == Z_DEFLATED) {
+    // The output room is the declared size: data that would come out longer stops as
+    // LIBDEFLATE_INSUFFICIENT_SPACE.
+    size_t used = 0;
+    if (libdeflate_deflate_decompress_ex(buffers.inflater, buffers.raw.get(), rawSize,
+                                         buffers.data.get(), info.uncompressed_size, &used,
+                                         &produced) != LIBDEFLATE_SUCCESS) {
+      return false;
+    }
+    out = buffers.data.get();
+  }
+  if (produced != info.uncompressed_size || libdeflate_crc32(0, out, produced) != info.crc) {
+    return false;
+  }
+  *data = out;
+  *size = produced;
+  ++g_inflated;
+  return true;
+}
+
+}  // namespace quarix

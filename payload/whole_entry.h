@@ -1,0 +1,50 @@
+// Entries taken in one piece: a deflated or stored entry whose declared sizes both fit a bounded
+// buffer is opened in minizip's raw mode (unzOpenCurrentFile2 with raw set, which checks the local
+// header and finds the data), its bytes read from the archive window in one read, and a deflated
+// one inflated at once with libdeflate, several times faster than zlib's streaming inflate.
+// Larger entries and encrypted ones stream through zlib (payload/extract_entry.cc).
+//
+// The piece is used only when it is exactly what the archive declares: libdeflate decoded the
+// data without error, to the declared size, with the declared CRC. Anything else (damaged data,
+// sizes that lie, a wrong CRC, a short read) is handed back undecided, so that the caller extracts
+// the entry again through zlib and fails it exactly as that path does, with the same partial file
+// and result.
+//
+// Memory: two buffers of kWholeEntryLimit per thread that extracts, made on first use and kept
+// for the run; pages are touched only as far as the largest entry reaches.
+#ifndef QUARIX_PAYLOAD_WHOLE_ENTRY_H_
+#define QUARIX_PAYLOAD_WHOLE_ENTRY_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "unzip.h"
+
+namespace quarix {
+
+inline constexpr uint64_t kWholeEntryLimit = 1 << 20;
+
+// True for a deflated or stored, unencrypted entry whose compressed and uncompressed sizes are
+// both at most kWholeEntryLimit: open it with OpenWholeEntry.
+bool IsWholeEntry(const unz_file_info& info);
+
+// Whether IsWholeEntry may say yes (it may unless turned off). Tests turn it off to see what the
+// streaming path alone does with the same archive. Any thread; takes effect at the next entry.
+void SetWholeEntriesEnabled(bool enabled);
+
+// How many entries came out whole since the process started: tests see with it which path an
+// entry took.
+uint64_t WholeEntriesInflated();
+
+// Opens the current entry's raw data (the result of unzOpenCurrentFile2).
+int OpenWholeEntry(unzFile zip);
+
+// Reads (and inflates) the raw entry opened by OpenWholeEntry, an entry of an archive opened with
+// OpenArchiveWindow (payload/archive.h). True when the data came out whole and
+// as declared: *data and *size then give it (in this thread's buffer, valid until the next call).
+// False otherwise (also when the buffers cannot be had); the entry stays open.
+bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size);
+
+}  // namespace quarix
+
+#endif  // QUARIX_PAYLOAD_WHOLE_ENTRY_H_
