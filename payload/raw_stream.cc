@@ -1,10 +1,13 @@
 #include "payload/raw_stream.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
-#include <zlib.h>
+#include <zlib.h>  // Z_DEFLATED
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 
 #include "payload/archive.h"
 #include "payload/whole_entry.h"
@@ -14,32 +17,11 @@ namespace quarix {
 namespace {
 
 // Compressed bytes read at a time, and output bytes written at a time: the size of each borrowed
-// buffer. A multiple of the piece the library reads (16 KiB), counted from the data's first byte
-// as the library counts them: whenever zlib here runs out of input, the library's piece would have
-// run out at the same place or earlier, so zlib here never decodes less ahead of the output than
-// zlib under the library (see DeflateRange).
+// buffer.
 constexpr size_t kPiece = kWholeEntryLimit;
-static_assert(kPiece % 16384 == 0);
 
 std::atomic<bool> g_enabled{true};
 std::atomic<uint64_t> g_streamed{0};
-
-// A raw inflate state that ends itself.
-class Inflater {
- public:
-  Inflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-  ~Inflater() {
-    if (ready_) inflateEnd(&stream_);
-  }
-  bool ready() const { return ready_; }
-  z_stream* get() { return &stream_; }
-
- private:
-  z_stream stream_{};
-  bool ready_ = false;
-};
 
 // What came out so far, and where it goes.
 struct Sink {
@@ -71,44 +53,52 @@ RawStreamResult CopyRange(unzFile zip, uint64_t start, uint64_t compressed, uint
   return RawStreamResult::kDone;
 }
 
-// Inflates the raw deflate data of `compressed` bytes at `start`, writing at most `declared`
-// bytes. Decided when the output reached the declared size, or the deflate stream ended, without a
-// fault: the library's zlib decodes the same stream up to the same output and never further ahead
-// (its input pieces end where these do or earlier), so it cannot find a fault that zlib here did
-// not. Every other end (a fault, input that ends before the stream does) is left to the library,
-// whose result and partial output depend on its piece sizes.
+// Inflates the raw deflate data of `compressed` bytes at `start` with ISA-L. Decided only for an
+// intact entry: the deflate stream ended without a fault where exactly the declared size came out
+// with the declared CRC; zlib under the library then inflates the same bytes without a fault and
+// ends the entry the same way. Every other end (a fault, a stream that ends early or late, input
+// that ends before the stream does, a wrong CRC) is left to the library, whose result and partial
+// output depend on zlib's faults and its piece sizes.
 RawStreamResult DeflateRange(unzFile zip, uint64_t start, uint64_t compressed, uint64_t declared,
-                             char* in, char* out, Sink* sink) {
-  Inflater inflater;
-  if (!inflater.ready()) return RawStreamResult::kUndecided;
-  z_stream* stream = inflater.get();
-  uint64_t consumed = 0;  // compressed bytes handed to zlib
-  size_t filled = 0;      // bytes in `out` not yet written
+                             uint32_t declaredCrc, char* in, char* out, Sink* sink) {
+  thread_local std::unique_ptr<inflate_state> state(new (std::nothrow) inflate_state);
+  if (!state) return RawStreamResult::kUndecided;
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_DEFLATE;
+  uint64_t consumed = 0;
+  size_t filled = 0;
   for (;;) {
-    if (sink->size + filled == declared) break;
-    if (stream->avail_in == 0 && consumed < compressed) {
+    if (state->block_state == ISAL_BLOCK_FINISH) break;
+    if (state->avail_in == 0 && consumed < compressed) {
       const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, compressed - consumed));
       if (ReadArchiveBytes(zip, start + consumed, in, count) != count) {
         return RawStreamResult::kUndecided;
       }
       consumed += count;
-      stream->next_in = reinterpret_cast<Bytef*>(in);
-      stream->avail_in = static_cast<uInt>(count);
+      state->next_in = reinterpret_cast<uint8_t*>(in);
+      state->avail_in = static_cast<uint32_t>(count);
     }
-    const size_t room =
-        static_cast<size_t>(std::min<uint64_t>(kPiece - filled, declared - sink->size - filled));
-    stream->next_out = reinterpret_cast<Bytef*>(out + filled);
-    stream->avail_out = static_cast<uInt>(room);
-    const int status = inflate(stream, Z_SYNC_FLUSH);
-    filled += room - stream->avail_out;
-    if (status == Z_STREAM_END) break;
-    if (status != Z_OK) return RawStreamResult::kUndecided;
+    const size_t room = kPiece - filled;
+    state->next_out = reinterpret_cast<uint8_t*>(out + filled);
+    state->avail_out = static_cast<uint32_t>(room);
+    const uint32_t inBefore = state->avail_in;
+    const int status = isal_inflate(state.get());
+    const size_t made = room - state->avail_out;
+    filled += made;
+    if (status < 0) return RawStreamResult::kUndecided;
+    // No output and no input taken: the input ended before the stream did.
+    if (made == 0 && state->avail_in == inBefore && state->block_state != ISAL_BLOCK_FINISH) {
+      return RawStreamResult::kUndecided;
+    }
+    // More than the declared size: the library stops there, and the CRC decides.
+    if (sink->size + filled > declared) return RawStreamResult::kUndecided;
     if (filled == kPiece) {
       if (!sink->Write(out, filled)) return RawStreamResult::kWriteFailed;
       filled = 0;
     }
   }
   if (filled > 0 && !sink->Write(out, filled)) return RawStreamResult::kWriteFailed;
+  if (sink->size != declared || sink->crc != declaredCrc) return RawStreamResult::kUndecided;
   return RawStreamResult::kDone;
 }
 
@@ -132,7 +122,8 @@ RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info& info, platform:
   if (!BorrowWholeEntryBuffers(&in, &data)) return RawStreamResult::kUndecided;
   // Where the library found the data after checking the local header. When the declared range
   // ends inside the archive, every piece the library would read can be read; when it does not,
-  // which piece fails and what was written before depend on its piece sizes.
+  // which piece fails and what was written before depend on its piece sizes (the library also
+  // reads on after a deflate stream that ended before the declared size).
   const uint64_t start = unzGetCurrentFileZStreamPos64(zip);
   const uint64_t compressed = info.compressed_size;
   char last = 0;
@@ -143,7 +134,8 @@ RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info& info, platform:
   const RawStreamResult result =
       info.compression_method == 0
           ? CopyRange(zip, start, compressed, info.uncompressed_size, data, &sink)
-          : DeflateRange(zip, start, compressed, info.uncompressed_size, in, data, &sink);
+          : DeflateRange(zip, start, compressed, info.uncompressed_size,
+                         static_cast<uint32_t>(info.crc), in, data, &sink);
   if (result == RawStreamResult::kWriteFailed) *writeError = sink.writeError;
   if (result != RawStreamResult::kDone) return result;
   *crc = sink.crc;

@@ -1,21 +1,21 @@
 // Entries too large to be taken whole (payload/whole_entry.h), deflated or stored and not
 // encrypted, streamed from their raw data: opened in minizip's raw mode (which checks the local
 // header and finds the data), the compressed bytes read straight from the archive window in large
-// pieces, inflated with zlib into a large buffer and written from there, with one CRC over what
-// came out. This saves minizip's byte-by-byte copy of the compressed data, its second CRC and its
-// small pieces.
+// pieces, inflated with ISA-L (about twice as fast as zlib's inflate) into a large buffer and
+// written from there, with one CRC over what came out. This also saves minizip's byte-by-byte copy
+// of the compressed data, its second CRC and its small pieces.
 //
 // The stream decides an entry only when the minizip streaming path (payload/extract_entry.cc) is
-// certain to end the same way: the whole declared compressed range lies inside the archive, and
-// zlib found no fault in the data up to the declared size or the end of the deflate stream,
-// whichever came first. What comes out is then exactly what that path writes: at most the declared
-// size, up to where the data ends. Anything else (a fault in the data, data that ends before the
-// deflate stream does, a range that reaches beyond the archive, a failed read) is handed back
-// undecided, and the caller empties the file and streams the entry again through minizip, which
-// fails it as it always has, with the same partial file and result.
+// certain to end the same way. A deflated entry: its deflate stream ended without a fault where
+// exactly the declared size came out, with the declared CRC. A stored one: its whole declared
+// compressed range lies inside the archive, so that what comes out is exactly what that path
+// copies (at most the declared size) and its CRC decides. Anything else (a fault in the data,
+// sizes or a CRC that lie about deflated data, a range that reaches beyond the archive, a failed
+// read) is handed back undecided, and the caller empties the file and streams the entry again
+// through minizip, which fails it as it always has, with the same partial file and result.
 //
-// Memory: the whole-entry buffers of the extracting thread (BorrowWholeEntryBuffers) and zlib's
-// inflate state for the entry.
+// Memory: the whole-entry buffers of the extracting thread (BorrowWholeEntryBuffers) and one ISA-L
+// inflate state per extracting thread, made on first use and kept for the run.
 #ifndef QUARIX_PAYLOAD_RAW_STREAM_H_
 #define QUARIX_PAYLOAD_RAW_STREAM_H_
 

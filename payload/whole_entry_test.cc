@@ -197,7 +197,9 @@ struct LargeCase {
   int64_t sizeDelta;
   uint8_t corrupt;  // the bits flipped in one byte of the stored data
   bool fails;
-  bool raw;  // the raw stream decides the entry (else minizip streams it again from the start)
+  // The raw stream decides the entry (else minizip streams it again from the start): every stored
+  // entry whose data lies inside the archive, and intact deflated ones.
+  bool raw;
 };
 
 void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
@@ -210,23 +212,23 @@ const LargeCase kLargeCases[] = {
     {"Intact", true, false, 1500000, 0, 0, 0, 0, false, true},
     {"IntactNoise", true, true, 3500000, 0, 0, 0, 0, false, true},
     {"OutputEndsAtAPieceBoundary", true, true, 2 * kMiB, 0, 0, 0, 0, false, true},
-    {"WrongCrc", true, false, 1500000, 0x00010000, 0, 0, 0, true, true},
-    {"WrongCrcNoise", true, true, 3500000, 0x00000001, 0, 0, 0, true, true},
-    {"SizeTooSmall", true, false, 1500000, 0, 0, -100, 0, true, true},
-    {"SizeOneByteShort", true, true, 3500000, 0, 0, -1, 0, true, true},
-    {"SizeAtAPieceBoundary", true, true, 3500000, 0, 0, 2 * kMiB - 3500000, 0, true, true},
-    {"SizeTooLarge", true, false, 1500000, 0, 0, 100, 0, true, true},
-    {"SizeTooLargeNoise", true, true, 3500000, 0, 0, 3 * kMiB, 0, true, true},
-    {"SizeZero", true, true, 3500000, 0, 0, -3500000, 0, true, true},
+    {"WrongCrc", true, false, 1500000, 0x00010000, 0, 0, 0, true, false},
+    {"WrongCrcNoise", true, true, 3500000, 0x00000001, 0, 0, 0, true, false},
+    {"SizeTooSmall", true, false, 1500000, 0, 0, -100, 0, true, false},
+    {"SizeOneByteShort", true, true, 3500000, 0, 0, -1, 0, true, false},
+    {"SizeAtAPieceBoundary", true, true, 3500000, 0, 0, 2 * kMiB - 3500000, 0, true, false},
+    {"SizeTooLarge", true, false, 1500000, 0, 0, 100, 0, true, false},
+    {"SizeTooLargeNoise", true, true, 3500000, 0, 0, 3 * kMiB, 0, true, false},
+    {"SizeZero", true, true, 3500000, 0, 0, -3500000, 0, true, false},
     {"CompressedSizeTooSmall", true, false, 1500000, 0, -50, 0, 0, true, false},
     {"CompressedSizeTooSmallNoise", true, true, 3500000, 0, -1500000, 0, 0, true, false},
     {"CompressedSizeTooLarge", true, false, 1500000, 0, 20, 0, 0, false, true},
     {"CompressedSizeBeyondTheArchive", true, false, 1500000, 0, 500000, 0, 0, true, false},
     {"CompressedSizeBeyondTheArchiveNoise", true, true, 3500000, 0, 9 * kMiB, 0, 0, true, false},
-    // A flipped bit that zlib decodes into other data, and one it finds invalid.
-    {"CorruptDeflateData", true, false, 1500000, 0, 0, 0, 0x01, true, true},
+    // A flipped bit that decodes into other data, and one that zlib finds invalid.
+    {"CorruptDeflateData", true, false, 1500000, 0, 0, 0, 0x01, true, false},
     {"InvalidDistanceCode", true, false, 1500000, 0, 0, 0, 0x20, true, false},
-    {"CorruptNoise", true, true, 3500000, 0, 0, 0, 0x01, true, true},
+    {"CorruptNoise", true, true, 3500000, 0, 0, 0, 0x01, true, false},
     {"StoredIntact", false, true, 3500000, 0, 0, 0, 0, false, true},
     {"StoredWrongCrc", false, true, 3500000, 0x00010000, 0, 0, 0, true, true},
     {"StoredSizeTooSmall", false, true, 3500000, 0, 0, -100, 0, true, true},
