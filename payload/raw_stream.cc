@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "payload/archive.h"
 #include "payload/whole_entry.h"
@@ -19,6 +23,8 @@ namespace {
 // Compressed bytes read at a time, and output bytes written at a time: the size of each borrowed
 // buffer.
 constexpr size_t kPiece = kWholeEntryLimit;
+// Inflated bytes written at a time: half a buffer, the other half being filled meanwhile.
+constexpr size_t kOutPiece = kPiece / 2;
 
 std::atomic<bool> g_enabled{true};
 std::atomic<uint64_t> g_streamed{0};
@@ -36,6 +42,77 @@ struct Sink {
     writeError = out->Write(data, count);
     return writeError == platform::NO_ERROR;
   }
+};
+
+// Writes the pieces handed to it on a thread of its own while the caller fills the next piece;
+// without a thread it writes them as they are handed over. The caller alternates between two
+// buffers: when Hand returns, the buffer handed over before is free again.
+class PieceWriter {
+ public:
+  explicit PieceWriter(Sink* sink) : sink_(sink) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  ~PieceWriter() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Waits until the piece handed over before is written, then hands this one over. False once a
+  // write failed (the sink says why); nothing is handed over then.
+  bool Hand(const char* data, size_t size) {
+    if (!thread_.joinable()) return sink_->Write(data, size);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return piece_ == nullptr; });
+    if (failed_) return false;
+    piece_ = data;
+    size_ = size;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Waits until every piece handed over is written. False when a write failed.
+  bool Finish() {
+    if (!thread_.joinable()) return sink_->writeError == platform::NO_ERROR;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return piece_ == nullptr; });
+    return !failed_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return piece_ != nullptr || closing_; });
+      if (piece_ == nullptr) return;
+      const char* data = piece_;
+      const size_t size = size_;
+      lock.unlock();
+      const bool written = sink_->Write(data, size);
+      lock.lock();
+      if (!written) failed_ = true;
+      piece_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  Sink* sink_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const char* piece_ = nullptr;  // handed over and not yet written
+  size_t size_ = 0;
+  bool failed_ = false;
+  bool closing_ = false;
 };
 
 // Copies min(compressed, declared) bytes of stored data from `start`, as the library does.
@@ -65,39 +142,51 @@ RawStreamResult DeflateRange(unzFile zip, uint64_t start, uint64_t compressed, u
   if (!state) return RawStreamResult::kUndecided;
   isal_inflate_init(state.get());
   state->crc_flag = ISAL_DEFLATE;
+  PieceWriter writer(sink);
+  char* piece = out;  // the half of `out` being filled
   uint64_t consumed = 0;
+  uint64_t produced = 0;
   size_t filled = 0;
-  for (;;) {
-    if (state->block_state == ISAL_BLOCK_FINISH) break;
+  RawStreamResult result = RawStreamResult::kDone;
+  while (state->block_state != ISAL_BLOCK_FINISH) {
     if (state->avail_in == 0 && consumed < compressed) {
       const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, compressed - consumed));
       if (ReadArchiveBytes(zip, start + consumed, in, count) != count) {
-        return RawStreamResult::kUndecided;
+        result = RawStreamResult::kUndecided;
+        break;
       }
       consumed += count;
       state->next_in = reinterpret_cast<uint8_t*>(in);
       state->avail_in = static_cast<uint32_t>(count);
     }
-    const size_t room = kPiece - filled;
-    state->next_out = reinterpret_cast<uint8_t*>(out + filled);
+    const size_t room = kOutPiece - filled;
+    state->next_out = reinterpret_cast<uint8_t*>(piece + filled);
     state->avail_out = static_cast<uint32_t>(room);
     const uint32_t inBefore = state->avail_in;
     const int status = isal_inflate(state.get());
     const size_t made = room - state->avail_out;
     filled += made;
-    if (status < 0) return RawStreamResult::kUndecided;
-    // No output and no input taken: the input ended before the stream did.
-    if (made == 0 && state->avail_in == inBefore && state->block_state != ISAL_BLOCK_FINISH) {
-      return RawStreamResult::kUndecided;
+    produced += made;
+    // A fault; no output and no input taken (the input ended before the stream did); more than
+    // the declared size (the library stops there, and the CRC decides).
+    if (status < 0 ||
+        (made == 0 && state->avail_in == inBefore && state->block_state != ISAL_BLOCK_FINISH) ||
+        produced > declared) {
+      result = RawStreamResult::kUndecided;
+      break;
     }
-    // More than the declared size: the library stops there, and the CRC decides.
-    if (sink->size + filled > declared) return RawStreamResult::kUndecided;
-    if (filled == kPiece) {
-      if (!sink->Write(out, filled)) return RawStreamResult::kWriteFailed;
+    if (filled == kOutPiece) {
+      if (!writer.Hand(piece, filled)) return RawStreamResult::kWriteFailed;
+      piece = piece == out ? out + kOutPiece : out;
       filled = 0;
     }
   }
-  if (filled > 0 && !sink->Write(out, filled)) return RawStreamResult::kWriteFailed;
+  if (result == RawStreamResult::kDone && filled > 0 && !writer.Hand(piece, filled)) {
+    return RawStreamResult::kWriteFailed;
+  }
+  // A write that failed before the data did is what the library's stream meets first too.
+  if (!writer.Finish()) return RawStreamResult::kWriteFailed;
+  if (result != RawStreamResult::kDone) return result;
   if (sink->size != declared || sink->crc != declaredCrc) return RawStreamResult::kUndecided;
   return RawStreamResult::kDone;
 }

@@ -2,8 +2,9 @@
 // encrypted, streamed from their raw data: opened in minizip's raw mode (which checks the local
 // header and finds the data), the compressed bytes read straight from the archive window in large
 // pieces, inflated with ISA-L (about twice as fast as zlib's inflate) into a large buffer and
-// written from there, with one CRC over what came out. This also saves minizip's byte-by-byte copy
-// of the compressed data, its second CRC and its small pieces.
+// written from there by a thread of its own (with the CRC over what came out) while the next piece
+// is inflated. This also saves minizip's byte-by-byte copy of the compressed data, its second CRC
+// and its small pieces.
 //
 // The stream decides an entry only when the minizip streaming path (payload/extract_entry.cc) is
 // certain to end the same way. A deflated entry: its deflate stream ended without a fault where
@@ -15,7 +16,9 @@
 // through minizip, which fails it as it always has, with the same partial file and result.
 //
 // Memory: the whole-entry buffers of the extracting thread (BorrowWholeEntryBuffers) and one ISA-L
-// inflate state per extracting thread, made on first use and kept for the run.
+// inflate state per extracting thread, made on first use and kept for the run. Threads: a deflated
+// entry is written by a thread started for it and ended before StreamRawEntry returns; without one
+// (it could not be started) the pieces are written as they come out.
 #ifndef QUARIX_PAYLOAD_RAW_STREAM_H_
 #define QUARIX_PAYLOAD_RAW_STREAM_H_
 
