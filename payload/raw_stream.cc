@@ -20,8 +20,8 @@ namespace quarix {
 
 namespace {
 
-// Compressed bytes read at a time, and output bytes written at a time: the size of each borrowed
-// buffer.
+// Bytes read from the archive at a time (deflate data, or stored data that is written as read):
+// the size of each borrowed buffer.
 constexpr size_t kPiece = kWholeEntryLimit;
 // Inflated bytes written at a time: half a buffer, the other half being filled meanwhile.
 constexpr size_t kOutPiece = kPiece / 2;
@@ -133,9 +133,10 @@ RawStreamResult CopyRange(unzFile zip, uint64_t start, uint64_t compressed, uint
 // Inflates the raw deflate data of `compressed` bytes at `start` with ISA-L. Decided only for an
 // intact entry: the deflate stream ended without a fault where exactly the declared size came out
 // with the declared CRC; zlib under the library then inflates the same bytes without a fault and
-// ends the entry the same way. Every other end (a fault, a stream that ends early or late, input
-// that ends before the stream does, a wrong CRC) is left to the library, whose result and partial
-// output depend on zlib's faults and its piece sizes.
+// ends the entry the same way. (A crafted stream that breaks a rule zlib checks and ISA-L might
+// not would still come out here, as the data its CRC declares.) Every other end (a fault, a stream
+// that ends early or late, input that ends before the stream does, a wrong CRC) is left to the
+// library, whose result and partial output depend on zlib's faults and its piece sizes.
 RawStreamResult DeflateRange(unzFile zip, uint64_t start, uint64_t compressed, uint64_t declared,
                              uint32_t declaredCrc, char* in, char* out, Sink* sink) {
   thread_local std::unique_ptr<inflate_state> state(new (std::nothrow) inflate_state);
