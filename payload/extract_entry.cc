@@ -16,6 +16,7 @@
 #include "payload/entry_time.h"
 #include "payload/extract.h"
 #include "payload/overwrite_prompt.h"
+#include "payload/raw_stream.h"
 #include "payload/whole_entry.h"
 #include "platform/env.h"
 
@@ -98,6 +99,28 @@ int CopyWholeEntry(unzFile zip, const unz_file_info& info, platform::File* out, 
   return CopyEntryData(zip, out, buffer, copied);
 }
 
+// The same for an entry opened with OpenRawStreamEntry: streamed from its raw data when that
+// decides it, else emptied, opened again and streamed through zlib, which fails it as it always
+// has.
+int CopyRawStreamEntry(unzFile zip, const unz_file_info& info, platform::File* out, char* buffer,
+                       Copied* copied) {
+  switch (StreamRawEntry(zip, info, out, &copied->crc, &copied->size, &copied->writeError)) {
+    case RawStreamResult::kDone:
+      return 0;
+    case RawStreamResult::kWriteFailed:
+      return -1;
+    case RawStreamResult::kUndecided:
+      break;
+  }
+  // Part of the data may have been written: the streaming path writes the file from its start.
+  copied->writeError = out->Rewind();
+  if (copied->writeError != platform::NO_ERROR) return -1;
+  unzCloseCurrentFile(zip);
+  const int reopened = unzOpenCurrentFilePassword(zip, nullptr);
+  if (reopened != UNZ_OK) return reopened;
+  return CopyEntryData(zip, out, buffer, copied);
+}
+
 // Says why a file could not be written.
 void ReportWriteFailure(const std::string& target, platform::ApiRet error) {
   if (error == platform::ERROR_DISK_FULL) {
@@ -130,7 +153,10 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   }
 
   const bool whole = IsWholeEntry(info);
-  result = whole ? OpenWholeEntry(zip) : unzOpenCurrentFilePassword(zip, nullptr);
+  const bool raw = !whole && IsRawStreamEntry(info);
+  result = whole ? OpenWholeEntry(zip)
+           : raw ? OpenRawStreamEntry(zip)
+                 : unzOpenCurrentFilePassword(zip, nullptr);
   bool skip = false;
   if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, info.tmu_date)) {
     switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
@@ -163,6 +189,7 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
       Copied copied;
       result = whole ? CopyWholeEntry(zip, info, &out, buffer.get(), &copied)
+               : raw ? CopyRawStreamEntry(zip, info, &out, buffer.get(), &copied)
                      : CopyEntryData(zip, &out, buffer.get(), &copied);
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
       // write too. A file whose data came out gets the entry's date as it is closed.

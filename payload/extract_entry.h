@@ -10,8 +10,10 @@ namespace quarix {
 inline constexpr int kReadBufferSize = 32768;
 
 // Writes the current entry of `zip` to its target path. Deflated entries that fit the whole-entry
-// buffers are inflated in one piece (payload/whole_entry.h); the others stream through a read
-// buffer of kReadBufferSize; both end in the same results. While *overwriteAll is clear an existing
+// buffers are inflated in one piece (payload/whole_entry.h); larger deflated or stored ones stream
+// from their raw data (payload/raw_stream.h); the others, and any of those two ways leave
+// undecided, stream through minizip with a read buffer of kReadBufferSize; all end in the same
+// results. While *overwriteAll is clear an existing
 // newer target is confirmed with AskOverwrite (All sets it). Returns 0, -1 (target not writable, or
 // a write failed), -104 (no read buffer), EXTRACT_CANCELLED, EXTRACT_NAME_REFUSED, or the failing
 // minizip call's code (-105 for a CRC mismatch, found when the entry is closed after its file was

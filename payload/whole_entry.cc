@@ -34,6 +34,11 @@ struct WholeBuffers {
   }
 };
 
+WholeBuffers& ThreadBuffers() {
+  thread_local WholeBuffers buffers;
+  return buffers;
+}
+
 std::atomic<bool> g_enabled{true};
 std::atomic<uint64_t> g_inflated{0};
 
@@ -49,10 +54,18 @@ bool IsWholeEntry(const unz_file_info& info) {
          info.uncompressed_size <= kWholeEntryLimit;
 }
 
+bool BorrowWholeEntryBuffers(char** raw, char** data) {
+  WholeBuffers& buffers = ThreadBuffers();
+  if (!buffers.Ready()) return false;
+  *raw = buffers.raw.get();
+  *data = buffers.data.get();
+  return true;
+}
+
 int OpenWholeEntry(unzFile zip) { return unzOpenCurrentFile2(zip, nullptr, nullptr, 1); }
 
 bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size) {
-  thread_local WholeBuffers buffers;
+  WholeBuffers& buffers = ThreadBuffers();
   if (!IsWholeEntry(info) || !buffers.Ready()) return false;
   // The declared compressed size, read where the library found the data after checking the entry's
   // local header. Read straight from the archive's window: the library's raw read would copy it

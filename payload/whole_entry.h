@@ -45,6 +45,11 @@ int OpenWholeEntry(unzFile zip);
 // False otherwise (also when the buffers cannot be had); the entry stays open.
 bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size);
 
+// This thread's two buffers of kWholeEntryLimit bytes (made on first use and kept for the run),
+// lent to the streaming of larger entries (payload/raw_stream.h) so that it needs no memory of its
+// own. Their content is lost at the next InflateWholeEntry. False when they cannot be had.
+bool BorrowWholeEntryBuffers(char** raw, char** data);
+
 }  // namespace quarix
 
 #endif  // QUARIX_PAYLOAD_WHOLE_ENTRY_H_

@@ -11,6 +11,7 @@
 #include "core/install_state.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
+#include "payload/raw_stream.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -42,19 +43,26 @@ struct Outcome {
   std::string log;
   unsigned filesDone = 0;
   uint64_t whole = 0;  // entries that came out whole
+  uint64_t raw = 0;    // entries decided by the raw stream
 };
 
-Outcome Extract(const std::string& zip, bool wholeEntries) {
+// Extracts with the fast paths (whole entries, raw streaming) on, or with both off: minizip's
+// streaming alone, the behaviour the fast paths must keep.
+Outcome Extract(const std::string& zip, bool fastPaths) {
   InstallerMachine machine({{zip, 2}});
-  SetWholeEntriesEnabled(wholeEntries);
+  SetWholeEntriesEnabled(fastPaths);
+  SetRawStreamingEnabled(fastPaths);
   OpenPackageArchive(0);
   Outcome outcome;
   ::testing::internal::CaptureStdout();
   const uint64_t before = WholeEntriesInflated();
+  const uint64_t rawBefore = RawStreamedEntries();
   outcome.result = ExtractPackage();
   outcome.whole = WholeEntriesInflated() - before;
+  outcome.raw = RawStreamedEntries() - rawBefore;
   outcome.printed = ::testing::internal::GetCapturedStdout();
   SetWholeEntriesEnabled(true);
+  SetRawStreamingEnabled(true);
   const std::string host = machine.HostOf("C:\\VORN\\entry.txt");
   outcome.exists = std::filesystem::exists(host);
   if (outcome.exists) {
@@ -70,6 +78,19 @@ Outcome Extract(const std::string& zip, bool wholeEntries) {
   outcome.log = machine.LogText();
   outcome.filesDone = State().filesDone;
   return outcome;
+}
+
+// The fast paths leave what minizip's streaming alone leaves.
+void ExpectSameOutcome(const Outcome& fast, const Outcome& reference) {
+  EXPECT_EQ(fast.result, reference.result);
+  EXPECT_EQ(fast.printed, reference.printed);
+  EXPECT_EQ(fast.exists, reference.exists);
+  EXPECT_TRUE(fast.content == reference.content)
+      << fast.content.size() << " bytes against " << reference.content.size();
+  EXPECT_EQ(fast.dated, reference.dated);
+  EXPECT_EQ(fast.afterWritten, reference.afterWritten);
+  EXPECT_EQ(fast.log, reference.log);
+  EXPECT_EQ(fast.filesDone, reference.filesDone);
 }
 
 struct LieCase {
@@ -137,6 +158,7 @@ TEST_P(WholeEntryTest, FailsTheSameWayOnBothInflatePaths) {
   // The small entry after it is taken in one piece too, when the package gets that far.
   EXPECT_EQ(whole.whole, (c.whole ? 1u : 0u) + (whole.afterWritten ? 1u : 0u));
   EXPECT_EQ(streamed.whole, 0u);
+  EXPECT_EQ(streamed.raw, 0u);
   EXPECT_EQ(whole.result, c.fails ? 1 : 0);
   // A read of data beyond the archive is reported as an unwritable file first; the streaming
   // path has always said so.
@@ -144,21 +166,111 @@ TEST_P(WholeEntryTest, FailsTheSameWayOnBothInflatePaths) {
   EXPECT_TRUE(whole.printed.size() >= last.size() &&
               whole.printed.compare(whole.printed.size() - last.size(), last.size(), last) == 0)
       << whole.printed;
-  EXPECT_EQ(whole.result, streamed.result);
-  EXPECT_EQ(whole.printed, streamed.printed);
-  EXPECT_EQ(whole.exists, streamed.exists);
-  EXPECT_TRUE(whole.content == streamed.content)
-      << whole.content.size() << " bytes against " << streamed.content.size();
-  EXPECT_EQ(whole.dated, streamed.dated);
-  EXPECT_EQ(whole.afterWritten, streamed.afterWritten);
-  EXPECT_EQ(whole.log, streamed.log);
-  EXPECT_EQ(whole.filesDone, streamed.filesDone);
+  ExpectSameOutcome(whole, streamed);
   if (!c.fails) {
     EXPECT_TRUE(whole.content == entry.data);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WholeEntryTest, ::testing::ValuesIn(kLieCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// `size` bytes that do not deflate: the deflate data is about as large as they are, so that it
+// spans several of the raw stream's input pieces.
+std::string Noise(size_t size) {
+  std::string noise(size, '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x >> 24);
+  }
+  return noise;
+}
+
+struct LargeCase {
+  const char* name;
+  bool deflate;  // else stored
+  bool noise;    // else text
+  size_t size;   // of the entry's real data
+  uint32_t crcXor;
+  int64_t compressedSizeDelta;
+  int64_t sizeDelta;
+  uint8_t corrupt;  // the bits flipped in one byte of the stored data
+  bool fails;
+  // The raw stream decides the entry (else minizip streams it again from the start): every stored
+  // entry whose data lies inside the archive, and intact deflated ones.
+  bool raw;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int64_t kMiB = 1 << 20;
+
+// Entries beyond the whole-entry bound: 1.5 MB of text deflates to one input piece of the raw
+// stream, 3.5 MB of noise to four, and both come out in more than one output piece.
+const LargeCase kLargeCases[] = {
+    {"Intact", true, false, 1500000, 0, 0, 0, 0, false, true},
+    {"IntactNoise", true, true, 3500000, 0, 0, 0, 0, false, true},
+    {"OutputEndsAtAPieceBoundary", true, true, 2 * kMiB, 0, 0, 0, 0, false, true},
+    {"WrongCrc", true, false, 1500000, 0x00010000, 0, 0, 0, true, false},
+    {"WrongCrcNoise", true, true, 3500000, 0x00000001, 0, 0, 0, true, false},
+    {"SizeTooSmall", true, false, 1500000, 0, 0, -100, 0, true, false},
+    {"SizeOneByteShort", true, true, 3500000, 0, 0, -1, 0, true, false},
+    {"SizeAtAPieceBoundary", true, true, 3500000, 0, 0, 2 * kMiB - 3500000, 0, true, false},
+    {"SizeTooLarge", true, false, 1500000, 0, 0, 100, 0, true, false},
+    {"SizeTooLargeNoise", true, true, 3500000, 0, 0, 3 * kMiB, 0, true, false},
+    {"SizeZero", true, true, 3500000, 0, 0, -3500000, 0, true, false},
+    {"CompressedSizeTooSmall", true, false, 1500000, 0, -50, 0, 0, true, false},
+    {"CompressedSizeTooSmallNoise", true, true, 3500000, 0, -1500000, 0, 0, true, false},
+    {"CompressedSizeTooLarge", true, false, 1500000, 0, 20, 0, 0, false, true},
+    {"CompressedSizeBeyondTheArchive", true, false, 1500000, 0, 500000, 0, 0, true, false},
+    {"CompressedSizeBeyondTheArchiveNoise", true, true, 3500000, 0, 9 * kMiB, 0, 0, true, false},
+    // A flipped bit that decodes into other data, and one that zlib finds invalid.
+    {"CorruptDeflateData", true, false, 1500000, 0, 0, 0, 0x01, true, false},
+    {"InvalidDistanceCode", true, false, 1500000, 0, 0, 0, 0x20, true, false},
+    {"CorruptNoise", true, true, 3500000, 0, 0, 0, 0x01, true, false},
+    {"StoredIntact", false, true, 3500000, 0, 0, 0, 0, false, true},
+    {"StoredWrongCrc", false, true, 3500000, 0x00010000, 0, 0, 0, true, true},
+    {"StoredSizeTooSmall", false, true, 3500000, 0, 0, -100, 0, true, true},
+    {"StoredSizeOneByteShort", false, false, 1500000, 0, 0, -1, 0, true, true},
+    {"StoredSizeTooLarge", false, true, 3500000, 0, 0, 100, 0, true, true},
+    {"StoredCompressedSizeTooSmall", false, true, 3500000, 0, -50, 0, 0, true, true},
+    {"StoredCompressedSizeTooLarge", false, true, 3500000, 0, 20, 0, 0, false, true},
+    {"StoredCompressedSizeBeyondTheArchive", false, true, 3500000, 0, 500000, 0, 0, true, false},
+    {"StoredCorrupt", false, true, 3500000, 0, 0, 0, 0x01, true, true},
+};
+
+class RawStreamTest : public ::testing::TestWithParam<LargeCase> {};
+
+// Given an entry beyond the whole-entry bound, intact or with data or declared values that lie,
+// streaming it from its raw data should leave exactly what minizip's streaming alone leaves, and
+// the raw stream should decide every entry whose data holds no fault before the declared end.
+TEST_P(RawStreamTest, FailsTheSameWayAsTheMinizipStream) {
+  const LargeCase& c = GetParam();
+  ZipEntry entry{"USERDIR/entry.txt", c.noise ? Noise(c.size) : Text(c.size), c.deflate};
+  entry.crcXor = c.crcXor;
+  entry.compressedSizeDelta = c.compressedSizeDelta;
+  entry.sizeDelta = c.sizeDelta;
+  entry.corruptData = c.corrupt != 0;
+  entry.corruptMask = c.corrupt;
+  const std::string zip = MakeZip({entry, {"USERDIR/after.txt", "after"}});
+
+  const Outcome fast = Extract(zip, true);
+  const Outcome streamed = Extract(zip, false);
+  EXPECT_EQ(fast.raw, c.raw ? 1u : 0u);
+  EXPECT_EQ(fast.whole, fast.afterWritten ? 1u : 0u);
+  EXPECT_EQ(streamed.raw + streamed.whole, 0u);
+  EXPECT_EQ(fast.result, c.fails ? 1 : 0) << fast.printed;
+  ExpectSameOutcome(fast, streamed);
+  if (!c.fails) {
+    EXPECT_TRUE(fast.content == entry.data);
+  } else if (c.raw) {
+    // Decided, and still failed: the data came out, was dated and logged, then found wrong.
+    EXPECT_TRUE(fast.exists && fast.dated);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RawStreamTest, ::testing::ValuesIn(kLargeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

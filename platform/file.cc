@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -45,6 +46,18 @@ ApiRet File::Write(const void* data, size_t size) {
   errno = 0;
   if (std::fwrite(data, 1, size, stream_) == size && std::ferror(stream_) == 0) return NO_ERROR;
   return errno != 0 ? FromErrno(errno) : ERROR_WRITE_FAULT;
+}
+
+ApiRet File::Rewind() {
+  if (stream_ == nullptr) return ERROR_INVALID_HANDLE;
+  // Whatever a failed flush leaves behind is discarded with the rest.
+  std::fflush(stream_);
+  std::clearerr(stream_);
+  errno = 0;
+  if (ftruncate(fileno(stream_), 0) != 0 || std::fseek(stream_, 0, SEEK_SET) != 0) {
+    return errno != 0 ? FromErrno(errno) : ERROR_WRITE_FAULT;
+  }
+  return NO_ERROR;
 }
 
 FILE* File::release() {

@@ -37,6 +37,10 @@ class File {
   // its path; whether they could be set is not reported), then the file is closed. The result is
   // Close()'s.
   ApiRet CloseWithTimes(time_t accessTime, time_t modificationTime);
+  // Discards everything written so far, buffered or not: the file is emptied and the stream is
+  // positioned at its start, its error state cleared, so that the file can be written again from
+  // the beginning. NO_ERROR, or the code of the failure (the file's content is then unknown).
+  ApiRet Rewind();
   // Gives up ownership without closing.
   FILE* release();
 

@@ -39,7 +39,8 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options) {
         e.crcXor ^ static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
                                                static_cast<uInt>(e.data.size())));
     std::string stored = e.deflate ? RawDeflate(e.data) : e.data;
-    if (e.corruptData && !stored.empty()) stored[stored.size() / 2] ^= 0x01;
+    if (e.corruptData && !stored.empty())
+      stored[stored.size() / 2] ^= static_cast<char>(e.corruptMask);
     const uint32_t compressedSize =
         static_cast<uint32_t>(static_cast<int64_t>(stored.size()) + e.compressedSizeDelta);
     const uint32_t size = static_cast<uint32_t>(static_cast<int64_t>(e.data.size()) + e.sizeDelta);

@@ -16,7 +16,8 @@ struct ZipEntry {
   bool deflate = false;
   // Entry date: 2021-06-15 10:20:30 unless set.
   int year = 2021, month = 6, day = 15, hour = 10, minute = 20, second = 30;
-  bool corruptData = false;  // flips one byte of the stored data after the CRC is taken
+  bool corruptData = false;    // flips one byte of the stored data after the CRC is taken
+  uint8_t corruptMask = 0x01;  // the bits corruptData flips
   // Declared values that lie, the same in both headers: the CRC xor this, the sizes plus these.
   uint32_t crcXor = 0;
   int64_t compressedSizeDelta = 0;
