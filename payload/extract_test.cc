@@ -338,12 +338,32 @@ class FullDiskForFiles : public platform::EnvWrapper {
   }
 };
 
+struct FullDiskCase {
+  const char* name;
+  size_t size;
+  bool deflate;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+// Each way an entry's data reaches its file: taken whole (up to 1 MiB), and streamed in pieces
+// from its raw data beyond that, where a thread of its own writes a deflated entry.
+const FullDiskCase kFullDiskCases[] = {
+    {"DeflatedWhole", 300000, true},
+    {"StoredWhole", 300000, false},
+    {"DeflatedStreamed", 3000000, true},
+    {"StoredStreamed", 3000000, false},
+};
+
+class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
+
 // Given a disk that fills up while a file is written, the run should say which file and why, and
 // leave no partial file that could pass for an installed one.
-TEST(ExtractPackageTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
-  InstallerMachine machine(
-      {{MakeZip({{"USERDIR/small.txt", "small"}, {"USERDIR/big.bin", std::string(300000, 'b')}}),
-        2}});
+TEST_P(FullDiskTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
+  const FullDiskCase& c = GetParam();
+  InstallerMachine machine({{MakeZip({{"USERDIR/small.txt", "small"},
+                                      {"USERDIR/big.bin", std::string(c.size, 'b'), c.deflate}}),
+                             2}});
   FullDiskForFiles full;
   std::string printed;
   {
@@ -356,6 +376,9 @@ TEST(ExtractPackageTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\small.txt")), "small");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\big.bin")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FullDiskTest, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarix
