@@ -107,7 +107,11 @@ void RunSetupCommand() {
 int RunInstall() {
   InstallState& s = State();
   Ui().RunStarted();
-  s.installPhase = kPhaseInstalling;
+  // The wizard marks the run as installing before its thread starts, so Exit may already have
+  // asked for the abort by now; that request stands.
+  int phase = s.installPhase.load();
+  while (phase != kPhaseAborted && !s.installPhase.compare_exchange_weak(phase, kPhaseInstalling)) {
+  }
   if (!OpenLogSection()) return kExitSystem;
   CreateBaseDirectory();
   EnterBaseDirectory();

@@ -118,6 +118,23 @@ TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\setup.txt")));
 }
 
+// Given an abort requested before the run begins (Exit pressed as the progress page starts the
+// run's thread), the run should keep the request: it ends aborted with its message and does not
+// run the setup command.
+TEST(RunInstallTest, AbortRequestedBeforeTheRunBeginsStands) {
+  setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
+  InstallerMachine machine;
+  State().installPhase = kPhaseAborted;
+  quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
+                                 "@echo off\r\necho ran> C:\\setup.txt\r\n");
+  const RunOutcome outcome = RunWithoutPackages(machine);
+  EXPECT_EQ(outcome.printed,
+            "No packages selected for installation!\n"
+            "User aborted installation!\n");
+  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\setup.txt")));
+}
+
 // Given an install log that cannot be opened, the run should say so, do nothing else, and tell the
 // caller to end the installer with exit code 1.
 TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {

@@ -1,6 +1,7 @@
-// Exit while the install run works, through the script display: the run waits inside its package
-// until the abort has been requested, so the script's click comes while installPhase is 1, however
-// fast the machine.
+// Exit while the install run works, through the script display: once inside its package the run
+// shows a message box and then waits until the abort has been requested; the script presses Exit
+// only after answering that box, so the click comes while the run is inside its package, however
+// fast or slow the machine.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,12 +36,13 @@ namespace {
 
 using quarix::testing::MakeZip;
 
-// The wizard's user side whose run, once its package has started, waits until Exit has turned
-// installPhase to 2 (at most ten seconds), and then extracts as usual.
+// The wizard's user side whose run, once its package has started, says so in a message box, then
+// waits until Exit has turned installPhase to 2 (at most ten seconds), and then extracts as usual.
 class WaitForExitUi : public WizardUi {
  public:
   void PackageStarted() override {
     WizardUi::PackageStarted();
+    ShowText("The run is inside its package.", MessageStyle::kInformation);
     phaseWhileWaiting_ = State().installPhase;
     quarix::testing::WaitFor([] { return State().installPhase == kPhaseAborted; });
   }
@@ -82,7 +84,7 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   std::vector<quarix_display::ScriptLine> lines;
   ASSERT_TRUE(quarix_display::ParseScript(
       "expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\nexpect 336\nclick 371\n"
-      "expect 339\nclick 371\nexpect 340\nclick 258\n"
+      "expect 339\nclick 371\nanswer ok\nexpect 340\nclick 258\n"
       "answer ok\nanswer yes\nexpect 341\nclick 371\n",
       &lines, &error))
       << error;
