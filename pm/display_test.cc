@@ -317,31 +317,12 @@ TEST_F(DisplayViewTest, MaximizedFrame) {
   WinDestroyWindow(frame);
 }
 
-// Records the ids of the windows that were reported as getting the focus.
-class FocusLog : public Observer {
- public:
-  FocusLog() { AddObserver(this); }
-  ~FocusLog() override { RemoveObserver(this); }
-  void OnEvent(const Event& e) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (e.kind == EventKind::kFocusChanged) ids_.push_back(e.id);
-  }
-  std::vector<ULONG> ids() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return ids_;
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<ULONG> ids_;
-};
-
 // Given focus moves between controls, each change should be reported once with the window's id,
 // and neither a focus given again to the same window nor a window that does not exist reported.
 TEST_F(DisplayViewTest, FocusChangesAreReported) {
   HWND first = Make(WC_BUTTON, 21, BS_PUSHBUTTON, "One");
   HWND second = Make(WC_ENTRYFIELD, 22, ES_MARGIN);
-  FocusLog log;
+  testing::FocusLog log;
   EXPECT_TRUE(WinSetFocus(HWND_DESKTOP, first));
   EXPECT_TRUE(WinSetFocus(HWND_DESKTOP, first));
   EXPECT_TRUE(WinSetFocus(HWND_DESKTOP, second));

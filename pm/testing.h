@@ -1,13 +1,15 @@
 // Helpers for the window-system layer's tests: a thread with a message queue that plays the user,
-// and waiting for a window to be up with its thread idle.
+// waiting for a window to be up with its thread idle, and a record of the focus changes.
 #ifndef QUARIX_PM_TESTING_H_
 #define QUARIX_PM_TESTING_H_
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "pm/display.h"
@@ -87,6 +89,26 @@ class ThreadQueue {
 inline void PressKey(HWND hwnd, USHORT vk) {
   WinSendMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk));
 }
+
+// Records the ids of the windows the layer reports as getting the keyboard focus, in order, from
+// its construction to its end. Any thread.
+class FocusLog : public Observer {
+ public:
+  FocusLog() { AddObserver(this); }
+  ~FocusLog() override { RemoveObserver(this); }
+  void OnEvent(const Event& e) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (e.kind == EventKind::kFocusChanged) ids_.push_back(e.id);
+  }
+  std::vector<ULONG> ids() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return ids_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<ULONG> ids_;
+};
 
 }  // namespace pm::testing
 

@@ -59,12 +59,16 @@ void SetMachineKey(const std::string& dir, const std::string& key, const std::st
   }
 }
 
-RunResult RunProgram(const std::vector<std::string>& argv,
-                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
-  RunResult result;
-  if (argv.empty()) Fail("RunProgram without a program");
+std::string MachineDesktop(const std::string& dir) {
+  std::vector<std::string> argv = {BuildDir() + "/quarix-machine", "desktop", dir};
+  RunResult r = RunProgram(argv);
+  if (r.exitCode != 0) {
+    Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " + r.err + r.out);
+  }
+  return r.out;
+}
 
-  // The child's environment: ours, with the given names replaced or added.
+ChildEnvironment::ChildEnvironment(const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> merged;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
@@ -72,11 +76,17 @@ RunResult RunProgram(const std::vector<std::string>& argv,
     if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   for (const auto& [k, v] : env) merged[k] = v;
-  std::vector<std::string> envStrings;
-  for (const auto& [k, v] : merged) envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  for (const auto& [k, v] : merged) entries_.push_back(k + "=" + v);
+  for (std::string& entry : entries_) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv,
+                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
+  RunResult result;
+  if (argv.empty()) Fail("RunProgram without a program");
+
+  ChildEnvironment environment(env);
   std::vector<std::string> args = argv;
   std::vector<char*> argp;
   for (auto& s : args) argp.push_back(s.data());
@@ -95,7 +105,8 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {

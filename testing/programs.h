@@ -27,9 +27,27 @@ std::string MakeMachine(const std::string& dir, const std::vector<std::string>& 
 // Runs `quarix-machine set DIR KEY VALUE`; asserts that it succeeds.
 void SetMachineKey(const std::string& dir, const std::string& key, const std::string& value);
 
+// The desktop objects of machine DIR as `quarix-machine desktop DIR` lists them; asserts that it
+// succeeds.
+std::string MachineDesktop(const std::string& dir);
+
 struct RunResult {
   int exitCode = -1;  // the process's exit code; 128 + signal when a signal ended it
   std::string out, err;
+};
+
+// The environment for a child process: ours, with the names of `env` replaced or added. envp()
+// is the null-terminated array execve and posix_spawn take, valid while the object lives.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const std::map<std::string, std::string>& env);
+  ChildEnvironment(const ChildEnvironment&) = delete;
+  ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+  char** envp() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
 };
 
 // Runs argv[0] (a path) with the arguments argv[1..], the current environment plus `env` (entries

@@ -36,11 +36,7 @@ class DemoInstall : public ::testing::Test {
     return RunInstaller(BuildDir() + "/demo/vorn-setup.exe", machine_, {"/U"},
                         {{"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
   }
-  std::string Desktop() {
-    RunResult r = RunProgram({BuildDir() + "/quarix-machine", "desktop", machine_});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
-  }
+  std::string Desktop() { return MachineDesktop(machine_); }
   TempDir tmp_;
   std::string machine_;
 };

@@ -11,8 +11,6 @@
 
 #include "testing/programs.h"
 
-extern char** environ;
-
 namespace quarix::testing {
 namespace {
 
@@ -34,21 +32,17 @@ std::string BuildNumbered(const std::string& dir, int n) {
 }
 
 pid_t Start(const std::string& installer, const std::string& machine) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.push_back("QUARIX_MACHINE=" + machine);
-  env.push_back("QUARIX_DISPLAY=none");
-  env.push_back("QUARIX_CMD=" + BuildDir() + "/quarix-cmd");
-  std::vector<char*> envp;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  ChildEnvironment environment({{"QUARIX_MACHINE", machine},
+                                {"QUARIX_DISPLAY", "none"},
+                                {"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
   std::string arg0 = installer, arg1 = "/U";
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, installer.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned =
+      posix_spawn(&pid, installer.c_str(), &actions, nullptr, argv, environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
 }

@@ -28,11 +28,7 @@ class FailedInstall : public ::testing::Test {
   RunResult Install(const std::string& installer) {
     return RunInstaller(installer, machine_, {"/U"}, {{"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
   }
-  std::string Desktop() {
-    RunResult r = RunProgram({BuildDir() + "/quarix-machine", "desktop", machine_});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
-  }
+  std::string Desktop() { return MachineDesktop(machine_); }
   TempDir tmp_;
   std::string machine_;
   std::string configBefore_;

@@ -147,8 +147,8 @@ TEST_F(WizardE2eTest, ExpressWithoutFtpFromWelcomeToFinish) {
   EXPECT_GT(firstConfig, lastDesktop);
   EXPECT_EQ(section[section.size() - 2],
             "<CFAddLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\QEBHELP.SYS /Q");
-  RunResult desktop = RunProgram({BuildDir() + "/quarix-machine", "desktop", machine_});
-  EXPECT_NE(desktop.out.find("<MAROWIN_README>"), std::string::npos) << desktop.out;
+  const std::string desktop = MachineDesktop(machine_);
+  EXPECT_NE(desktop.find("<MAROWIN_README>"), std::string::npos) << desktop;
 }
 
 // Given the progress page, the slider should move once per entry, forward, and never before the

@@ -25,8 +25,6 @@
 #include "testing/programs.h"
 #include "tests/x11/x_tools.h"
 
-extern char** environ;
-
 namespace x11_tests {
 namespace {
 
@@ -50,18 +48,7 @@ class Installer {
  public:
   Installer(const std::string& dir, const std::map<std::string, std::string>& env)
       : out_(dir + "/installer.out"), err_(dir + "/installer.err") {
-    std::map<std::string, std::string> all;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string entry = *e;
-      size_t eq = entry.find('=');
-      if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [k, v] : env) all[k] = v;
-    std::vector<std::string> entries;
-    for (const auto& [k, v] : all) entries.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (std::string& e : entries) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    quarix::testing::ChildEnvironment environment(env);
     std::string exe = BuildDir() + "/demo/vorn-setup.exe";
     char* argv[] = {exe.data(), nullptr};
     int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -72,7 +59,7 @@ class Installer {
       // Only calls that are safe after fork() in a program with threads.
       if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(127);
-      execve(exe.c_str(), argv, envp.data());
+      execve(exe.c_str(), argv, environment.envp());
       _exit(127);
     }
     for (int fd : {out, err, in}) {

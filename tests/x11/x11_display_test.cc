@@ -392,30 +392,11 @@ MRESULT ShownEarlyProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(dlg, msg, mp1, mp2);
 }
 
-// The ids of the windows that got the layer's focus, in order.
-class FocusLog : public Observer {
- public:
-  FocusLog() { AddObserver(this); }
-  ~FocusLog() override { RemoveObserver(this); }
-  void OnEvent(const Event& e) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (e.kind == EventKind::kFocusChanged) ids_.push_back(e.id);
-  }
-  std::vector<ULONG> ids() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return ids_;
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<ULONG> ids_;
-};
-
 // Given a dialog that is on the screen before its procedure has finished setting it up, the first
 // focus should go where the finished dialog allows: not to the button it disabled meanwhile.
 TEST_F(X11DisplayTest, FirstFocusOnceTheDialogRuns) {
   gEarlyTitle = "Shown early";
-  FocusLog log;
+  pm::testing::FocusLog log;
   ModalRun run(
       [] { return WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, ShownEarlyProc, 0, 269, nullptr); });
   HWND dlg = pm::testing::WaitForDialog(269);
