@@ -34,6 +34,19 @@ long FindSectionMark(FILE* log, const InstallerHeader& header, char* line) {
   return mark;
 }
 
+constexpr char kRemovedTag[] = "<FileRemoved>,";
+
+// The text after a record's first comma, without its line end; empty when it has no comma.
+std::string RecordPath(const char* line) {
+  const char* comma = std::strchr(line, ',');
+  if (comma == nullptr) return "";
+  std::string path(comma + 1);
+  for (int i = 0; i < 2; ++i) {
+    if (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
+  }
+  return path;
+}
+
 void StepBack() {
   InstallState& state = State();
   // Never below 0: a count that wrapped around would send the slider to its far end.
@@ -59,24 +72,32 @@ void RemoveInstalledFiles() {
   std::rewind(log);
   for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr; ++i) {
   }
+  // A file record's deletion waits for the next line: a "<FileRemoved>" record of the same path
+  // says the run deleted the file again itself, so there is nothing left to remove or count.
+  std::string pending;
+  auto removePending = [&] {
+    if (pending.empty()) return;
+    platform::Os().DeleteFile(pending);  // a file already gone or in use is passed over
+    StepBack();
+    pending.clear();
+  };
   while (std::fgets(line, kLineBuffer, log) != nullptr) {
     // A last record without its line end was cut by a write that failed: its path may name another
     // file than the one installed, so it is not deleted.
     const bool cut = std::feof(log) && std::strchr(line, '\n') == nullptr;
-    if (std::strstr(line, "<FileInst>") != nullptr && !cut) {
-      // The path is everything after the first comma, so a path may hold commas itself. A record
-      // without a comma names no file and is passed over.
-      if (const char* comma = std::strchr(line, ','); comma != nullptr) {
-        std::string path(comma + 1);
-        for (int i = 0; i < 2; ++i) {
-          if (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
-        }
-        platform::Os().DeleteFile(path);  // a file already gone or in use is passed over
-        StepBack();
-      }
+    const std::string path = cut ? std::string() : RecordPath(line);
+    if (!pending.empty() && std::strncmp(line, kRemovedTag, sizeof kRemovedTag - 1) == 0 &&
+        path == pending) {
+      pending.clear();
+      continue;
     }
+    removePending();
+    // The path is everything after the first comma, so a path may hold commas itself. A record
+    // without a comma names no file and is passed over.
+    if (std::strstr(line, "<FileInst>") != nullptr && !cut) pending = path;
     if (std::strstr(line, "<End>") != nullptr) break;
   }
+  removePending();
 }
 
 }  // namespace quarix

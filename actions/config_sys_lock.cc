@@ -5,7 +5,7 @@ namespace quarix {
 ConfigSysLock::ConfigSysLock() {
   platform::Env& os = platform::Os();
   if (os.OpenMutexSem(kConfigSysSemaphore, &handle_) != platform::NO_ERROR) return;
-  owned_ = os.RequestMutexSem(handle_) == platform::NO_ERROR;
+  owned_ = os.RequestMutexSem(handle_, platform::SEM_INDEFINITE_WAIT) == platform::NO_ERROR;
 }
 
 ConfigSysLock::~ConfigSysLock() {

@@ -49,9 +49,9 @@ const std::string kBefore = "A\r\nX=1\r\n";
 // Tells when the writer asks for the lock, before it blocks on it.
 class WatchedRequest : public platform::EnvWrapper {
  public:
-  platform::ApiRet RequestMutexSem(platform::MutexHandle handle) override {
+  platform::ApiRet RequestMutexSem(platform::MutexHandle handle, uint32_t timeout) override {
     requested = true;
-    return target().RequestMutexSem(handle);
+    return target().RequestMutexSem(handle, timeout);
   }
   std::atomic<bool> requested = false;
 };
@@ -65,7 +65,8 @@ TEST(ConfigSysLock, WritersWaitForTheOwner) {
     WriteHostFile(machine.DriveC("CONFIG.SYS"), kBefore);
     platform::MutexHandle other = 0;
     ASSERT_EQ(platform::Os().OpenMutexSem(kConfigSysSemaphore, &other), platform::NO_ERROR);
-    ASSERT_EQ(platform::Os().RequestMutexSem(other), platform::NO_ERROR);
+    ASSERT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_INDEFINITE_WAIT),
+              platform::NO_ERROR);
     WatchedRequest watched;
     std::atomic<bool> done = false;
     bool changed = false;

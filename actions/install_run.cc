@@ -112,10 +112,24 @@ int RunInstall() {
   int phase = s.installPhase.load();
   while (phase != kPhaseAborted && !s.installPhase.compare_exchange_weak(phase, kPhaseInstalling)) {
   }
-  if (!OpenLogSection()) return kExitSystem;
+  // One installation at a time: a section of the log must hold this run's records alone, and the
+  // CONFIG.SYS lines and desktop objects that follow it must be this run's.
+  if (const platform::ApiRet rc = s.installLock.Acquire([] { Ui().WaitingForInstallation(); });
+      rc != platform::NO_ERROR) {
+    ReportError("Could not lock the installation on this machine (error %u). Installation aborted!",
+                rc);
+    return kExitSystem;
+  }
+  if (!OpenLogSection()) {
+    s.installLock.Release();
+    return kExitSystem;
+  }
   CreateBaseDirectory();
   EnterBaseDirectory();
-  if (const int exitCode = ExtractSelectedPackages(); exitCode != 0) return exitCode;
+  if (const int exitCode = ExtractSelectedPackages(); exitCode != 0) {
+    s.installLock.Release();
+    return exitCode;
+  }
   ReportOutcome();
 
   ChangeDriveAndDirectory(ExpandVariables(product::kSetupDirectory));

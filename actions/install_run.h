@@ -9,11 +9,17 @@ namespace quarix {
 // unattended. Begins with Ui().RunStarted() and ends with Ui().RunDone(), which in the wizard waits
 // until the page has handled the run's end. installPhase tells how it ended.
 //
+// Before it opens the log it takes the installation lock (installLock, core/install_lock.h),
+// waiting for another installation on the machine to end (Ui().WaitingForInstallation() says so
+// first), and keeps it when it returns 0: the caller gives it back once the section is closed and
+// the CONFIG.SYS lines and desktop objects are made.
+//
 // Returns 0, or the exit code the installer must end with when the run could not go on: kExitSystem
+// after "Could not lock the installation on this machine (error %u). Installation aborted!", or
 // after "Log file "%s" open failed! Installation aborted!" (the log could not be opened, or its
 // section header could not be written), kExitNoMarker after "Could not find ZIP header in
-// executable." (a selected package's marker is missing). Such a run stops at once: nothing more is
-// extracted, CONFIG.SYS is not backed up and RunDone is not called.
+// executable." (a selected package's marker is missing). Such a run stops at once, the lock given
+// back: nothing more is extracted, CONFIG.SYS is not backed up and RunDone is not called.
 int RunInstall();
 
 // True when the product's runtime module QEBPMI.DLL is loaded in the system.

@@ -83,8 +83,8 @@ platform::File OpenOwnExecutable(const char* argv0) {
   return platform::File(file);
 }
 
-// The unattended sequence; the exit code.
-int RunUnattended() {
+// The unattended sequence up to its closing message; the exit code.
+int RunUnattendedSequence() {
   InstallState& state = State();
   // Package 0 holds auxiliary files taken one at a time; the product is package 1.
   state.packageSelected[1] = true;
@@ -103,6 +103,14 @@ int RunUnattended() {
   if (!objects || !config) return kExitFailed;
   ShowMessage("Installation finished. Please reboot to activate new driver.");
   return kExitNormal;
+}
+
+// The unattended sequence; the exit code. The installation lock the run took is given back once
+// the sequence has ended.
+int RunUnattended() {
+  const int exitCode = RunUnattendedSequence();
+  State().installLock.Release();
+  return exitCode;
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
     }
   }
   if (!ended) return 0;
+  // The fields reach the install log, the console and the CONFIG.SYS editor as they stand: a line
+  // break in the product name would forge records in the log, so no field may hold a control
+  // character (the packer refuses them too).
+  for (std::string_view field : fields) {
+    for (char c : field) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return 0;
+    }
+  }
   // The consumers need every field through the package count and one name per package, and the
   // package tables have room for kMaxPackages.
   if (fields.size() < static_cast<size_t>(kFirstPackageNameField)) return 0;

@@ -28,8 +28,8 @@ int LoadInstallerHeader();
 int ReadInstallerHeader(FILE* file, InstallerHeader* header);
 
 // Parses header text (the bytes after the marker). Returns 1 and fills *header when the text has a
-// "~", reaches field 13, declares 0..20 packages, names all of them and has an installRoot of at
-// most 399 characters; otherwise 0.
+// "~", reaches field 13, declares 0..20 packages, names all of them, has an installRoot of at most
+// 399 characters and holds no control character (below 0x20, or 0x7F) before its "~"; otherwise 0.
 int ParseInstallerHeader(std::string_view text, InstallerHeader* header);
 
 // A numeric header field: leading white space, an optional "+" or "-", then decimal digits up to

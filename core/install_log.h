@@ -24,6 +24,12 @@ inline constexpr char kLogUnattended[] = "<Unattended>\r\n";
 inline constexpr char kLogNewDir[] = "<NewDir>,%s\r\n";
 inline constexpr char kLogFileInst[] = "<FileInst>,%s\r\n";
 inline constexpr char kLogFileInstRelative[] = "<FileInst>,%s%s\r\n";
+// Written by the extraction engine right after a file's "<FileInst>" record, with the same path,
+// when the file was deleted again because its data could not be read or written whole: the file is
+// not installed. Readers that do not know the record are not misled by it: it does not begin with
+// "[" and holds neither "<FileInst>" nor "<End>" (the clean-up), and it names the same path as the
+// record before it (the previous-directory lookup finds the same folder).
+inline constexpr char kLogFileRemoved[] = "<FileRemoved>,%s\r\n";
 inline constexpr char kLogFolderAdd[] = "<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n";
 inline constexpr char kLogProgramAdd[] = "<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n";
 inline constexpr char kLogShadowAdd[] = "<WPSShadowAdd>,%s,%s,%s,%s\r\n";

@@ -18,10 +18,15 @@ struct TagInfo {
 // from are split at every comma), so their count is exact; a path is everything after the first
 // comma; a CONFIG.SYS line everything after the second.
 constexpr TagInfo kBodyTags[] = {
-    {"<NewDir>", LogTag::kNewDir, 0},          {"<FileInst>", LogTag::kFileInst, 0},
-    {"<WPSFolderAdd>", LogTag::kFolderAdd, 5}, {"<WPSProgramAdd>", LogTag::kProgramAdd, 6},
-    {"<WPSShadowAdd>", LogTag::kShadowAdd, 4}, {"<WPSObjectAdd>", LogTag::kObjectAdd, 5},
-    {"<CFRemLine>", LogTag::kRemLine, 2},      {"<CFAddLine>", LogTag::kAddLine, 2},
+    {"<NewDir>", LogTag::kNewDir, 0},
+    {"<FileInst>", LogTag::kFileInst, 0},
+    {"<FileRemoved>", LogTag::kFileRemoved, 0},
+    {"<WPSFolderAdd>", LogTag::kFolderAdd, 5},
+    {"<WPSProgramAdd>", LogTag::kProgramAdd, 6},
+    {"<WPSShadowAdd>", LogTag::kShadowAdd, 4},
+    {"<WPSObjectAdd>", LogTag::kObjectAdd, 5},
+    {"<CFRemLine>", LogTag::kRemLine, 2},
+    {"<CFAddLine>", LogTag::kAddLine, 2},
 };
 
 constexpr char kRemovedAlone[] = "<Removed> record not followed by <End>";

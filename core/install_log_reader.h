@@ -9,7 +9,8 @@
 // Shapes the reader accepts, each line ending with CR LF (a bare LF is taken too):
 //   [product]            section header, then <Version>,text and <Start>, then <Unattended>
 //                        for an unattended run
-//   <NewDir>,path  <FileInst>,path  <WPS...Add>,fields  <CFRemLine>,file,line  <CFAddLine>,...
+//   <NewDir>,path  <FileInst>,path  <FileRemoved>,path  <WPS...Add>,fields
+//   <CFRemLine>,file,line  <CFAddLine>,...
 //   <Removed> <End>      the end of a wizard section (<Removed> always followed by <End>)
 //   <Uninstalled>,N      anywhere outside a section header: section N was undone
 #ifndef QUARIX_CORE_INSTALL_LOG_READER_H_
@@ -29,14 +30,15 @@ namespace quarix {
 inline constexpr size_t kMaxLogLineChars = 16384;
 
 enum class LogTag {
-  kNewDir,      // fields: path (absolute, or relative to the run's base directory)
-  kFileInst,    // fields: path
-  kFolderAdd,   // fields: title, icon file, location, object ID, setup
-  kProgramAdd,  // fields: title, program, icon file, location, object ID, setup
-  kShadowAdd,   // fields: title, target, location, object ID
-  kObjectAdd,   // fields: title, class, location, object ID, setup
-  kRemLine,     // fields: configuration file, the line taken out
-  kAddLine,     // fields: configuration file, the line put in
+  kNewDir,       // fields: path (absolute, or relative to the run's base directory)
+  kFileInst,     // fields: path
+  kFolderAdd,    // fields: title, icon file, location, object ID, setup
+  kProgramAdd,   // fields: title, program, icon file, location, object ID, setup
+  kShadowAdd,    // fields: title, target, location, object ID
+  kObjectAdd,    // fields: title, class, location, object ID, setup
+  kRemLine,      // fields: configuration file, the line taken out
+  kAddLine,      // fields: configuration file, the line put in
+  kFileRemoved,  // fields: path; the file its earlier "<FileInst>" records name was deleted again
 };
 
 struct LogRecord {

@@ -59,6 +59,10 @@ TEST(ParseInstallLog, ReadsWhatTheWritersWrite) {
        "<NewDir>,os2\\drivers\r\n",
        "1@1 A 1 unattended open undone: 5:1|C:\\a\n2@6 B  <Removed> undone: 9:1|C:\\b\n"
        "3@13 C 2 open incomplete: 17:0|os2\\drivers\n"},
+      {"a file deleted again after its data failed",
+       std::string(kHead) + "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileRemoved>,C:\\VORN\\a,b.txt\r\n",
+       "1@1 Marowin VORN Graphics 3.0 open incomplete: 4:1|C:\\VORN\\a,b.txt "
+       "5:8|C:\\VORN\\a,b.txt\n"},
       {"bare line feeds", "[P]\n<Version>,1\n<Start>\n<FileInst>,C:\\x\n<End>\n",
        "1@1 P 1 <End>: 4:1|C:\\x\n"},
       {"a last line cut by a failed write is set aside",
@@ -116,6 +120,8 @@ TEST(ParseInstallLog, NamesTheDamagedLine) {
       {"CONFIG.SYS record without its line", head + "<CFAddLine>,C:\\CONFIG.SYS\r\n", 4,
        "<CFAddLine> record without its file and line"},
       {"file record without a path", head + "<NewDir>,\r\n", 4, "<NewDir> record without a path"},
+      {"removal record without a path", head + "<FileRemoved>,\r\n", 4,
+       "<FileRemoved> record without a path"},
       {"unknown record", head + "<FileGone>,C:\\a\r\n", 4, "unknown record <FileGone>"},
       {"not a record", head + "C:\\VORN\\a.txt\r\n", 4, "not a record of the install log"},
       {"empty line", head + "\r\n<End>\r\n", 4, "empty line"},

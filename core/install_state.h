@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/install_lock.h"
 #include "core/install_log.h"
 #include "core/product.h"
 #include "platform/file.h"
@@ -66,9 +67,10 @@ struct InstallState {
   // The installer's own executable, open for reading until the process ends.
   platform::File exeFile;
 
-  // The current package's archive window inside exeFile.
-  uint32_t archiveStart = 0;
-  uint32_t archiveLength = 0;
+  // The current package's archive window inside exeFile (file positions and sizes of 64 bits:
+  // an archive, and the installer, may pass 4 GiB).
+  uint64_t archiveStart = 0;
+  uint64_t archiveLength = 0;
   std::atomic<uint32_t> archiveEntryCount{0};
   std::atomic<uint32_t> filesDone{0};
 
@@ -132,6 +134,10 @@ struct InstallState {
 
   // Install log: opened by the install run, closed by the wizard (or the process end).
   InstallLog logFile;
+  // One installation at a time on the machine: taken by the install run before it opens the log,
+  // given back by the wizard once the section is closed (EndLogSection, or after the clean-up) and
+  // by the unattended sequence at its end (core/install_lock.h).
+  InstallLock installLock;
   std::atomic<bool> cleanupDone{false};
 
   // The overwrite prompt's message, filled by AskOverwrite (at most 1023 characters).

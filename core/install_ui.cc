@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/install_lock.h"
 #include "core/messages.h"
 
 namespace quarix {
@@ -22,6 +23,8 @@ int ConsoleUi::ShowText(const std::string& text, MessageStyle) {
 
 // Nobody is there to ask: the newer file is replaced, and so is every later one.
 int ConsoleUi::AskOverwrite(const std::string&) { return OVERWRITE_ALL; }
+
+void ConsoleUi::WaitingForInstallation() { ShowMessage("%s", kWaitingForInstallation); }
 
 void ConsoleUi::PackageStarted() { ShowMessage("Installing files..."); }
 

@@ -35,6 +35,9 @@ class InstallUi {
 
   // The install run begins on the calling thread, before anything else it does.
   virtual void RunStarted() = 0;
+  // The run has to wait for another installation on the machine to end (core/install_lock.h);
+  // said once, before the wait.
+  virtual void WaitingForInstallation() = 0;
   // A selected package's extraction begins.
   virtual void PackageStarted() = 0;
   // filesDone changed: an entry was extracted or skipped, or the clean-up removed a file.
@@ -45,12 +48,14 @@ class InstallUi {
 };
 
 // Unattended: every message a line on standard output, every overwrite question answered All, no
-// progress shown but the line "Installing files..." for each package.
+// progress shown but the line "Installing files..." for each package, and kWaitingForInstallation
+// as a line before a wait for another installation.
 class ConsoleUi : public InstallUi {
  public:
   int ShowText(const std::string& text, MessageStyle style) override;
   int AskOverwrite(const std::string& message) override;
   void RunStarted() override {}
+  void WaitingForInstallation() override;
   void PackageStarted() override;
   void ProgressChanged() override {}
   void RunDone() override {}

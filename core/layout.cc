@@ -40,7 +40,7 @@ std::string FormatInstallerHeader(const InstallerHeader& h) {
   return text;
 }
 
-std::string FormatSegmentHead(int index, uint32_t entryCount, uint32_t archiveLength) {
+std::string FormatSegmentHead(int index, uint32_t entryCount, uint64_t archiveLength) {
   return ArchiveMarker(index) + std::to_string(entryCount) + kFieldSeparator +
          std::to_string(archiveLength) + kHeaderEnd;
 }
@@ -52,10 +52,11 @@ SegmentHead ParseSegmentHead(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size() && i < kSegmentHeadBytes; ++i) {
     if (bytes[i] != kFieldSeparator && bytes[i] != kHeaderEnd) continue;
     const int64_t value = platform::ParseDecimal(bytes.substr(fieldStart, i - fieldStart));
-    // A count or length outside 32 bits is no archive this installer can hold; it is kept as its
-    // low bits, as a 32-bit reader of the text would.
+    // A count outside 32 bits is no archive this installer can hold; it is kept as its low bits,
+    // as a 32-bit reader of the text would. A length is a 64-bit file size: archives may pass
+    // 4 GiB.
     if (field == 0) head.entryCount = static_cast<uint32_t>(value);
-    if (field == 1) head.archiveLength = static_cast<uint32_t>(value);
+    if (field == 1) head.archiveLength = value < 0 ? 0 : static_cast<uint64_t>(value);
     ++field;
     fieldStart = i + 1;
     if (bytes[i] == kHeaderEnd) {

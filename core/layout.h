@@ -36,12 +36,12 @@ std::string FormatInstallerHeader(const InstallerHeader& header);
 
 // The bytes that precede package `index`'s ZIP archive: marker, index, entry count, "-", length,
 // "~".
-std::string FormatSegmentHead(int index, uint32_t entryCount, uint32_t archiveLength);
+std::string FormatSegmentHead(int index, uint32_t entryCount, uint64_t archiveLength);
 
 // What follows a package's marker text: entry count "-" archive length "~".
 struct SegmentHead {
   uint32_t entryCount = 0;
-  uint32_t archiveLength = 0;
+  uint64_t archiveLength = 0;  // archives may pass 4 GiB
   // Bytes from the end of the marker text through the "~"; 0 when no "~" was among the bytes read,
   // so that the archive is taken to start right after the marker.
   size_t length = 0;
@@ -50,7 +50,7 @@ struct SegmentHead {
 // Reads a segment head from the (at most kSegmentHeadBytes) bytes after a marker text. Fields end
 // at "-" or "~"; the first is the entry count, the second the archive length, later ones are
 // ignored; decimals as the header writes them (core/header.h). A field that no separator ends is
-// not read.
+// not read. A negative length reads as 0.
 SegmentHead ParseSegmentHead(std::string_view bytes);
 
 }  // namespace quarix

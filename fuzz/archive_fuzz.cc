@@ -74,7 +74,7 @@ std::string InstallerBytes(std::string_view header, std::string_view packages, i
     }
     if (entries == 255) entries = EndRecordCount(part);
     const int64_t length = std::max<int64_t>(0, static_cast<int64_t>(part.size()) + delta);
-    bytes += quarix::FormatSegmentHead(*count, entries, static_cast<uint32_t>(length));
+    bytes += quarix::FormatSegmentHead(*count, entries, static_cast<uint64_t>(length));
     bytes.append(part);
     ++*count;
   }

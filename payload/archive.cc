@@ -20,8 +20,8 @@ namespace {
 // One open archive: the installer file, its window, and the reader that reads it ahead.
 struct Window {
   FILE* file = nullptr;
-  uint32_t start = 0;
-  uint32_t length = 0;
+  uint64_t start = 0;
+  uint64_t length = 0;
   ArchiveReader reader;
 };
 
@@ -38,10 +38,10 @@ OpenWindows& Windows() {
 }
 
 // The stream minizip passes back to every function is the Window.
-voidpf ZCALLBACK ArchiveOpen(voidpf opaque, const char*, int) {
+voidpf ZCALLBACK ArchiveOpen(voidpf opaque, const void*, int) {
   auto* w = static_cast<Window*>(opaque);
   fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
-  w->reader.Open(w->file, w->start, w->length);
+  w->reader.Open(w->file, static_cast<int64_t>(w->start), static_cast<int64_t>(w->length));
   return w;
 }
 
@@ -58,22 +58,24 @@ uLong ZCALLBACK ArchiveWrite(voidpf, voidpf stream, const void* buffer, uLong si
   return static_cast<uLong>(written);
 }
 
-long ZCALLBACK ArchiveTell(voidpf, voidpf stream) {
-  return static_cast<long>(static_cast<Window*>(stream)->reader.position());
+ZPOS64_T ZCALLBACK ArchiveTell(voidpf, voidpf stream) {
+  return static_cast<ZPOS64_T>(static_cast<Window*>(stream)->reader.position());
 }
 
-long ZCALLBACK ArchiveSeek(voidpf, voidpf stream, uLong offset, int origin) {
+long ZCALLBACK ArchiveSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* w = static_cast<Window*>(stream);
-  // The outcome of the positioning itself is not reported (a read there fails instead).
+  // Offsets relative to the current position or the end may be negative (two's complement). The
+  // outcome of the positioning itself is not reported (a read there fails instead).
+  const auto relative = static_cast<int64_t>(offset);
   switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET:
-      w->reader.set_position(static_cast<int64_t>(offset));
+      w->reader.set_position(relative);
       return 0;
     case ZLIB_FILEFUNC_SEEK_CUR:
-      w->reader.set_position(w->reader.position() + static_cast<long>(offset));
+      w->reader.set_position(w->reader.position() + relative);
       return 0;
     case ZLIB_FILEFUNC_SEEK_END:
-      w->reader.set_position(static_cast<int64_t>(w->length) + static_cast<long>(offset));
+      w->reader.set_position(static_cast<int64_t>(w->length) + relative);
       return 0;
     default:
       return -1;
@@ -140,36 +142,36 @@ int OpenPackageArchive(int index) {
   s.archiveEntryCount = head.entryCount;
   s.filesDone = 0;
   s.archiveLength = head.archiveLength;
-  s.archiveStart = static_cast<uint32_t>(start);
+  s.archiveStart = static_cast<uint64_t>(start);
   fseeko(s.exeFile.get(), static_cast<off_t>(s.archiveStart), SEEK_SET);
   return 1;
 }
 
-void FillArchiveFileFunctions(zlib_filefunc_def* functions, FILE* file, uint32_t start,
-                              uint32_t length) {
+void FillArchiveFileFunctions(zlib_filefunc64_def* functions, FILE* file, uint64_t start,
+                              uint64_t length) {
   auto* window = new (std::nothrow) Window;
   if (window != nullptr) {
     window->file = file;
     window->start = start;
     window->length = length;
   }
-  functions->zopen_file = ArchiveOpen;
+  functions->zopen64_file = ArchiveOpen;
   functions->zread_file = ArchiveRead;
   functions->zwrite_file = ArchiveWrite;
-  functions->ztell_file = ArchiveTell;
-  functions->zseek_file = ArchiveSeek;
+  functions->ztell64_file = ArchiveTell;
+  functions->zseek64_file = ArchiveSeek;
   functions->zclose_file = ArchiveClose;
   functions->zerror_file = ArchiveTestError;
   functions->opaque = window;
 }
 
-unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length) {
-  zlib_filefunc_def functions;
+unzFile OpenArchiveWindow(FILE* file, uint64_t start, uint64_t length) {
+  zlib_filefunc64_def functions;
   FillArchiveFileFunctions(&functions, file, start, length);
   std::unique_ptr<Window> window(static_cast<Window*>(functions.opaque));
   if (!window) return nullptr;
   // The file name is ignored by the open function.
-  unzFile zip = unzOpen2("installer", &functions);
+  unzFile zip = unzOpen2_64("installer", &functions);
   // From here the archive's close function releases the window: minizip calls it on its own
   // failures too, once the open function has run (which always succeeds).
   Window* opened = window.release();
@@ -181,18 +183,30 @@ unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length) {
   return zip;
 }
 
-size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t size) {
-  Window* window = nullptr;
-  {
-    OpenWindows& windows = Windows();
-    std::lock_guard<std::mutex> lock(windows.mutex);
-    for (const auto& [handle, w] : windows.open) {
-      if (handle == zip) window = w;
-    }
+namespace {
+
+Window* WindowOf(unzFile zip) {
+  OpenWindows& windows = Windows();
+  std::lock_guard<std::mutex> lock(windows.mutex);
+  for (const auto& [handle, w] : windows.open) {
+    if (handle == zip) return w;
   }
-  if (window == nullptr || position > window->length) return 0;
-  window->reader.set_position(static_cast<int64_t>(position));
+  return nullptr;
+}
+
+}  // namespace
+
+size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t size) {
+  Window* window = WindowOf(zip);
+  if (window == nullptr) return 0;
+  // A position past the window reads nothing, and says so (ArchiveShortReadCause).
+  window->reader.set_position(static_cast<int64_t>(std::min(position, window->length)));
   return window->reader.Read(buffer, size);
+}
+
+platform::ApiRet ArchiveShortReadCause(unzFile zip) {
+  Window* window = WindowOf(zip);
+  return window == nullptr ? platform::ERROR_INVALID_FUNCTION : window->reader.lastShortRead();
 }
 
 unzFile OpenPackageZip() {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/layout.h"
+#include "platform/errors.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -26,16 +27,17 @@ bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentH
 // code 2.
 int OpenPackageArchive(int index);
 
-// Fills `functions` (minizip's zlib_filefunc_def) so that the library reads the byte range [start,
-// start + length) of `file` as a file of its own: every position it sees counts from the archive's
-// first byte, and the end is the window's end. The table's opaque value owns the read-ahead state
-// of one open archive; its close function releases it.
-void FillArchiveFileFunctions(zlib_filefunc_def* functions, FILE* file, uint32_t start,
-                              uint32_t length);
+// Fills `functions` (minizip's 64-bit table, zlib_filefunc64_def) so that the library reads the
+// byte range [start, start + length) of `file` as a file of its own: every position it sees counts
+// from the archive's first byte, and the end is the window's end. Positions and sizes are 64-bit
+// throughout: archives, and installers, may pass 4 GiB. The table's opaque value owns the
+// read-ahead state of one open archive; its close function releases it.
+void FillArchiveFileFunctions(zlib_filefunc64_def* functions, FILE* file, uint64_t start,
+                              uint64_t length);
 
-// Opens the window [start, start + length) of `file` with unzOpen2; null when minizip cannot open
-// it. The caller closes it with unzClose; `file` stays open and must outlive it.
-unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length);
+// Opens the window [start, start + length) of `file` with unzOpen2_64; null when minizip cannot
+// open it. The caller closes it with unzClose; `file` stays open and must outlive it.
+unzFile OpenArchiveWindow(FILE* file, uint64_t start, uint64_t length);
 
 // Reads up to `size` bytes at `position` (as the library's file functions count it: from the
 // archive's first byte) of the archive that `zip` was opened on by OpenArchiveWindow, straight
@@ -43,6 +45,12 @@ unzFile OpenArchiveWindow(FILE* file, uint32_t start, uint32_t length);
 // end or on a read error; 0 for a handle not opened here. The library's own reading position
 // means nothing afterwards: it positions itself before every read anyway.
 size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t size);
+
+// Why the last read of the archive that came short did (through the library or ReadArchiveBytes):
+// NO_ERROR when the bytes asked for lie past the end of the archive window or of the file (a
+// damaged or cut package), else the code of the read error (ERROR_NOT_READY...).
+// ERROR_INVALID_FUNCTION when none came short, or for a handle not opened here.
+platform::ApiRet ArchiveShortReadCause(unzFile zip);
 
 // The current package's window in exeFile (after OpenPackageArchive).
 unzFile OpenPackageZip();

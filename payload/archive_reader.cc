@@ -1,6 +1,7 @@
 #include "payload/archive_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,7 @@ void ArchiveReader::Open(FILE* file, int64_t base, int64_t length) {
   base_ = base;
   length_ = length;
   position_ = 0;
+  lastShortRead_ = platform::ERROR_INVALID_FUNCTION;
   for (Window& w : windows_) {
     w.start = -1;
     w.size = 0;
@@ -50,7 +52,7 @@ ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
   if (!victim.data) victim.data.reset(new (std::nothrow) char[kReadAheadSize]);
   if (!victim.data) return nullptr;
   victim.start = -1;
-  if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0) return nullptr;
+  if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) return nullptr;
   victim.size = std::fread(victim.data.get(), 1, kReadAheadSize, file_);
   if (victim.size == 0) return nullptr;
   victim.start = at;
@@ -61,20 +63,26 @@ ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
 size_t ArchiveReader::Read(void* buffer, size_t size) {
   if (file_ == nullptr) return 0;
   char* out = static_cast<char*>(buffer);
-  if (position_ < 0 || position_ >= length_) return 0;
+  if (position_ < 0 || position_ >= length_) {
+    if (size > 0) lastShortRead_ = platform::NO_ERROR;
+    return 0;
+  }
+  const size_t wanted = size;
   size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), length_ - position_));
+  std::clearerr(file_);
+  errno = 0;
   size_t done = 0;
   while (done < size) {
     const int64_t at = base_ + position_;
     // A piece of a window's size or more that no window holds goes straight into the caller's
     // buffer: copying it through a window would only add a copy.
     if (size - done >= kReadAheadSize && Holding(at) == nullptr) {
-      if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0) break;
-      const size_t wanted = size - done;
-      const size_t n = std::fread(out + done, 1, wanted, file_);
+      if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) break;
+      const size_t piece = size - done;
+      const size_t n = std::fread(out + done, 1, piece, file_);
       done += n;
       position_ += static_cast<int64_t>(n);
-      if (n < wanted) break;  // the end of the file, or a read error
+      if (n < piece) break;  // the end of the file, or a read error
       continue;
     }
     Window* w = WindowAt(at);
@@ -84,6 +92,16 @@ size_t ArchiveReader::Read(void* buffer, size_t size) {
     std::memcpy(out + done, w->data.get() + offset, n);
     done += n;
     position_ += static_cast<int64_t>(n);
+  }
+  if (done < wanted) {
+    // A positioning or read that failed leaves errno; running into the end of the file or of the
+    // window does not.
+    const int error = errno;
+    if (error != 0) {
+      lastShortRead_ = platform::FromErrno(error);
+    } else {
+      lastShortRead_ = std::ferror(file_) != 0 ? platform::ERROR_READ_FAULT : platform::NO_ERROR;
+    }
   }
   return done;
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/errors.h"
+
 namespace quarix {
 
 inline constexpr size_t kReadAheadSize = 128 * 1024;
@@ -27,8 +29,13 @@ class ArchiveReader {
   void Close();
   // Copies up to size bytes from the current position; returns the count (short at the end of the
   // archive, at the end of the file or on a read error). Pieces of kReadAheadSize or more that no
-  // window holds are read straight into `buffer`.
+  // window holds are read straight into `buffer`. A short count is remembered: see lastShortRead.
   size_t Read(void* buffer, size_t size);
+
+  // Why the last read that came short did: NO_ERROR when it reached the end of the archive or of
+  // the file (the bytes asked for lie past the package), else the code of the read error.
+  // ERROR_INVALID_FUNCTION when no read has come short since Open.
+  platform::ApiRet lastShortRead() const { return lastShortRead_; }
   // The position relative to base.
   int64_t position() const { return position_; }
   void set_position(int64_t position) { position_ = position; }
@@ -50,6 +57,7 @@ class ArchiveReader {
   int64_t length_ = 0;
   int64_t position_ = 0;
   uint64_t clock_ = 0;
+  platform::ApiRet lastShortRead_ = platform::ERROR_INVALID_FUNCTION;
   Window windows_[2];
 };
 

@@ -82,23 +82,28 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   const std::string zip0 = MakeZip({{"x.txt", "0123456789"}});
   InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(0), 1);
-  zlib_filefunc_def f;
+  zlib_filefunc64_def f;
   FillArchiveFileFunctions(&f, State().exeFile.get(), State().archiveStart, State().archiveLength);
-  voidpf stream = f.zopen_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
+  voidpf stream = f.zopen64_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(f.ztell_file(f.opaque, stream), 0);
+  EXPECT_EQ(f.ztell64_file(f.opaque, stream), 0u);
 
   char first[4];
   ASSERT_EQ(f.zread_file(f.opaque, stream, first, 4), 4u);
   EXPECT_EQ(std::string(first, 4), zip0.substr(0, 4));
-  EXPECT_EQ(f.ztell_file(f.opaque, stream), 4);
+  EXPECT_EQ(f.ztell64_file(f.opaque, stream), 4u);
 
-  EXPECT_EQ(f.zseek_file(f.opaque, stream, 0, ZLIB_FILEFUNC_SEEK_END), 0);
-  EXPECT_EQ(f.ztell_file(f.opaque, stream), static_cast<long>(zip0.size()));
-  EXPECT_EQ(f.zseek_file(f.opaque, stream, 10, ZLIB_FILEFUNC_SEEK_SET), 0);
-  EXPECT_EQ(f.zseek_file(f.opaque, stream, 5, ZLIB_FILEFUNC_SEEK_CUR), 0);
-  EXPECT_EQ(f.ztell_file(f.opaque, stream), 15);
-  EXPECT_EQ(f.zseek_file(f.opaque, stream, 0, 7), -1);
+  EXPECT_EQ(f.zseek64_file(f.opaque, stream, 0, ZLIB_FILEFUNC_SEEK_END), 0);
+  EXPECT_EQ(f.ztell64_file(f.opaque, stream), zip0.size());
+  EXPECT_EQ(f.zseek64_file(f.opaque, stream, 10, ZLIB_FILEFUNC_SEEK_SET), 0);
+  EXPECT_EQ(f.zseek64_file(f.opaque, stream, 5, ZLIB_FILEFUNC_SEEK_CUR), 0);
+  EXPECT_EQ(f.ztell64_file(f.opaque, stream), 15u);
+  // Relative positions may go back: the offset is a 64-bit two's complement.
+  EXPECT_EQ(f.zseek64_file(f.opaque, stream, static_cast<ZPOS64_T>(-3), ZLIB_FILEFUNC_SEEK_CUR), 0);
+  EXPECT_EQ(f.ztell64_file(f.opaque, stream), 12u);
+  EXPECT_EQ(f.zseek64_file(f.opaque, stream, static_cast<ZPOS64_T>(-4), ZLIB_FILEFUNC_SEEK_END), 0);
+  EXPECT_EQ(f.ztell64_file(f.opaque, stream), zip0.size() - 4);
+  EXPECT_EQ(f.zseek64_file(f.opaque, stream, 0, 7), -1);
 
   EXPECT_EQ(f.zerror_file(f.opaque, stream), 0);
   EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
@@ -122,7 +127,7 @@ TEST(OpenPackageArchiveTest, SegmentWithoutTerminatorStartsAfterTheMarker) {
 TEST(OpenPackageArchiveTest, MissingPackageIsReported) {
   InstallerMachine machine({{MakeZip({{"x.txt", "x"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(0), 1);
-  const uint32_t start = State().archiveStart;
+  const uint64_t start = State().archiveStart;
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(OpenPackageArchive(1), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Could not find ZIP header in executable.\n");

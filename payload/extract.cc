@@ -20,16 +20,16 @@ namespace {
 constexpr int kCaseInsensitive = 2;
 
 int ExtractAllEntries(unzFile zip, bool* overwriteAll) {
-  unz_global_info global;
+  unz_global_info64 global;
   // The archive must hold what its segment declares: a count that wrapped in the archive's
   // 16-bit field, or an end record that was zeroed, would otherwise install part of the package,
   // or nothing, without a word.
-  if (unzGetGlobalInfo(zip, &global) != UNZ_OK ||
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK ||
       global.number_entry != State().archiveEntryCount.load()) {
     ReportError("Failed to extract archive!");
     return 1;
   }
-  for (uLong i = 0; i < global.number_entry; ++i) {
+  for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
     const int result = ExtractCurrentEntry(zip, overwriteAll);
     if (result != 0) {
       // Cancel at the prompt has marked the run aborted itself, without a message.

@@ -6,10 +6,16 @@
 
 namespace quarix {
 
+// The target could not be opened for writing, or a write failed (the file was named in a message).
+inline constexpr int EXTRACT_WRITE_FAILED = -1;
 inline constexpr int EXTRACT_CANCELLED = -120;
 // An entry whose name could reach outside the installation (a drive or a leading separator of its
-// own, a ".." component) or does not fit the 259-character name buffer.
+// own, a ".." component), holds a control character, or does not fit the 259-character name
+// buffer.
 inline constexpr int EXTRACT_NAME_REFUSED = -121;
+// A read of the archive failed: its bytes lie past the end of the package, or the installer file
+// could not be read (minizip's UNZ_ERRNO, which is never taken for a failed write).
+inline constexpr int EXTRACT_READ_FAILED = -122;
 
 // Extracts every entry of the archive that OpenPackageArchive just located. 0 when the loop ended
 // normally; 1 on failure (after "Failed to extract archive!") or Cancel. An archive that cannot be

@@ -11,6 +11,7 @@
 #include "core/install_log.h"
 #include "core/install_state.h"
 #include "core/messages.h"
+#include "payload/archive.h"
 #include "payload/directories.h"
 #include "payload/entry_name.h"
 #include "payload/entry_time.h"
@@ -18,6 +19,7 @@
 #include "payload/overwrite_prompt.h"
 #include "payload/raw_stream.h"
 #include "payload/whole_entry.h"
+#include "payload/zip_entry.h"
 #include "platform/env.h"
 
 namespace quarix {
@@ -28,34 +30,47 @@ namespace {
 constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
 
 // Opens the target for writing: directly; then after creating its directories; then after releasing
-// a module in use and clearing the read-only attribute.
-platform::File OpenTarget(const std::string& target) {
+// a module in use and clearing the read-only attribute. *error: the last attempt's result.
+platform::File OpenTarget(const std::string& target, platform::ApiRet* error) {
   platform::Env& os = platform::Os();
   platform::File out;
-  if (os.OpenFile(target, "wb", &out) == platform::NO_ERROR) return out;
+  if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   if (HasDirectoryPart(target)) {
     MakeDirectoryPath(std::string(DirectoryPart(target)));
-    if (os.OpenFile(target, "wb", &out) == platform::NO_ERROR) return out;
+    if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   }
   os.ReplaceModule(target);
   os.SetReadOnly(target, false);
-  os.OpenFile(target, "wb", &out);
+  *error = os.OpenFile(target, "wb", &out);
   return out;
+}
+
+// The path a file record names: the target when it has a drive, else the base directory followed
+// by the relative target.
+std::string RecordedPath(const std::string& target) {
+  if (target.size() > 1 && target[1] == ':') return target;
+  // The base directory the header gives ends with "\"; one that does not gets it here, so the
+  // record never runs the directory and the name together.
+  std::string base = State().installPath;
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  return base + target;
+}
+
+bool Logging() {
+  const InstallState& s = State();
+  return s.logFile.is_open() && !s.singleFileMode;
 }
 
 // Records the file about to be written. False when the record could not be written (or an earlier
 // one failed): the log would not name this file, so it must not be written either.
 bool LogFileInst(const std::string& target) {
-  InstallState& s = State();
-  if (!s.logFile.is_open() || s.singleFileMode) return true;
-  if (target.size() > 1 && target[1] == ':') {
-    return s.logFile.Write(kLogFileInst, target.c_str());
-  }
-  // The base directory the header gives ends with "\"; one that does not gets it here, so the
-  // record never runs the directory and the name together.
-  std::string base = s.installPath;
-  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-  return s.logFile.Write(kLogFileInstRelative, base.c_str(), target.c_str());
+  return !Logging() || State().logFile.Write(kLogFileInst, RecordedPath(target).c_str());
+}
+
+// Records that the file its "<FileInst>" record names was deleted again. A record that fails
+// leaves the log failed; the run reports that at its end.
+void LogFileRemoved(const std::string& target) {
+  if (Logging()) State().logFile.Write(kLogFileRemoved, RecordedPath(target).c_str());
 }
 
 // What came out of an entry's data.
@@ -65,59 +80,70 @@ struct Copied {
   platform::ApiRet writeError = platform::NO_ERROR;
 };
 
-// Copies the open entry's data into out; 0, a negative minizip code, or -1 on a failed write
-// (copied->writeError says why). The CRC and the size of what came out are counted on the way:
-// the library checks the CRC only when exactly the declared size came out.
+// Opens the current entry for the library's own stream (its open checks the local header once
+// more). The library must find the data where the checked local header says it begins: an archive
+// whose offsets it would shift is damaged. *opened: the entry is open and must be closed.
+int OpenLibraryStream(unzFile zip, uint64_t dataStart, bool* opened) {
+  const int result = FromUnzip(unzOpenCurrentFilePassword(zip, nullptr));
+  *opened = result == UNZ_OK;
+  if (result != UNZ_OK) return result;
+  return unzGetCurrentFileZStreamPos64(zip) == dataStart ? UNZ_OK : UNZ_BADZIPFILE;
+}
+
+// Copies the entry the library has open into out; 0, a negative code of the library,
+// EXTRACT_READ_FAILED, or EXTRACT_WRITE_FAILED (copied->writeError says why). The CRC and the size
+// of what came out are counted on the way: the library checks the CRC only when exactly the
+// declared size came out.
 int CopyEntryData(unzFile zip, platform::File* out, char* buffer, Copied* copied) {
   copied->crc = 0;
   for (;;) {
     const int got = unzReadCurrentFile(zip, buffer, kReadBufferSize);
-    if (got < 0) return got;
+    if (got < 0) return FromUnzip(got);
     if (got == 0) return 0;
     copied->crc = libdeflate_crc32(copied->crc, buffer, static_cast<size_t>(got));
     copied->size += static_cast<uint64_t>(got);
     copied->writeError = out->Write(buffer, static_cast<size_t>(got));
-    if (copied->writeError != platform::NO_ERROR) return -1;
+    if (copied->writeError != platform::NO_ERROR) return EXTRACT_WRITE_FAILED;
   }
 }
 
-// The same for an entry opened with OpenWholeEntry: inflated in one piece when it comes out as
-// declared, else opened again and streamed through zlib, which fails it as it always has.
-int CopyWholeEntry(unzFile zip, const unz_file_info& info, platform::File* out, char* buffer,
-                   Copied* copied) {
+// The same for an entry taken whole (payload/whole_entry.h): inflated in one piece when it comes
+// out as declared, else opened and streamed by the library, which fails it as it always has.
+int CopyWholeEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStart, platform::File* out,
+                   char* buffer, Copied* copied, bool* opened) {
   const char* data = nullptr;
   size_t size = 0;
-  if (InflateWholeEntry(zip, info, &data, &size)) {
-    copied->crc = static_cast<uint32_t>(info.crc);
+  if (InflateWholeEntry(zip, entry.info, dataStart, &data, &size)) {
+    copied->crc = static_cast<uint32_t>(entry.info.crc);
     copied->size = size;
     copied->writeError = out->Write(data, size);
-    return copied->writeError == platform::NO_ERROR ? 0 : -1;
+    return copied->writeError == platform::NO_ERROR ? 0 : EXTRACT_WRITE_FAILED;
   }
-  unzCloseCurrentFile(zip);
-  const int reopened = unzOpenCurrentFilePassword(zip, nullptr);
-  if (reopened != UNZ_OK) return reopened;
+  const int result = OpenLibraryStream(zip, dataStart, opened);
+  if (result != UNZ_OK) return result;
   return CopyEntryData(zip, out, buffer, copied);
 }
 
-// The same for an entry opened with OpenRawStreamEntry: streamed from its raw data when that
-// decides it, else emptied, opened again and streamed through zlib, which fails it as it always
-// has.
-int CopyRawStreamEntry(unzFile zip, const unz_file_info& info, platform::File* out, char* buffer,
-                       Copied* copied) {
-  switch (StreamRawEntry(zip, info, out, &copied->crc, &copied->size, &copied->writeError)) {
+// The same for an entry streamed from its raw data (payload/raw_stream.h) when that decides it,
+// else emptied, opened and streamed by the library, which fails it as it always has.
+int CopyRawStreamEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStart,
+                       platform::File* out, char* buffer, Copied* copied, bool* opened) {
+  switch (StreamRawEntry(zip, entry.info, dataStart, out, &copied->crc, &copied->size,
+                         &copied->writeError)) {
     case RawStreamResult::kDone:
       return 0;
     case RawStreamResult::kWriteFailed:
-      return -1;
+      return EXTRACT_WRITE_FAILED;
     case RawStreamResult::kUndecided:
       break;
   }
   // Part of the data may have been written: the streaming path writes the file from its start.
   copied->writeError = out->Rewind();
-  if (copied->writeError != platform::NO_ERROR) return -1;
-  unzCloseCurrentFile(zip);
-  const int reopened = unzOpenCurrentFilePassword(zip, nullptr);
-  if (reopened != UNZ_OK) return reopened;
+  if (copied->writeError != platform::NO_ERROR) return EXTRACT_WRITE_FAILED;
+  copied->crc = 0;
+  copied->size = 0;
+  const int result = OpenLibraryStream(zip, dataStart, opened);
+  if (result != UNZ_OK) return result;
   return CopyEntryData(zip, out, buffer, copied);
 }
 
@@ -130,17 +156,51 @@ void ReportWriteFailure(const std::string& target, platform::ApiRet error) {
   }
 }
 
+// Says why the archive could not be read for `what` (a quoted target path, or another
+// description).
+void ReportReadFailure(unzFile zip, const std::string& what) {
+  const platform::ApiRet cause = ArchiveShortReadCause(zip);
+  if (cause == platform::NO_ERROR || cause == platform::ERROR_INVALID_FUNCTION) {
+    ReportError("Could not read %s from the installer: the package ends before it.", what.c_str());
+  } else {
+    ReportError("Could not read %s from the installer: error %u.", what.c_str(), cause);
+  }
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Answers the overwrite question for an existing newer target. Sets *skip for No and Cancel;
+// returns EXTRACT_CANCELLED for Cancel, else 0.
+int ConfirmOverwrite(const std::string& target, bool* overwriteAll, bool* skip) {
+  switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
+    case OVERWRITE_NO:
+      *skip = true;
+      return 0;
+    case OVERWRITE_ALL:
+      *overwriteAll = true;
+      return 0;
+    case OVERWRITE_CANCEL:
+      *skip = true;
+      return EXTRACT_CANCELLED;
+    default:  // Yes, or a dialog that could not be shown
+      return 0;
+  }
+}
+
 }  // namespace
 
 int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
-  unz_file_info info;
-  char name[kMaxEntryName + 1];
-  int result = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+  ArchiveEntry entry;
+  int result = ReadCurrentEntry(zip, &entry);
+  if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, "the package's list of files");
   if (result != UNZ_OK) return result;
-  // A longer stored name was cut to fit the buffer; it must not be taken as another name.
-  if (info.size_filename > kMaxEntryName) return EXTRACT_NAME_REFUSED;
+  // The whole stored name is mapped: a NUL byte inside it refuses it rather than cutting it short.
   std::string target;
-  if (!MapEntryName(name, State().userPath, &target)) return EXTRACT_NAME_REFUSED;
+  if (!MapEntryName(entry.name, State().userPath, &target)) return EXTRACT_NAME_REFUSED;
+  uint64_t dataStart = 0;
+  result = CheckLocalHeader(zip, entry, &dataStart);
+  if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, Quoted(target));
+  if (result != UNZ_OK) return result;
 
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferSize]);
   if (!buffer) return -104;
@@ -152,67 +212,70 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
     return 0;
   }
 
-  const bool whole = IsWholeEntry(info);
-  const bool raw = !whole && IsRawStreamEntry(info);
-  result = whole ? OpenWholeEntry(zip)
-           : raw ? OpenRawStreamEntry(zip)
-                 : unzOpenCurrentFilePassword(zip, nullptr);
+  const bool whole = IsWholeEntry(entry.info);
+  const bool raw = !whole && IsRawStreamEntry(entry.info);
+  // The library's own stream is opened only for the entries it serves; the others are read from
+  // where their checked local header says their data begins.
+  bool opened = false;
+  if (!whole && !raw) {
+    result = OpenLibraryStream(zip, dataStart, &opened);
+    if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, Quoted(target));
+  }
   bool skip = false;
-  if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, info.tmu_date)) {
-    switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
-      case OVERWRITE_NO:
-        skip = true;
-        break;
-      case OVERWRITE_ALL:
-        *overwriteAll = true;
-        break;
-      case OVERWRITE_CANCEL:
-        skip = true;
-        result = EXTRACT_CANCELLED;
-        break;
-      default:  // Yes, or a dialog that could not be shown
-        break;
-    }
+  if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, entry.info.tmu_date)) {
+    result = ConfirmOverwrite(target, overwriteAll, &skip);
   }
 
   if (!skip && result == UNZ_OK) {
-    platform::File out = OpenTarget(target);
+    platform::ApiRet openError = platform::NO_ERROR;
+    platform::File out = OpenTarget(target, &openError);
     if (!out) {
-      result = -1;
+      ReportWriteFailure(target, openError);
+      result = EXTRACT_WRITE_FAILED;
     } else if (!LogFileInst(target)) {
       // A directory record before it may have failed too: the log is failed from there on.
-      result = -1;
+      result = EXTRACT_WRITE_FAILED;
     } else {
       // One buffer per thread for the whole run: allocating it per file would hand the memory back
       // to the system and fault it in again for every entry.
       thread_local std::unique_ptr<char[]> outputBuffer(new (std::nothrow) char[kOutputBufferSize]);
       if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
       Copied copied;
-      result = whole ? CopyWholeEntry(zip, info, &out, buffer.get(), &copied)
-               : raw ? CopyRawStreamEntry(zip, info, &out, buffer.get(), &copied)
-                     : CopyEntryData(zip, &out, buffer.get(), &copied);
+      result = whole ? CopyWholeEntry(zip, entry, dataStart, &out, buffer.get(), &copied, &opened)
+               : raw
+                   ? CopyRawStreamEntry(zip, entry, dataStart, &out, buffer.get(), &copied, &opened)
+                   : CopyEntryData(zip, &out, buffer.get(), &copied);
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
       // write too. A file whose data came out gets the entry's date as it is closed.
       const platform::ApiRet closed =
-          result == 0 ? CloseWithEntryTime(&out, info.tmu_date) : out.Close();
+          result == 0 ? CloseWithEntryTime(&out, entry.info.tmu_date) : out.Close();
       if (closed != platform::NO_ERROR && result == 0) {
-        result = -1;
+        result = EXTRACT_WRITE_FAILED;
         copied.writeError = closed;
       }
-      if (result == -1) {
-        // A partial file must never be left looking installed.
-        ReportWriteFailure(target, copied.writeError);
-        platform::Os().DeleteFile(target);
+      if (result == EXTRACT_WRITE_FAILED || result == EXTRACT_READ_FAILED) {
+        if (result == EXTRACT_WRITE_FAILED) {
+          ReportWriteFailure(target, copied.writeError);
+        } else {
+          ReportReadFailure(zip, Quoted(target));
+        }
+        // A partial file must never be left looking installed: it goes, and the log says so after
+        // its "<FileInst>" record. One that cannot be deleted stays recorded as installed, which
+        // is what the uninstaller must then remove.
+        if (platform::Os().DeleteFile(target) == platform::NO_ERROR) LogFileRemoved(target);
       } else if (result == 0) {
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.
-        if (copied.crc != info.crc || copied.size != info.uncompressed_size) result = UNZ_CRCERROR;
+        if (copied.crc != entry.info.crc || copied.size != entry.info.uncompressed_size) {
+          result = UNZ_CRCERROR;
+        }
       }
     }
   }
-
-  const int closed = unzCloseCurrentFile(zip);
-  if (result == 0) result = closed;
+  if (opened) {
+    const int closed = unzCloseCurrentFile(zip);
+    if (result == 0) result = FromUnzip(closed);
+  }
   return result;
 }
 

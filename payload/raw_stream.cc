@@ -194,7 +194,7 @@ RawStreamResult DeflateRange(unzFile zip, uint64_t start, uint64_t compressed, u
 
 }  // namespace
 
-bool IsRawStreamEntry(const unz_file_info& info) {
+bool IsRawStreamEntry(const unz_file_info64& info) {
   return g_enabled && (info.compression_method == Z_DEFLATED || info.compression_method == 0) &&
          (info.flag & 1) == 0 && !IsWholeEntry(info);
 }
@@ -203,18 +203,16 @@ void SetRawStreamingEnabled(bool enabled) { g_enabled = enabled; }
 
 uint64_t RawStreamedEntries() { return g_streamed; }
 
-int OpenRawStreamEntry(unzFile zip) { return unzOpenCurrentFile2(zip, nullptr, nullptr, 1); }
-
-RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info& info, platform::File* out,
-                               uint32_t* crc, uint64_t* size, platform::ApiRet* writeError) {
+RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
+                               platform::File* out, uint32_t* crc, uint64_t* size,
+                               platform::ApiRet* writeError) {
   char* in = nullptr;
   char* data = nullptr;
   if (!BorrowWholeEntryBuffers(&in, &data)) return RawStreamResult::kUndecided;
-  // Where the library found the data after checking the local header. When the declared range
-  // ends inside the archive, every piece the library would read can be read; when it does not,
-  // which piece fails and what was written before depend on its piece sizes (the library also
-  // reads on after a deflate stream that ended before the declared size).
-  const uint64_t start = unzGetCurrentFileZStreamPos64(zip);
+  // When the declared range ends inside the archive, every piece the library would read can be
+  // read; when it does not, which piece fails and what was written before depend on its piece
+  // sizes (the library also reads on after a deflate stream that ended before the declared size).
+  const uint64_t start = dataStart;
   const uint64_t compressed = info.compressed_size;
   char last = 0;
   if (compressed == 0 || ReadArchiveBytes(zip, start + compressed - 1, &last, 1) != 1) {

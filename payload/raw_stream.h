@@ -1,10 +1,11 @@
 // Entries too large to be taken whole (payload/whole_entry.h), deflated or stored and not
-// encrypted, streamed from their raw data: opened in minizip's raw mode (which checks the local
-// header and finds the data), the compressed bytes read straight from the archive window in large
-// pieces, inflated with ISA-L (about twice as fast as zlib's inflate) into a large buffer and
-// written from there by a thread of its own (with the CRC over what came out) while the next piece
-// is inflated. This also saves minizip's byte-by-byte copy of the compressed data, its second CRC
-// and its small pieces.
+// encrypted, streamed from their raw data: the compressed bytes read straight from the archive
+// window in large pieces from where the checked local header says they begin (payload/zip_entry.h),
+// inflated with ISA-L (about twice as fast as zlib's inflate) into a large buffer and written from
+// there by a thread of its own (with the CRC over what came out) while the next piece is inflated.
+// This also saves minizip's byte-by-byte copy of the compressed data, its second CRC and its small
+// pieces, and it carries entries past 4 GiB, which the library's own stream cannot (it reads the
+// ZIP64 sizes as 0xFFFFFFFF). Sizes and positions are 64-bit throughout.
 //
 // The stream decides an entry only when the minizip streaming path (payload/extract_entry.cc) is
 // certain to end the same way. A deflated entry: its deflate stream ended without a fault where
@@ -29,9 +30,9 @@
 
 namespace quarix {
 
-// True for a deflated or stored, unencrypted entry that IsWholeEntry turns down: open it with
-// OpenRawStreamEntry and copy it with StreamRawEntry.
-bool IsRawStreamEntry(const unz_file_info& info);
+// True for a deflated or stored, unencrypted entry that IsWholeEntry turns down: copy it with
+// StreamRawEntry.
+bool IsRawStreamEntry(const unz_file_info64& info);
 
 // Whether IsRawStreamEntry may say yes (it may unless turned off). Tests turn it off to see what
 // the minizip streaming path alone does with the same archive. Any thread; takes effect at the
@@ -42,19 +43,17 @@ void SetRawStreamingEnabled(bool enabled);
 // path an entry took.
 uint64_t RawStreamedEntries();
 
-// Opens the current entry's raw data (the result of unzOpenCurrentFile2).
-int OpenRawStreamEntry(unzFile zip);
-
 enum class RawStreamResult {
   kDone,         // the data came out and was written: *crc and *size say what came out
   kWriteFailed,  // a write to out failed: *writeError says why
   kUndecided,    // see above; out may hold part of the data
 };
 
-// Copies the raw entry opened by OpenRawStreamEntry, of an archive opened with OpenArchiveWindow
-// (payload/archive.h), to out. The entry stays open.
-RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info& info, platform::File* out,
-                               uint32_t* crc, uint64_t* size, platform::ApiRet* writeError);
+// Copies the entry described by `info` whose data begins at `dataStart` of an archive opened with
+// OpenArchiveWindow (payload/archive.h) to out.
+RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
+                               platform::File* out, uint32_t* crc, uint64_t* size,
+                               platform::ApiRet* writeError);
 
 }  // namespace quarix
 

@@ -48,7 +48,7 @@ void SetWholeEntriesEnabled(bool enabled) { g_enabled = enabled; }
 
 uint64_t WholeEntriesInflated() { return g_inflated; }
 
-bool IsWholeEntry(const unz_file_info& info) {
+bool IsWholeEntry(const unz_file_info64& info) {
   return g_enabled && (info.compression_method == Z_DEFLATED || info.compression_method == 0) &&
          (info.flag & 1) == 0 && info.compressed_size <= kWholeEntryLimit &&
          info.uncompressed_size <= kWholeEntryLimit;
@@ -62,29 +62,25 @@ bool BorrowWholeEntryBuffers(char** raw, char** data) {
   return true;
 }
 
-int OpenWholeEntry(unzFile zip) { return unzOpenCurrentFile2(zip, nullptr, nullptr, 1); }
-
-bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size) {
+bool InflateWholeEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
+                       const char** data, size_t* size) {
   WholeBuffers& buffers = ThreadBuffers();
   if (!IsWholeEntry(info) || !buffers.Ready()) return false;
-  // The declared compressed size, read where the library found the data after checking the entry's
-  // local header. Read straight from the archive's window: the library's raw read would copy it
-  // byte by byte and sum a CRC of the compressed bytes that nothing checks. A short read leaves the
-  // decision to the streaming path.
-  const size_t rawSize = info.compressed_size;
-  if (ReadArchiveBytes(zip, unzGetCurrentFileZStreamPos64(zip), buffers.raw.get(), rawSize) !=
-      rawSize) {
-    return false;
-  }
+  // The declared compressed size, read where the checked local header says the data begins.
+  // Read straight from the archive's window: the library's raw read would copy it byte by byte
+  // and sum a CRC of the compressed bytes that nothing checks. A short read leaves the decision
+  // to the streaming path.
+  const auto rawSize = static_cast<size_t>(info.compressed_size);
+  if (ReadArchiveBytes(zip, dataStart, buffers.raw.get(), rawSize) != rawSize) return false;
   const char* out = buffers.raw.get();
   size_t produced = rawSize;
   if (info.compression_method == Z_DEFLATED) {
     // The output room is the declared size: data that would come out longer stops as
     // LIBDEFLATE_INSUFFICIENT_SPACE.
     size_t used = 0;
-    if (libdeflate_deflate_decompress_ex(buffers.inflater, buffers.raw.get(), rawSize,
-                                         buffers.data.get(), info.uncompressed_size, &used,
-                                         &produced) != LIBDEFLATE_SUCCESS) {
+    if (libdeflate_deflate_decompress_ex(
+            buffers.inflater, buffers.raw.get(), rawSize, buffers.data.get(),
+            static_cast<size_t>(info.uncompressed_size), &used, &produced) != LIBDEFLATE_SUCCESS) {
       return false;
     }
     out = buffers.data.get();

@@ -1,7 +1,7 @@
 // Entries taken in one piece: a deflated or stored entry whose declared sizes both fit a bounded
-// buffer is opened in minizip's raw mode (unzOpenCurrentFile2 with raw set, which checks the local
-// header and finds the data), its bytes read from the archive window in one read, and a deflated
-// one inflated at once with libdeflate, several times faster than zlib's streaming inflate.
+// buffer has its bytes read from the archive window in one read, where its checked local header
+// says they begin (payload/zip_entry.h), and a deflated one is inflated at once with libdeflate,
+// several times faster than zlib's streaming inflate.
 // Larger entries and encrypted ones stream through zlib (payload/extract_entry.cc).
 //
 // The piece is used only when it is exactly what the archive declares: libdeflate decoded the
@@ -25,8 +25,8 @@ namespace quarix {
 inline constexpr uint64_t kWholeEntryLimit = 1 << 20;
 
 // True for a deflated or stored, unencrypted entry whose compressed and uncompressed sizes are
-// both at most kWholeEntryLimit: open it with OpenWholeEntry.
-bool IsWholeEntry(const unz_file_info& info);
+// both at most kWholeEntryLimit.
+bool IsWholeEntry(const unz_file_info64& info);
 
 // Whether IsWholeEntry may say yes (it may unless turned off). Tests turn it off to see what the
 // streaming path alone does with the same archive. Any thread; takes effect at the next entry.
@@ -36,14 +36,12 @@ void SetWholeEntriesEnabled(bool enabled);
 // entry took.
 uint64_t WholeEntriesInflated();
 
-// Opens the current entry's raw data (the result of unzOpenCurrentFile2).
-int OpenWholeEntry(unzFile zip);
-
-// Reads (and inflates) the raw entry opened by OpenWholeEntry, an entry of an archive opened with
-// OpenArchiveWindow (payload/archive.h). True when the data came out whole and
-// as declared: *data and *size then give it (in this thread's buffer, valid until the next call).
-// False otherwise (also when the buffers cannot be had); the entry stays open.
-bool InflateWholeEntry(unzFile zip, const unz_file_info& info, const char** data, size_t* size);
+// Reads (and inflates) the entry described by `info` whose data begins at `dataStart` of an archive
+// opened with OpenArchiveWindow (payload/archive.h). True when the data came out whole and as
+// declared: *data and *size then give it (in this thread's buffer, valid until the next call).
+// False otherwise (also when the buffers cannot be had).
+bool InflateWholeEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
+                       const char** data, size_t* size);
 
 // This thread's two buffers of kWholeEntryLimit bytes (made on first use and kept for the run),
 // lent to the streaming of larger entries (payload/raw_stream.h) so that it needs no memory of its

@@ -139,8 +139,10 @@ class Env {
   // A handle belongs to one thread at a time; each thread that needs the semaphore opens its
   // own.
   virtual ApiRet OpenMutexSem(const std::string& name, MutexHandle* handle) = 0;
-  // DosRequestMutexSem without a time-out: blocks until the caller owns the semaphore.
-  virtual ApiRet RequestMutexSem(MutexHandle handle) = 0;
+  // DosRequestMutexSem: waits until the caller owns the semaphore, at most `timeout` milliseconds
+  // (SEM_INDEFINITE_WAIT: as long as it takes; SEM_IMMEDIATE_RETURN: not at all). ERROR_TIMEOUT
+  // when another handle still owns it then.
+  virtual ApiRet RequestMutexSem(MutexHandle handle, uint32_t timeout) = 0;
   virtual ApiRet ReleaseMutexSem(MutexHandle handle) = 0;
   // Closes the handle, releasing the semaphore if it is still owned.
   virtual ApiRet CloseMutexSem(MutexHandle handle) = 0;
@@ -274,7 +276,9 @@ class EnvWrapper : public Env {
   ApiRet OpenMutexSem(const std::string& name, MutexHandle* handle) override {
     return target_.OpenMutexSem(name, handle);
   }
-  ApiRet RequestMutexSem(MutexHandle handle) override { return target_.RequestMutexSem(handle); }
+  ApiRet RequestMutexSem(MutexHandle handle, uint32_t timeout) override {
+    return target_.RequestMutexSem(handle, timeout);
+  }
   ApiRet ReleaseMutexSem(MutexHandle handle) override { return target_.ReleaseMutexSem(handle); }
   ApiRet CloseMutexSem(MutexHandle handle) override { return target_.CloseMutexSem(handle); }
   ApiRet OpenDevice(const std::string& name, DeviceHandle* handle) override {

@@ -23,6 +23,7 @@ inline constexpr ApiRet ERROR_NOT_SAME_DEVICE = 17;
 inline constexpr ApiRet ERROR_NO_MORE_FILES = 18;
 inline constexpr ApiRet ERROR_NOT_READY = 21;
 inline constexpr ApiRet ERROR_WRITE_FAULT = 29;
+inline constexpr ApiRet ERROR_READ_FAULT = 30;
 inline constexpr ApiRet ERROR_SHARING_VIOLATION = 32;
 inline constexpr ApiRet ERROR_FILE_EXISTS = 80;
 inline constexpr ApiRet ERROR_INVALID_PARAMETER = 87;
@@ -39,6 +40,7 @@ inline constexpr ApiRet ERROR_QUE_INVALID_HANDLE = 337;
 inline constexpr ApiRet ERROR_QUE_NAME_NOT_EXIST = 343;
 inline constexpr ApiRet ERROR_SMG_INVALID_PROGRAM_TYPE = 349;
 inline constexpr ApiRet ERROR_SMG_START_IN_BACKGROUND = 457;
+inline constexpr ApiRet ERROR_TIMEOUT = 640;
 
 // Maps a host errno value to the OS/2 return code a program would have seen. Every service of the
 // layer converts through this function and nowhere else.

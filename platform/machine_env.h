@@ -54,7 +54,7 @@ class MachineServices final : public Env {
   ApiRet CloseQueue(QueueHandle queue) override;
 
   ApiRet OpenMutexSem(const std::string& name, MutexHandle* handle) override;
-  ApiRet RequestMutexSem(MutexHandle handle) override;
+  ApiRet RequestMutexSem(MutexHandle handle, uint32_t timeout) override;
   ApiRet ReleaseMutexSem(MutexHandle handle) override;
   ApiRet CloseMutexSem(MutexHandle handle) override;
 

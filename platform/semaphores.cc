@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/machine.h"
 #include "platform/machine_env.h"
@@ -57,13 +59,24 @@ ApiRet MachineServices::OpenMutexSem(const std::string& name, MutexHandle* handl
   return NO_ERROR;
 }
 
-ApiRet MachineServices::RequestMutexSem(MutexHandle handle) {
+ApiRet MachineServices::RequestMutexSem(MutexHandle handle, uint32_t timeout) {
   const int fd = DescriptorOf(handle);
   if (fd < 0) return ERROR_INVALID_HANDLE;
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return FromErrno(errno);
+  if (timeout == SEM_INDEFINITE_WAIT) {
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) return FromErrno(errno);
+    }
+    return NO_ERROR;
   }
-  return NO_ERROR;
+  // A lock file cannot be waited on for a limited time: it is tried until the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return NO_ERROR;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return FromErrno(errno);
+    if (std::chrono::steady_clock::now() >= deadline) return ERROR_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 ApiRet MachineServices::ReleaseMutexSem(MutexHandle handle) {

@@ -11,6 +11,10 @@ namespace platform {
 
 using MutexHandle = uint32_t;
 
+// Time-outs of RequestMutexSem, in milliseconds.
+inline constexpr uint32_t SEM_IMMEDIATE_RETURN = 0;
+inline constexpr uint32_t SEM_INDEFINITE_WAIT = 0xFFFFFFFF;
+
 }  // namespace platform
 
 #endif  // QUARIX_PLATFORM_SEMAPHORES_H_

@@ -18,10 +18,10 @@ TEST(MutexSemTest, OwnersFollowEachOther) {
   MutexHandle first = 0, second = 0;
   ASSERT_EQ(Os().OpenMutexSem("\\SEM32\\TEST\\ONE", &first), NO_ERROR);
   ASSERT_EQ(Os().OpenMutexSem("\\sem32\\test\\one", &second), NO_ERROR);  // the same name
-  ASSERT_EQ(Os().RequestMutexSem(first), NO_ERROR);
+  ASSERT_EQ(Os().RequestMutexSem(first, SEM_INDEFINITE_WAIT), NO_ERROR);
   std::atomic<bool> owned{false};
   std::thread waiter([&] {
-    EXPECT_EQ(Os().RequestMutexSem(second), NO_ERROR);
+    EXPECT_EQ(Os().RequestMutexSem(second, SEM_INDEFINITE_WAIT), NO_ERROR);
     owned = true;
     EXPECT_EQ(Os().CloseMutexSem(second), NO_ERROR);  // still owned: closing releases it
   });
@@ -32,9 +32,9 @@ TEST(MutexSemTest, OwnersFollowEachOther) {
   EXPECT_TRUE(quarix::testing::WaitFor([&] { return owned.load(); }));
   waiter.join();
   // Released by the close: the first handle gets it at once.
-  EXPECT_EQ(Os().RequestMutexSem(first), NO_ERROR);
+  EXPECT_EQ(Os().RequestMutexSem(first, SEM_INDEFINITE_WAIT), NO_ERROR);
   EXPECT_EQ(Os().CloseMutexSem(first), NO_ERROR);
-  EXPECT_EQ(Os().RequestMutexSem(first), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Os().RequestMutexSem(first, SEM_INDEFINITE_WAIT), ERROR_INVALID_HANDLE);
   MutexHandle none = 0;
   EXPECT_EQ(Os().OpenMutexSem("", &none), ERROR_INVALID_NAME);
 }

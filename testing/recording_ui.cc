@@ -34,6 +34,11 @@ void RecordingUi::RunStarted() {
   runEvents_.push_back("started");
 }
 
+void RecordingUi::WaitingForInstallation() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  runEvents_.push_back("waiting");
+}
+
 void RecordingUi::PackageStarted() {
   std::lock_guard<std::mutex> lock(mutex_);
   runEvents_.push_back("package");

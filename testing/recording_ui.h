@@ -26,6 +26,7 @@ class RecordingUi : public InstallUi {
   int ShowText(const std::string& text, MessageStyle style) override;
   int AskOverwrite(const std::string& message) override;
   void RunStarted() override;
+  void WaitingForInstallation() override;
   void PackageStarted() override;
   void ProgressChanged() override;
   void RunDone() override;
@@ -36,7 +37,7 @@ class RecordingUi : public InstallUi {
   std::vector<std::string> questions() const;
   // filesDone at each ProgressChanged.
   std::vector<uint32_t> progress() const;
-  // "started", "package" and "done" in the order the run reported them.
+  // "started", "waiting", "package" and "done" in the order the run reported them.
   std::vector<std::string> runEvents() const;
 
  private:

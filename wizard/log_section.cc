@@ -19,8 +19,10 @@ void WriteLastRecord(const char* record) {
 }  // namespace
 
 void EndLogSection() {
-  if (State().cleanupDone) return;
-  WriteLastRecord(kLogEnd);
+  if (!State().cleanupDone) WriteLastRecord(kLogEnd);
+  // The section is closed, and the run's desktop objects and CONFIG.SYS lines are made: the next
+  // installation on the machine may begin.
+  State().installLock.Release();
 }
 
 void EndLogSectionRemoved() { WriteLastRecord(kLogRemovedEnd); }

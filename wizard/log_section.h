@@ -7,8 +7,8 @@ namespace quarix {
 
 // Appends "<End>" and closes the log, unless the clean-up has ended the section already
 // (cleanupDone) or no log is open. A record or a close that fails is reported
-// (ReportLogWriteFailure): the uninstaller would otherwise read a section that never ends. Wizard
-// thread, while no install run writes.
+// (ReportLogWriteFailure): the uninstaller would otherwise read a section that never ends. Then
+// gives back the installation lock (installLock). Wizard thread, while no install run writes.
 void EndLogSection();
 
 // Appends "<Removed>" and "<End>" and closes the log, before the clean-up deletes the files the

@@ -63,6 +63,8 @@ void HandleRunDone(PageSession& page) {
     // The section ends before the clean-up reads it back.
     EndLogSectionRemoved();
     RemoveInstalledFiles();
+    // The files are gone: the next installation on the machine may begin.
+    s.installLock.Release();
     s.filesDone = 0;
     pm::WinPostMsg(s.wizardWindow, UM_PROGRESS, 0, 0);
   }

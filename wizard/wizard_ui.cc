@@ -1,5 +1,6 @@
 #include "wizard/wizard_ui.h"
 
+#include "core/install_lock.h"
 #include "core/install_state.h"
 #include "core/product.h"
 #include "pm/pm.h"
@@ -34,6 +35,10 @@ int WizardUi::AskOverwrite(const std::string& message) { return RunOverwriteDial
 void WizardUi::RunStarted() {
   t_anchor = pm::WinInitialize(0);
   t_queue = pm::WinCreateMsgQueue(t_anchor, 0);
+}
+
+void WizardUi::WaitingForInstallation() {
+  pm::WinSetDlgItemText(State().wizardWindow, kStatusText, kWaitingForInstallation);
 }
 
 void WizardUi::PackageStarted() {

@@ -19,6 +19,8 @@ class WizardUi : public InstallUi {
   int ShowText(const std::string& text, MessageStyle style) override;
   int AskOverwrite(const std::string& message) override;
   void RunStarted() override;
+  // Item 358 of the page shows kWaitingForInstallation until the run's first package begins.
+  void WaitingForInstallation() override;
   // Item 358 of the page shows "Press "Exit Installation" to Abort.".
   void PackageStarted() override;
   // Sends UM_PROGRESS to the page and waits until it has moved its slider.

@@ -74,8 +74,7 @@ bool BuildInstallerFile(const Manifest& manifest, const std::string& stubPath,
                "compressed or leave it out";
       return false;
     }
-    out << FormatSegmentHead(static_cast<int>(i), archive.entryCount,
-                             static_cast<uint32_t>(archive.bytes.size()))
+    out << FormatSegmentHead(static_cast<int>(i), archive.entryCount, archive.bytes.size())
         << archive.bytes;
   }
   out.close();

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,11 @@
 #include "core/install_state.h"
 #include "core/layout.h"
 #include "payload/archive.h"
+#include "payload/entry_name.h"
+#include "payload/extract.h"
+#include "payload/raw_stream.h"
+#include "payload/whole_entry.h"
+#include "payload/zip_entry.h"
 #include "platform/file.h"
 #include "unzip.h"
 
@@ -57,11 +63,121 @@ unzFile OpenPackage(const Installer& installer, int index, SegmentHead* head) {
     return nullptr;
   }
   unzFile unz =
-      OpenArchiveWindow(installer.file.get(), static_cast<uint32_t>(start), head->archiveLength);
+      OpenArchiveWindow(installer.file.get(), static_cast<uint64_t>(start), head->archiveLength);
   if (unz == nullptr) {
     Fail(installer.path + ": " + PackageName(installer, index) + ": the archive cannot be opened");
   }
   return unz;
+}
+
+// A name as it can be shown on one line: control characters and bytes from 0x7F up as \xNN.
+std::string Printable(const std::string& name) {
+  std::string text;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      text += escaped;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+std::string ReadFailure(unzFile unz) {
+  const platform::ApiRet cause = ArchiveShortReadCause(unz);
+  return cause == platform::NO_ERROR || cause == platform::ERROR_INVALID_FUNCTION
+             ? "the package ends before it"
+             : "error " + std::to_string(cause);
+}
+
+// The data of a deflated or stored entry read as the installer reads it (payload/raw_stream.h),
+// into nothing: true with *crc and *size when that decided the entry.
+bool StreamIntoNothing(unzFile unz, const ArchiveEntry& entry, uint64_t dataStart, uint32_t* crc,
+                       uint64_t* size) {
+  if (!IsWholeEntry(entry.info) && !IsRawStreamEntry(entry.info)) return false;
+  platform::File nothing(std::fopen("/dev/null", "wb"));
+  if (!nothing) return false;
+  platform::ApiRet writeError = platform::NO_ERROR;
+  return StreamRawEntry(unz, entry.info, dataStart, &nothing, crc, size, &writeError) ==
+         RawStreamResult::kDone;
+}
+
+// Checks the current entry as the installer would extract it: its record, its name, its local
+// header and its data (CRC and size). False with *problem.
+bool VerifyEntry(unzFile unz, uint64_t number, std::vector<char>& buffer, std::string* problem) {
+  ArchiveEntry entry;
+  const std::string nth = "entry " + std::to_string(number);
+  switch (ReadCurrentEntry(unz, &entry)) {
+    case UNZ_OK:
+      break;
+    case EXTRACT_NAME_REFUSED:
+      *problem = nth + ": its name is longer than " + std::to_string(kMaxEntryName) + " characters";
+      return false;
+    case EXTRACT_READ_FAILED:
+      *problem = nth + " cannot be read: " + ReadFailure(unz);
+      return false;
+    default:
+      *problem = nth + ": its directory record is damaged";
+      return false;
+  }
+  const std::string name = "entry " + Printable(entry.name);
+  for (unsigned char c : entry.name) {
+    if (c < 0x20 || c == 0x7F) {
+      *problem = name + ": its name holds a control character";
+      return false;
+    }
+  }
+  uint64_t dataStart = 0;
+  const char* disagreement = "its local header is damaged";
+  switch (CheckLocalHeader(unz, entry, &dataStart, &disagreement)) {
+    case UNZ_OK:
+      break;
+    case EXTRACT_READ_FAILED:
+      *problem = name + " cannot be read: " + ReadFailure(unz);
+      return false;
+    default:
+      *problem = name + ": " + disagreement;
+      return false;
+  }
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  int got = 0;
+  int closed = UNZ_OK;
+  if (!StreamIntoNothing(unz, entry, dataStart, &crc, &size)) {
+    // What the fast ways leave undecided the library streams, as the installer does; the CRC and
+    // the size are counted here too, since the library checks the CRC only when exactly the
+    // declared size came out.
+    if (unzOpenCurrentFile(unz) != UNZ_OK || unzGetCurrentFileZStreamPos64(unz) != dataStart) {
+      unzCloseCurrentFile(unz);
+      *problem = name + " cannot be opened";
+      return false;
+    }
+    uLong sum = crc32(0, nullptr, 0);
+    size = 0;
+    while ((got = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()))) >
+           0) {
+      sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
+      size += static_cast<uint64_t>(got);
+    }
+    crc = static_cast<uint32_t>(sum);
+    closed = unzCloseCurrentFile(unz);
+  }
+  if (got == 0 && closed == UNZ_OK &&
+      (crc != entry.info.crc || size != entry.info.uncompressed_size)) {
+    closed = UNZ_CRCERROR;
+  }
+  if (got == UNZ_ERRNO) {
+    *problem = name + " cannot be read: " + ReadFailure(unz);
+    return false;
+  }
+  if (got < 0 || closed != UNZ_OK) {
+    *problem = name + " is damaged" +
+               (closed == UNZ_CRCERROR ? " (CRC mismatch)" : " (data cannot be read)");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,18 +209,18 @@ int ListPackages(const std::string& installer) {
     SegmentHead head;
     unzFile unz = OpenPackage(opened, i, &head);
     if (unz == nullptr) return 1;
-    std::printf("%s: %u entries, %u bytes\n", PackageName(opened, i).c_str(), head.entryCount,
-                head.archiveLength);
+    std::printf("%s: %u entries, %" PRIu64 " bytes\n", PackageName(opened, i).c_str(),
+                head.entryCount, head.archiveLength);
     for (int rc = unzGoToFirstFile(unz); rc == UNZ_OK; rc = unzGoToNextFile(unz)) {
-      unz_file_info info{};
-      char name[1024];
-      if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      ArchiveEntry entry;
+      if (ReadCurrentEntry(unz, &entry) != UNZ_OK) {
         unzClose(unz);
         return Fail(installer + ": " + PackageName(opened, i) + ": cannot read the entry list");
       }
-      const tm_unz& d = info.tmu_date;
-      std::printf("  %10lu  %04u-%02u-%02u %02u:%02u:%02u  %s\n", info.uncompressed_size, d.tm_year,
-                  d.tm_mon + 1, d.tm_mday, d.tm_hour, d.tm_min, d.tm_sec, name);
+      const tm_unz& d = entry.info.tmu_date;
+      std::printf("  %10" PRIu64 "  %04u-%02u-%02u %02u:%02u:%02u  %s\n",
+                  static_cast<uint64_t>(entry.info.uncompressed_size), d.tm_year, d.tm_mon + 1,
+                  d.tm_mday, d.tm_hour, d.tm_min, d.tm_sec, Printable(entry.name).c_str());
     }
     unzClose(unz);
   }
@@ -120,42 +236,19 @@ int VerifyPackages(const std::string& installer) {
     unzFile unz = OpenPackage(opened, i, &head);
     if (unz == nullptr) return 1;
     const std::string where = installer + ": " + PackageName(opened, i);
-    unz_global_info global{};
-    if (unzGetGlobalInfo(unz, &global) != UNZ_OK) {
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(unz, &global) != UNZ_OK) {
       unzClose(unz);
       return Fail(where + ": the archive cannot be read");
     }
-    uint32_t walked = 0;
+    uint64_t walked = 0;
     int rc = unzGoToFirstFile(unz);
     for (; rc == UNZ_OK; rc = unzGoToNextFile(unz)) {
-      unz_file_info info{};
-      char name[1024] = "";
-      if (unzGetCurrentFileInfo(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        break;
-      }
       ++walked;
-      if (unzOpenCurrentFile(unz) != UNZ_OK) {
+      std::string problem;
+      if (!VerifyEntry(unz, walked, buffer, &problem)) {
         unzClose(unz);
-        return Fail(where + ": entry " + name + " cannot be opened");
-      }
-      // The CRC and the size are counted here too: the library checks the CRC only when exactly
-      // the declared size came out.
-      int got;
-      uLong crc = crc32(0, nullptr, 0);
-      uint64_t size = 0;
-      while ((got = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()))) >
-             0) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
-        size += static_cast<uint64_t>(got);
-      }
-      int closed = unzCloseCurrentFile(unz);
-      if (got == 0 && closed == UNZ_OK && (crc != info.crc || size != info.uncompressed_size)) {
-        closed = UNZ_CRCERROR;
-      }
-      if (got < 0 || closed != UNZ_OK) {
-        unzClose(unz);
-        return Fail(where + ": entry " + name + " is damaged" +
-                    (closed == UNZ_CRCERROR ? " (CRC mismatch)" : " (data cannot be read)"));
+        return Fail(where + ": " + problem);
       }
     }
     unzClose(unz);
@@ -164,7 +257,7 @@ int VerifyPackages(const std::string& installer) {
       return Fail(where + ": the segment declares " + std::to_string(head.entryCount) +
                   " entries, the archive has " + std::to_string(walked));
     }
-    std::printf("%s: %u entries OK\n", PackageName(opened, i).c_str(), walked);
+    std::printf("%s: %" PRIu64 " entries OK\n", PackageName(opened, i).c_str(), walked);
   }
   std::printf("%s: OK\n", installer.c_str());
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/text.h"
 #include "tools/uninstall/recorded_paths.h"
@@ -52,10 +53,24 @@ SectionPaths PathsOf(const LogSection& section) {
     if (!added) it->second.own = it->second.own || own;
   };
 
+  // A "<FileRemoved>" record takes back the "<FileInst>" records of its path before it: the file
+  // was deleted again after its data failed. A later one stands.
+  std::set<const LogRecord*> takenBack;
+  std::multimap<std::string, const LogRecord*> written;  // by path key
+  for (const LogRecord& record : section.records) {
+    if (record.tag == LogTag::kFileInst) {
+      written.emplace(PathKey(FullPath(record.fields[0])), &record);
+    } else if (record.tag == LogTag::kFileRemoved) {
+      const auto [first, last] = written.equal_range(PathKey(FullPath(record.fields[0])));
+      for (auto it = first; it != last; ++it) takenBack.insert(it->second);
+    }
+  }
+
   const std::string base = BaseDirectory(section);
   std::vector<std::string> recordedFolders;
   for (const LogRecord& record : section.records) {
     if (record.tag == LogTag::kFileInst) {
+      if (takenBack.count(&record) != 0) continue;
       const std::string file = FullPath(record.fields[0]);
       paths.files.push_back({file, record.line});
       add(FolderAbove(file), true, record.line);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/install_lock.h"
 #include "core/install_log.h"
 #include "core/install_log_reader.h"
 #include "core/product.h"
@@ -123,6 +124,24 @@ int UninstallCommand(const std::vector<std::string>& args, FILE* out, FILE* err)
   if (!loaded) {
     std::fprintf(err, "quarix-uninstall: %s\n", error.c_str());
     return kUninstallNoSection;
+  }
+
+  // One installation or uninstallation at a time: the log read here and the files and lines undone
+  // must not be another run's work in progress. A list only reads, and shows such a run's section
+  // as open.
+  InstallLock lock;
+  if (!options.list) {
+    const platform::ApiRet rc = lock.Acquire([out] {
+      std::fprintf(out, "%s\n", kWaitingForInstallation);
+      std::fflush(out);
+    });
+    if (rc != platform::NO_ERROR) {
+      std::fprintf(err,
+                   "quarix-uninstall: the machine's installation lock cannot be had (error %u): "
+                   "nothing was undone\n",
+                   rc);
+      return kUninstallLeft;
+    }
   }
 
   const std::string logPath = LogPath();

@@ -5,6 +5,10 @@
 // After a real undo the log gets an "<Uninstalled>,N" record (core/install_log.h), so that the
 // section is not undone twice; the log is opened for it before anything is undone, so a log that
 // cannot take the record stops the run with nothing changed.
+//
+// Except for --list, the command owns the machine's installation lock (core/install_lock.h) from
+// before it reads the log until it has recorded the undo: while an installer or another
+// uninstaller holds it, it says so once on `out` and waits.
 #ifndef QUARIX_TOOLS_UNINSTALL_UNINSTALL_COMMAND_H_
 #define QUARIX_TOOLS_UNINSTALL_UNINSTALL_COMMAND_H_
 
