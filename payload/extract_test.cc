@@ -375,6 +375,10 @@ TEST_P(FullDiskTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
             "Failed to extract archive!\n");
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\small.txt")), "small");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\big.bin")));
+  // The file record written ahead of the data is followed by the record of its removal.
+  EXPECT_EQ(machine.LogText(),
+            "<NewDir>,C:\\VORN\r\n<FileInst>,C:\\VORN\\small.txt\r\n"
+            "<FileInst>,C:\\VORN\\big.bin\r\n<FileRemoved>,C:\\VORN\\big.bin\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FullDiskTest, ::testing::ValuesIn(kFullDiskCases),

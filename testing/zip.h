@@ -5,6 +5,7 @@
 #define QUARIX_TESTING_ZIP_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct ZipEntry {
   uint32_t crcXor = 0;
   int64_t compressedSizeDelta = 0;
   int64_t sizeDelta = 0;
+  // The name the central directory gives, when it is to differ from the local header's (`name`).
+  std::optional<std::string> centralName;
+  // ZIP64 form: both headers hold 0xFFFFFFFF for the sizes (the central one for the local header's
+  // offset too, small as it is) and the values in a ZIP64 extra field.
+  bool zip64 = false;
+  // With zip64: the central ZIP64 field holds only its first value, 16 bytes short.
+  bool zip64ShortField = false;
 };
 
 struct ZipOptions {
@@ -34,6 +42,23 @@ std::string RawDeflate(const std::string& data);
 
 // A complete ZIP archive whose offsets count from its first byte.
 std::string MakeZip(const std::vector<ZipEntry>& entries, ZipOptions options = {});
+
+// A ZIP64 archive of one entry named `name`: `zeros` zero bytes followed by `tail`, deflated
+// (any size, 4 GiB and more: the deflate data of one MiB of zeros is made once and repeated, so the
+// archive is made in milliseconds and is about a thousandth of the size), then a small stored
+// entry `after` holding "after". Only the sizes are in ZIP64 form, as common packers write them
+// when the local header's offset fits 32 bits.
+std::string MakeZerosZip64(const std::string& name, uint64_t zeros, const std::string& tail,
+                           const std::string& after);
+
+// The same entries stored, written into the file `path` at `offset` with the zeros left as a hole
+// of a sparse file: the archive may pass 4 GiB while the disk holds a few bytes of it. It ends with
+// a ZIP64 end record, and the second entry's local header lies past the zeros (a ZIP64 offset).
+// SparseStoredZip64Length tells its length beforehand.
+void WriteSparseStoredZip64(const std::string& path, uint64_t offset, const std::string& name,
+                            uint64_t zeros, const std::string& tail, const std::string& after);
+uint64_t SparseStoredZip64Length(const std::string& name, uint64_t zeros, const std::string& tail,
+                                 const std::string& after);
 
 struct Package {
   std::string zip;
@@ -49,6 +74,14 @@ inline constexpr char kTestHeaderText[] =
 // together at run time so that no binary holds them as one piece.
 std::string MakeInstallerBytes(const std::vector<Package>& packages,
                                const std::string& headerText = kTestHeaderText);
+
+// The bytes of an installer up to its first package's archive, as MakeInstallerBytes makes them,
+// for an archive of `archiveLength` bytes declaring `entryCount` entries that is still to follow.
+std::string MakeInstallerHead(uint64_t archiveLength, int entryCount,
+                              const std::string& headerText = kTestHeaderText);
+
+// The segment of package `index` (its marker, entry count, length and "~") and its archive.
+std::string MakeSegment(int index, const Package& package);
 
 }  // namespace quarix::testing
 
