@@ -67,6 +67,14 @@ const CleanupCase kCases[] = {
      {"VORN/here.txt"},
      {},
      1},
+    // The run deleted b.bin itself after its data failed: what lies at that path now is not the
+    // installation's, and it was never counted.
+    {"FileRemovedByTheRunIsPassedOver",
+     std::string(kHead) + "<FileInst>,C:\\VORN\\a.txt\r\n<FileInst>,C:\\VORN\\b.bin\r\n"
+                          "<FileRemoved>,C:\\VORN\\b.bin\r\n<FileInst>,C:\\VORN\\c.txt\r\n",
+     {"VORN/a.txt", "VORN/c.txt"},
+     {"VORN/b.bin"},
+     1},
     {"HeaderLineAtEndOfFile",
      std::string(kHead) + "<FileInst>,C:\\VORN\\h.txt\r\n[Marowin VORN Graphics]",
      {"VORN/h.txt"},

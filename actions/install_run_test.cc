@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/exit_codes.h"
 #include "core/install_state.h"
@@ -13,6 +17,8 @@
 #include "platform/paths.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
+#include "testing/recording_ui.h"
+#include "testing/wait.h"
 
 namespace quarix {
 namespace {
@@ -148,6 +154,71 @@ TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {
             "Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" open failed! Installation aborted!\n");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\BASE")));
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\CONFIG.QEB")));
+  EXPECT_FALSE(State().installLock.owned());  // the next installation need not wait for this one
+}
+
+// Given another installation that holds the machine's installation lock, the run should say once
+// that it waits, write nothing meanwhile, and go on when the other ends; it keeps the lock after
+// it returns, for its caller to give back once the section is done.
+TEST(RunInstallTest, WaitsForAnotherInstallation) {
+  InstallerMachine machine;
+  State().logFile.Close();
+  State().header.productName = "Test Product";
+  State().header.version = "1.0";
+  State().runSetup = false;
+  platform::MutexHandle other = 0;
+  ASSERT_EQ(platform::Os().OpenMutexSem(kInstallSemaphore, &other), platform::NO_ERROR);
+  ASSERT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_INDEFINITE_WAIT),
+            platform::NO_ERROR);
+  quarix::testing::RecordingUi ui;
+  quarix::testing::ScopedUi scope(&ui);
+  std::atomic<bool> done = false;
+  std::thread run([&] {
+    EXPECT_EQ(RunInstall(), kExitNormal);
+    done = true;
+  });
+  const auto waiting = [&] { return ui.runEvents().size() >= 2; };
+  EXPECT_TRUE(quarix::testing::WaitFor(waiting));
+  EXPECT_FALSE(
+      quarix::testing::WaitFor([&] { return done.load(); }, std::chrono::milliseconds(300)));
+  const std::string log = machine.HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG");
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(platform::Os().ReleaseMutexSem(other), platform::NO_ERROR);
+  run.join();
+  EXPECT_EQ(ui.runEvents(), (std::vector<std::string>{"started", "waiting", "done"}));
+  EXPECT_EQ(ReadHostFile(log), kSectionHeader);
+  // Still this run's until its caller gives it back.
+  EXPECT_TRUE(State().installLock.owned());
+  EXPECT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_IMMEDIATE_RETURN),
+            platform::ERROR_TIMEOUT);
+  State().installLock.Release();
+  EXPECT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_IMMEDIATE_RETURN),
+            platform::NO_ERROR);
+  EXPECT_EQ(platform::Os().CloseMutexSem(other), platform::NO_ERROR);
+}
+
+// A machine whose semaphores cannot be made.
+class NoSemaphores : public platform::EnvWrapper {
+ public:
+  platform::ApiRet OpenMutexSem(const std::string&, platform::MutexHandle*) override {
+    return platform::ERROR_NOT_ENOUGH_MEMORY;
+  }
+};
+
+// Given an installation lock that cannot be had, the run should say so and write nothing: an
+// installation that could interleave with another must not begin.
+TEST(RunInstallTest, LockThatCannotBeHadEndsTheInstaller) {
+  InstallerMachine machine;
+  State().logFile.Close();
+  State().installPath = "C:\\BASE";
+  NoSemaphores broken;
+  platform::ScopedEnv scope(&broken);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunInstall(), kExitSystem);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Could not lock the installation on this machine (error 8). Installation aborted!\n");
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\BASE")));
 }
 
 // Given modules.loaded with and without the runtime module, we should answer accordingly.

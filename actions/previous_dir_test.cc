@@ -38,6 +38,11 @@ TEST(FindPreviousInstallDirTest, ProposesTheLastRecordedDirectory) {
        "<FileInst>,C:\\A\\vxoption.exe\r\n<FileInst>,C:\\B\\vxoption.exe", "C:\\A"},
       {"directory too long", "C", true, "<FileInst>," + longDir + "\\vxoption.exe\r\n", "C:\\VORN"},
       {"other products only", "C", true, "[Q]\r\n<FileInst>,C:\\Q\\q.exe\r\n", "C:\\VORN"},
+      // A removal record names the path of the file record before it: the same directory.
+      {"file removed after a failed write", "C", true,
+       "[P]\r\n<Version>,3.0\r\n<Start>\r\n<FileInst>,C:\\APPS\\VORN\\vxoption.exe\r\n"
+       "<FileRemoved>,C:\\APPS\\VORN\\vxoption.exe\r\n",
+       "C:\\APPS\\VORN"},
   };
   for (const Case& c : cases) {
     InstallerMachine machine;

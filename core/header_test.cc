@@ -93,6 +93,38 @@ TEST(ParseInstallerHeader, Grammar) {
   }
 }
 
+// Given a control character (below 0x20, or 0x7F) in any field, the header should be refused whole:
+// its fields reach the install log and the console as they stand. Code-page characters from 0x80
+// up are text.
+TEST(ParseInstallerHeader, ControlCharacters) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int result;
+  } cases[] = {
+      {"line break in the product name",
+       "Forged]\r\n<FileInst>,C:\\CONFIG.SYS\r\n[x-v-c-C:\\-"
+       "f-g-s-o-v-a-l-1-2-0~",
+       0},
+      {"tab in the caption", "p-v-c\td-C:\\-f-g-s-o-v-a-l-1-2-0~", 0},
+      {"NUL in the version", std::string("p-1\0-c-C:\\-f-g-s-o-v-a-l-1-2-0~", 31), 0},
+      {"escape in the install root", "p-v-c-C:\\\x1b-f-g-s-o-v-a-l-1-2-0~", 0},
+      {"DEL in a list", "p-v-c-C:\\-f\x7f-g-s-o-v-a-l-1-2-0~", 0},
+      {"control character in a number", "p-v-c-C:\\-f-g-s-o-v-a-l-1\x01-2-0~", 0},
+      {"unit separator in a package name", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-1-a\x1f~", 0},
+      {"code-page characters", "Gr\xe4fik-v-\xc7aption-C:\\-f-g-s-o-v-a-l-1-2-1-\xff~", 1},
+      {"control character after the terminator is not header",
+       "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-0~\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallerHeader h;
+    h.productName = "untouched";
+    EXPECT_EQ(ParseInstallerHeader(c.text, &h), c.result);
+    if (c.result == 0) EXPECT_EQ(h.productName, "untouched");
+  }
+}
+
 TEST(ParseHeaderNumber, DecimalWithBlanksAndSign) {
   struct Case {
     const char* text;

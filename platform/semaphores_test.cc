@@ -39,5 +39,29 @@ TEST(MutexSemTest, OwnersFollowEachOther) {
   EXPECT_EQ(Os().OpenMutexSem("", &none), ERROR_INVALID_NAME);
 }
 
+// Given a semaphore another handle owns, a request with a time-out should give up with
+// ERROR_TIMEOUT after it (at once for SEM_IMMEDIATE_RETURN), and succeed once the owner releases.
+TEST(MutexSemTest, RequestsWithATimeOut) {
+  quarix::testing::ScopedMachine machine;
+  MutexHandle owner = 0, other = 0;
+  ASSERT_EQ(Os().OpenMutexSem("\\SEM32\\TEST\\TIMED", &owner), NO_ERROR);
+  ASSERT_EQ(Os().OpenMutexSem("\\SEM32\\TEST\\TIMED", &other), NO_ERROR);
+  EXPECT_EQ(Os().RequestMutexSem(owner, SEM_IMMEDIATE_RETURN), NO_ERROR);
+  EXPECT_EQ(Os().RequestMutexSem(other, SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT);
+  EXPECT_EQ(Os().RequestMutexSem(other, 50), ERROR_TIMEOUT);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Os().ReleaseMutexSem(owner), NO_ERROR);
+  });
+  // Long enough for any machine: the release comes within it.
+  EXPECT_EQ(Os().RequestMutexSem(other, 60000), NO_ERROR);
+  release.join();
+  EXPECT_EQ(Os().RequestMutexSem(owner, SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT);
+  EXPECT_EQ(Os().CloseMutexSem(other), NO_ERROR);
+  EXPECT_EQ(Os().RequestMutexSem(owner, SEM_IMMEDIATE_RETURN), NO_ERROR);
+  EXPECT_EQ(Os().CloseMutexSem(owner), NO_ERROR);
+  EXPECT_EQ(Os().RequestMutexSem(owner, SEM_IMMEDIATE_RETURN), ERROR_INVALID_HANDLE);
+}
+
 }  // namespace
 }  // namespace platform

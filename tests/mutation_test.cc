@@ -1,7 +1,7 @@
 // The whole installer against damaged payloads: 500 mutated copies of the demo installer, each run
 // unattended on a fresh copy of one machine. None may crash, hang or write outside its machine, and
-// none may exit 0 unless every file on disk is an intact file of the product and the install log
-// names exactly the files written.
+// none may exit 0 unless every file of the product is on disk under its own name with its intact
+// data, and the install log names exactly the files written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,12 +144,12 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
   fs::copy(model, reference, fs::copy_options::recursive);
   ASSERT_EQ(RunInstaller(exe, reference, {"/U"}, env).exitCode, 0);
   const std::set<std::string> referenceRecorded = RecordedFiles(reference);
-  std::set<std::string> productFiles;  // the contents of every installed file
+  std::map<std::string, std::string> productFiles;  // every installed file: path -> contents
   std::set<std::string> setupWrites;
   for (const auto& [path, content] : Written(before, Snapshot(reference))) {
     if (IsBookkeeping(path)) continue;
     if (referenceRecorded.count(path) != 0) {
-      productFiles.insert(content);
+      productFiles[path] = content;
     } else {
       setupWrites.insert(path);
     }
@@ -158,6 +158,8 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
 
   std::mt19937 rng(20261212);
   std::map<int, int> exitCodes;
+  int notIntact = 0;  // runs that exited 0 without every file they wrote intact in its place
+  int nothingWritten = 0;
   const std::string run = tmp.path + "/run";
   for (int i = 0; i < kMutants && !HasFailure(); ++i) {
     SCOPED_TRACE("mutant " + std::to_string(i));
@@ -179,22 +181,36 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
     }
     EXPECT_EQ(beside, (std::set<std::string>{"machine", "setup.exe"}));
     if (r.exitCode != 0) continue;
-    // A success: the files written are exactly the ones the log names, each with the intact data
-    // of a file of the product. (Names are not checked against the original: a name changed in
-    // the archive's directory is the archive's entry, and nothing in a ZIP guards names.)
+    // A success: the files written are all the product's files, each under its own name with its
+    // intact data (an entry's two names must agree, so a name damaged in one of them fails), and
+    // the log names every one of them.
     const std::set<std::string> recorded = RecordedFiles(machine);
-    std::set<std::string> written;
+    std::map<std::string, std::string> written;
     for (const auto& [path, content] : Written(before, Snapshot(machine))) {
       if (IsBookkeeping(path) || setupWrites.count(path) != 0) continue;
-      written.insert(path);
-      EXPECT_EQ(productFiles.count(content), 1u)
-          << path << " does not hold an intact file of the product: " << r.out;
+      written[path] = content;
     }
     for (const std::string& path : recorded) {
       EXPECT_TRUE(HostFileExists(machine + "/" + path)) << path << " is logged but missing";
     }
-    EXPECT_TRUE(std::includes(recorded.begin(), recorded.end(), written.begin(), written.end()))
-        << "a file written is not in the log: " << r.out;
+    for (const auto& [path, content] : written) {
+      EXPECT_EQ(recorded.count(path), 1u) << path << " is written but not in the log: " << r.out;
+    }
+    // A header damaged into declaring fewer packages leaves the product's package unselected: the
+    // run says "No packages selected for installation!" and writes nothing, as it is meant to.
+    if (written.empty()) {
+      ++nothingWritten;
+      continue;
+    }
+    bool intact = written.size() == productFiles.size();
+    EXPECT_EQ(written.size(), productFiles.size()) << "files of the product are missing: " << r.out;
+    for (const auto& [path, content] : written) {
+      const auto product = productFiles.find(path);
+      const bool same = product != productFiles.end() && product->second == content;
+      EXPECT_TRUE(same) << path << " is not the product's file of that name, intact: " << r.out;
+      intact = intact && same;
+    }
+    if (!intact) ++notIntact;
   }
   // Damage of this kind is mostly found: most runs fail, and they fail with the installer's own
   // codes.
@@ -205,6 +221,9 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
     runs += count;
   }
   EXPECT_EQ(runs, kMutants);
+  std::printf("exit code 0 without every file intact: %d runs\n", notIntact);
+  std::printf("exit code 0 with no file written (no package selected): %d runs\n", nothingWritten);
+  EXPECT_EQ(notIntact, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/machine_snapshot.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -243,6 +244,41 @@ TEST_F(StartupTest, DamagedPayload) {
     if (c.exitCode == 3 || std::string(c.what) == "stub alone") {
       EXPECT_EQ(r.out, c.lastLine);  // the only output
     }
+  }
+}
+
+// Given a header made by hand whose fields hold control characters (the packer refuses them), the
+// installer should refuse the header as unusable (exit 3) and write nothing at all: no log section
+// forged by a line break, no file, no folder.
+TEST_F(StartupTest, HeaderWithControlCharactersIsRefused) {
+  const std::string good = ReadHostFile(*installer_);
+  struct Case {
+    const char* what;
+    std::string from, to;
+  } cases[] = {
+      {"line breaks forging a section in the product name", "Startup Test Product",
+       "Forged]\r\n<FileInst>,C:\\CONFIG.SYS\r\n[Forged"},
+      {"tab in the caption", "Installing the test product", "Installing\tthe test product"},
+      {"NUL in the version", "-1.0-", std::string("-1\0000-", 5)},
+      {"escape in the install root", "-C:\\-", "-C:\\\x1b-"},
+      {"DEL in a package name", "Misc. Files", "Misc.\x7f Files"},
+      {"control character in a number", "-100-", "-10\x01-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    const size_t at = bytes.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, c.from.size(), c.to);
+    const std::string exe = tmp_.path + "/control.exe";
+    WriteHostFile(exe, bytes);
+    fs::permissions(exe, fs::perms::owner_all);
+    const std::string m = Machine();
+    const MachineSnapshot before = SnapshotMachine(m);
+    RunResult r = RunInstaller(exe, m, {"/U"});
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_EQ(r.out, "Could not load all required installer variables!\n");
+    EXPECT_EQ(SnapshotDifferences(before, SnapshotMachine(m)), "");
   }
 }
 

@@ -356,6 +356,50 @@ TEST_F(UninstallTest, DryRunSaysWhatTheRunDoes) {
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 25) << expected;
 }
 
+// Given an installation whose file could not be written (the process may write no file past
+// 300 KiB, as a full disk would stop it) and that therefore deleted it and recorded the removal,
+// and a file of the user's put at that path afterwards, the uninstaller should undo what the
+// installation wrote and leave the user's file alone.
+TEST_F(UninstallTest, FileRemovedByAFailedRunIsNotTakenBack) {
+  const std::string dir = tmp_.path + "/failing";
+  WriteHostFile(dir + "/misc/readme.txt", "read me\r\n");
+  WriteHostFile(dir + "/main/USERDIR/small.txt", "small\r\n");
+  std::string big(1 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteHostFile(dir + "/main/USERDIR/zbig.bin", big);
+  const std::string installer =
+      BuildInstaller(dir,
+                     "product = \"Failing\"\nversion = \"1.0\"\ncaption = \"Installing\"\n"
+                     "install_root = 'C:\\'\n\n[[package]]\nname = \"Misc\"\nfolder = \"misc\"\n\n"
+                     "[[package]]\nname = \"Main\"\nfolder = \"main\"\n");
+  // SIGXFSZ ignored: a write past the limit fails with EFBIG, which the system reports as a full
+  // disk.
+  const RunResult run =
+      RunProgram({"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 300; exec \"$0\" /U", installer},
+                 {{"QUARIX_MACHINE", machine_},
+                  {"QUARIX_DISPLAY", "none"},
+                  {"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
+  EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+  EXPECT_NE(run.out.find("Could not write \"C:\\VORN\\zbig.bin\": the disk is full.\n"),
+            std::string::npos)
+      << run.out;
+  const std::string log = ReadHostFile(LogPath());
+  EXPECT_NE(log.find("<FileInst>,C:\\VORN\\zbig.bin\r\n<FileRemoved>,C:\\VORN\\zbig.bin\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(HostFileExists(File("C:\\VORN\\zbig.bin")));
+
+  WriteHostFile(File("C:\\VORN\\zbig.bin"), "the user's own file");
+  const RunResult r = Uninstall();
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("  deleted C:\\VORN\\small.txt\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("zbig.bin is gone already"), std::string::npos) << r.out;
+  EXPECT_EQ(LeftLines(r.out),
+            std::vector<std::string>{
+                "folder C:\\VORN stays: it holds what the installation did not write (zbig.bin)"});
+  EXPECT_EQ(ReadHostFile(File("C:\\VORN\\zbig.bin")), "the user's own file");
+}
+
 // Given no log, or a section that is not there, the uninstaller should say so and end with exit
 // code 2.
 TEST_F(UninstallTest, NoLogOrNoSuchSection) {

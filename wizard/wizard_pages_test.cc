@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/exit_codes.h"
+#include "core/install_lock.h"
 #include "core/install_state.h"
+#include "platform/env.h"
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/pm.h"
@@ -23,6 +25,7 @@
 #include "testing/recording_ui.h"
 #include "testing/wait.h"
 #include "testing/zip.h"
+#include "wizard/window_messages.h"
 #include "wizard/wizard_dlg_proc.h"
 #include "wizard/wizard_ui.h"
 #include "wizard/worker_thread.h"
@@ -292,6 +295,83 @@ TEST_F(WizardPagesTest, ExitAfterTheExtractionDoesNothing) {
   EXPECT_TRUE(testUi_.messages().empty()) << testUi_.messages().front();
   const std::string log = Log();
   EXPECT_NE(log.find("<FileInst>,C:\\VORN\\b.txt\r\n<End>\r\n"), std::string::npos) << log;
+}
+
+// Whether another program could take the machine's installation lock now (it is given back at
+// once).
+bool InstallLockIsFree() {
+  platform::MutexHandle other = 0;
+  if (platform::Os().OpenMutexSem(kInstallSemaphore, &other) != platform::NO_ERROR) return false;
+  const bool free =
+      platform::Os().RequestMutexSem(other, platform::SEM_IMMEDIATE_RETURN) == platform::NO_ERROR;
+  platform::Os().CloseMutexSem(other);
+  return free;
+}
+
+// Given a finished run, and an aborted one whose files the clean-up deletes, the wizard should keep
+// the installation lock through the run's end handling (desktop objects, CONFIG.SYS, clean-up) and
+// give it back once the section is closed, when the finish page opens.
+TEST_F(WizardPagesTest, InstallationLockIsHeldUntilTheSectionIsClosed) {
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "aborted, files deleted" : "finished");
+    MakeDefault();
+    testUi_.HoldRun(abort ? TestUi::kAtPackage : TestUi::kAtEnd);
+    bool freeDuringTheRun = true, freeAtTheQuestion = true, freeAtTheFinish = false;
+    const int result = RunWithUser([&](User& u) {
+      ToProgressPage(u);
+      if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
+      freeDuringTheRun = InstallLockIsFree();
+      if (abort) u.Click(340, 258);
+      testUi_.ReleaseRun();
+      if (abort) {
+        // The run's end is being handled: the clean-up question is up.
+        FindIdle([](const pm::WindowInfo& w) { return w.isMessageBox; });
+        freeAtTheQuestion = InstallLockIsFree();
+        u.Answer(pm::MBID_YES);
+      }
+      u.Page(341);
+      freeAtTheFinish = InstallLockIsFree();
+      u.Click(341, 371);
+    });
+    EXPECT_EQ(result, abort ? kExitFailed : kExitNormal);
+    EXPECT_FALSE(freeDuringTheRun);
+    if (abort) EXPECT_FALSE(freeAtTheQuestion);  // only asked after an aborted run
+    EXPECT_TRUE(freeAtTheFinish);
+    EXPECT_NE(Log().find(abort ? "<Removed>\r\n<End>\r\n" : "\\b.txt\r\n<End>\r\n"),
+              std::string::npos)
+        << Log();
+    TearDown();
+  }
+}
+
+// Given another installation that holds the lock when the progress page starts the run, the page
+// should say that the run waits, and the run should go on to the finish page once the lock is
+// released.
+TEST_F(WizardPagesTest, ProgressPageSaysTheRunWaitsForAnotherInstallation) {
+  MakeDefault();
+  platform::MutexHandle other = 0;
+  ASSERT_EQ(platform::Os().OpenMutexSem(kInstallSemaphore, &other), platform::NO_ERROR);
+  ASSERT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_INDEFINITE_WAIT),
+            platform::NO_ERROR);
+  std::string shown;
+  const int result = RunWithUser([&](User& u) {
+    ToProgressPage(u);
+    const pm::HWND page = u.Page(340);
+    WaitFor(
+        [&] {
+          char text[256] = "";
+          pm::WinQueryDlgItemText(page, kStatusText, sizeof text, text);
+          shown = text;
+          return shown == kWaitingForInstallation;
+        },
+        kTimeout);
+    platform::Os().ReleaseMutexSem(other);
+    u.Click(341, 371);
+  });
+  EXPECT_EQ(platform::Os().CloseMutexSem(other), platform::NO_ERROR);
+  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(shown, kWaitingForInstallation);
+  EXPECT_NE(Log().find("<FileInst>,C:\\VORN\\b.txt\r\n"), std::string::npos) << Log();
 }
 
 // Given the viewer opened on the newer-version page and still open when the run works, closing it

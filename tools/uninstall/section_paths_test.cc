@@ -59,6 +59,14 @@ TEST(PathsOf, FoldersOfASection) {
        "<NewDir>,C:\\VORN\n<FileInst>,c:\\vorn\\x.txt\n<FileInst>,C:/VORN/./y.txt\n",
        "file C:\\vorn\\x.txt\nfile C:\\VORN\\y.txt\nown C:\\VORN\n"},
       {"a file in a drive's root", "<FileInst>,D:\\a.txt\n<NewDir>,C:\\\n", "file D:\\a.txt\n"},
+      // A file deleted again after its data failed was never installed: neither it nor its folder
+      // is the installation's; a later record of the same file stands.
+      {"a file removed again",
+       "<FileInst>,C:\\VORN\\a.txt\n<FileInst>,C:\\PART\\b.bin\n<FileRemoved>,C:\\PART\\b.bin\n",
+       "file C:\\VORN\\a.txt\nown C:\\VORN\n"},
+      {"a file removed, then written again",
+       "<FileInst>,C:\\VORN\\b.bin\n<FileRemoved>,c:\\vorn\\B.BIN\n<FileInst>,C:\\VORN\\b.bin\n",
+       "file C:\\VORN\\b.bin\nown C:\\VORN\n"},
   };
   for (const Case& c : cases) {
     quarix::testing::ScopedMachine machine;
