@@ -26,13 +26,13 @@ bool IsOfferedDrive(uint32_t drive);
 // Why a destination is refused. The values are not stored anywhere.
 enum class DestinationProblem {
   kAccepted,
-  kEmpty,          // nothing but an empty text
-  kNotFullPath,    // not a letter, a colon and a backslash at its start ("VORN", "C:VORN", "\VORN")
-  kTooLong,        // more than 399 characters once one trailing backslash is dropped
-  kBadCharacter,   // a control character or one of " * / : < > ? | after the drive
-  kBadName,        // an empty name (two backslashes in a row), "." or ".."
-  kUnknownDrive,   // a drive the installation is not offered on (IsOfferedDrive)
-  kNameIsFile,     // a name on the path is an existing file, so the directory cannot be made
+  kEmpty,         // nothing but an empty text
+  kNotFullPath,   // not a letter, a colon and a backslash at its start ("VORN", "C:VORN", "\VORN")
+  kTooLong,       // more than 399 characters once one trailing backslash is dropped
+  kBadCharacter,  // a control character or one of " * / : < > ? | after the drive
+  kBadName,       // an empty name (two backslashes in a row), "." or ".."
+  kUnknownDrive,  // a drive the installation is not offered on (IsOfferedDrive)
+  kNameIsFile,    // a name on the path is an existing file, so the directory cannot be made
 };
 
 struct [[nodiscard]] DestinationCheck {

@@ -17,8 +17,8 @@ using quarix::testing::ScopedMachine;
 class DestinationCheckTest : public ::testing::Test {
  protected:
   DestinationCheckTest()
-      : machine_({.drives = "CDFG",
-                  .ini = "free.C = 100\nfree.D = 100\nfree.F = 14\nfree.G = 15\n"}) {
+      : machine_(
+            {.drives = "CDFG", .ini = "free.C = 100\nfree.D = 100\nfree.F = 14\nfree.G = 15\n"}) {
     machine_.Write("C/readme.txt", "a file");
     machine_.Write("C/APPS/notes.txt", "a file in a folder");
   }
@@ -112,9 +112,12 @@ TEST(DestinationMessageTest, EveryReasonHasItsOwnMessage) {
     DestinationProblem problem;
     std::string detail;
   } cases[] = {
-      {DestinationProblem::kEmpty, ""},         {DestinationProblem::kNotFullPath, "VORN"},
-      {DestinationProblem::kTooLong, ""},       {DestinationProblem::kBadCharacter, ""},
-      {DestinationProblem::kBadName, ""},       {DestinationProblem::kUnknownDrive, "Q:"},
+      {DestinationProblem::kEmpty, ""},
+      {DestinationProblem::kNotFullPath, "VORN"},
+      {DestinationProblem::kTooLong, ""},
+      {DestinationProblem::kBadCharacter, ""},
+      {DestinationProblem::kBadName, ""},
+      {DestinationProblem::kUnknownDrive, "Q:"},
       {DestinationProblem::kNameIsFile, "C:\\readme.txt"},
   };
   std::set<std::string> seen;
