@@ -1,12 +1,13 @@
 #include "actions/previous_dir.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/install_state.h"
 #include "core/product.h"
 #include "platform/env.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -15,6 +16,23 @@ namespace {
 // Line buffer of the log reader: a read takes at most 8,195 characters, line end included, and the
 // terminator.
 constexpr int kLineBufferSize = 8196;
+// The start of a file record: the tag and the comma before the path.
+constexpr std::string_view kFileRecordPrefix = "<FileInst>,";
+constexpr std::string_view kRemovedRecordPrefix = "<FileRemoved>,";
+
+// True for the "<FileInst>" record of the option utility: the file name after the path's last
+// "\" is vxoption.exe (letters compared without regard to case). Only this record names the
+// directory the utility was installed into; the desktop objects' records of the same installation
+// hold the utility's path too, in the middle of other fields.
+bool IsOptionUtilityRecord(const char* line) {
+  std::string_view record(line);
+  if (!record.starts_with(kFileRecordPrefix)) return false;
+  while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+    record.remove_suffix(1);
+  const size_t lastSeparator = record.rfind('\\');
+  if (lastSeparator == std::string_view::npos) return false;
+  return platform::EqualsIgnoringCase(record.substr(lastSeparator + 1), product::kOptionUtility);
+}
 
 }  // namespace
 
@@ -26,17 +44,27 @@ const std::string& FindPreviousInstallDir() {
   std::string found;
   if (platform::File file; platform::Os().OpenFile(s.logPath, "rb", &file) == platform::NO_ERROR) {
     FILE* log = file.get();
+    // A record is taken once the next line is not the "<FileRemoved>" record of its path: a
+    // utility whose data failed was deleted again and installed nowhere.
+    std::string pending;
     while (std::fgets(line.data(), kLineBufferSize, log) != nullptr) {
       // A read that ended the file (a last line without its line end) is not taken.
       if (std::feof(log)) break;
-      if (line[0] == '<' && std::strstr(line.data(), product::kOptionUtility) != nullptr) {
-        found = line.data();  // the last such line wins
+      if (!pending.empty()) {
+        const std::string_view next(line.data());
+        const bool removed = next.starts_with(kRemovedRecordPrefix) &&
+                             next.substr(kRemovedRecordPrefix.size()) ==
+                                 std::string_view(pending).substr(kFileRecordPrefix.size());
+        if (!removed) found = pending;  // the last such record wins
+        pending.clear();
       }
+      if (IsOptionUtilityRecord(line.data())) pending = line.data();
     }
+    if (!pending.empty()) found = pending;
   }
 
-  // The path follows the record's first comma; its directory ends at the last "\". A line without
-  // either, or a directory that does not fit a 400-byte path, keeps the default.
+  // The path follows the record's first comma; its directory ends at the last "\". A directory
+  // that does not fit a 400-byte path keeps the default.
   const size_t comma = found.find(',');
   if (comma == std::string::npos) return s.previousDir;
   const std::string path = found.substr(comma + 1);
