@@ -242,5 +242,20 @@ TEST(ArchiveEntryTest, ReadErrorOfTheInstallerFileNamesItsCode) {
             "<FileRemoved>,C:\\VORN\\big.bin\r\n");
 }
 
+// Given a target that cannot be opened for writing (a folder stands at its path), the run should
+// name the file and the cause, and record no file (the folder on its way is recorded, as every
+// folder of a path the extraction makes is).
+TEST(ArchiveEntryTest, TargetThatCannotBeOpenedIsNamed) {
+  InstallerMachine machine({{MakeZip({{"USERDIR/a.txt", "a text"}}), 1}});
+  fs::create_directories(machine.HostOf("C:\\VORN") + "/a.txt");
+  std::string printed;
+  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(printed,
+            "Could not write \"C:\\VORN\\a.txt\": error 5.\n"
+            "Failed to extract archive!\n");
+  EXPECT_TRUE(fs::is_directory(machine.HostOf("C:\\VORN") + "/a.txt"));
+  EXPECT_EQ(machine.LogText(), "<NewDir>,C:\\VORN\r\n");
+}
+
 }  // namespace
 }  // namespace quarix
