@@ -112,7 +112,11 @@ TEST(ParseInstallerHeader, ControlCharacters) {
       {"DEL in a list", "p-v-c-C:\\-f\x7f-g-s-o-v-a-l-1-2-0~", 0},
       {"control character in a number", "p-v-c-C:\\-f-g-s-o-v-a-l-1\x01-2-0~", 0},
       {"unit separator in a package name", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-1-a\x1f~", 0},
-      {"code-page characters", "Gr\xe4fik-v-\xc7aption-C:\\-f-g-s-o-v-a-l-1-2-1-\xff~", 1},
+      {"code-page characters",
+       "Gr\xe4"
+       "fik-v-\xc7"
+       "aption-C:\\-f-g-s-o-v-a-l-1-2-1-\xff~",
+       1},
       {"control character after the terminator is not header",
        "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-0~\r\n", 1},
   };
@@ -121,7 +125,11 @@ TEST(ParseInstallerHeader, ControlCharacters) {
     InstallerHeader h;
     h.productName = "untouched";
     EXPECT_EQ(ParseInstallerHeader(c.text, &h), c.result);
-    if (c.result == 0) EXPECT_EQ(h.productName, "untouched");
+    if (c.result == 0) {
+      EXPECT_EQ(h.productName, "untouched");
+    } else {
+      EXPECT_TRUE(h.loaded);
+    }
   }
 }
 

@@ -335,7 +335,9 @@ TEST_F(WizardPagesTest, InstallationLockIsHeldUntilTheSectionIsClosed) {
     });
     EXPECT_EQ(result, abort ? kExitFailed : kExitNormal);
     EXPECT_FALSE(freeDuringTheRun);
-    if (abort) EXPECT_FALSE(freeAtTheQuestion);  // only asked after an aborted run
+    if (abort) {
+      EXPECT_FALSE(freeAtTheQuestion);  // only asked after an aborted run
+    }
     EXPECT_TRUE(freeAtTheFinish);
     EXPECT_NE(Log().find(abort ? "<Removed>\r\n<End>\r\n" : "\\b.txt\r\n<End>\r\n"),
               std::string::npos)
