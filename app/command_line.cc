@@ -89,8 +89,8 @@ std::string UsageText(std::string_view program) {
       "Usage: " + std::string(program) + " [/U] [/T:path] [/R:file] [/L1:file] [/W:file] [/?]\n";
   for (const char* line : {
            "  /U         install unattended on the console (only as the first argument)",
-           "  /T:path    the directory for the product's files (default C:\\VORN, boot drive)",
-           "  /R:file    take the choices from a response file: Target, ActivateDriver, Reboot",
+           "  /T:path    the directory for the product's files (default C:\\VORN)",
+           "  /R:file    answers from a response file: Target, ActivateDriver, Reboot",
            "  /L1:file   append every message, with its time, and the exit code to file",
            "  /W:file    wizard: write the choices made as a response file for /U /R:file",
            "  /?         show this text",

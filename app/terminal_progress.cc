@@ -69,8 +69,8 @@ std::string ProgressLine(uint32_t filesDone, uint32_t filesTotal, uint64_t bytes
   return line + " (" + std::to_string(percent) + "%)";
 }
 
-TerminalProgressUi::TerminalProgressUi(int columns)
-    : width_(columns > 0 ? static_cast<size_t>(columns) : kDefaultColumns) {}
+TerminalProgressUi::TerminalProgressUi(int columns, Clock now)
+    : width_(columns > 0 ? static_cast<size_t>(columns) : kDefaultColumns), now_(std::move(now)) {}
 
 int TerminalProgressUi::ShowText(const std::string& text, MessageStyle style) {
   Erase();
@@ -95,7 +95,7 @@ void TerminalProgressUi::ProgressChanged() {
   // The package's last entry is always drawn: the line then stands complete while the setup
   // command runs.
   const bool last = s.filesDone >= s.archiveEntryCount;
-  if (!last && std::chrono::steady_clock::now() - lastDraw_ < kDrawInterval) return;
+  if (!last && now_() - lastDraw_ < kDrawInterval) return;
   Draw();
 }
 
@@ -124,7 +124,7 @@ void TerminalProgressUi::Draw() {
   if (drawn < shown_) line.append(shown_ - drawn, ' ');  // the rest of a longer line before
   Put("\r" + line);
   shown_ = line.size();
-  lastDraw_ = std::chrono::steady_clock::now();
+  lastDraw_ = now_();
 }
 
 }  // namespace quarix

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ std::string ProgressLine(uint32_t filesDone, uint32_t filesTotal, uint64_t bytes
 
 class TerminalProgressUi : public ConsoleUi {
  public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
   // `columns`: the terminal's width; 0 (unknown) counts as 80. The line never fills the last
-  // column, where a terminal would wrap it.
-  explicit TerminalProgressUi(int columns);
+  // column, where a terminal would wrap it. `now` tells the time for the drawings' pace.
+  explicit TerminalProgressUi(int columns, Clock now = std::chrono::steady_clock::now);
 
   int ShowText(const std::string& text, MessageStyle style) override;
   // After "Installing files...": learns the sizes of the package's entries from its archive and
@@ -51,6 +54,7 @@ class TerminalProgressUi : public ConsoleUi {
   void Erase();  // clears the line on the screen, which the next Draw brings back
 
   size_t width_;
+  Clock now_;
   bool active_ = false;  // a package is being extracted: the line belongs on the screen
   size_t shown_ = 0;     // characters of the line on the screen now (0: none)
   // bytesBefore_[k]: the bytes of the package's first k entries, in the order they are extracted.
