@@ -15,22 +15,30 @@ namespace {
 constexpr auto kDrawInterval = std::chrono::milliseconds(200);
 constexpr size_t kDefaultColumns = 80;
 
-// The uncompressed sizes of the current package's entries, in the central directory's order, which
-// is the order of extraction; empty when the archive cannot be read (the line then shows no bytes).
-std::vector<uint64_t> EntrySizes() {
-  std::vector<uint64_t> sizes;
+struct Entry {
+  uint64_t size = 0;
+  bool isFile = false;  // not a directory entry ("name/")
+};
+
+// The current package's entries, in the central directory's order, which is the order of
+// extraction; empty when the archive cannot be read (the line then counts entries and no bytes).
+std::vector<Entry> PackageEntries() {
+  std::vector<Entry> entries;
   unzFile zip = OpenPackageZip();
-  if (zip == nullptr) return sizes;
+  if (zip == nullptr) return entries;
+  std::vector<char> name(65536);  // room for the longest name a ZIP entry can have
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-      sizes.clear();
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
+      entries.clear();
       break;
     }
-    sizes.push_back(info.uncompressed_size);
+    const size_t length = std::min<size_t>(info.size_filename, name.size());
+    entries.push_back({info.uncompressed_size, length == 0 || name[length - 1] != '/'});
   }
   unzClose(zip);
-  return sizes;
+  return entries;
 }
 
 void Put(const std::string& text) {
@@ -82,9 +90,12 @@ int TerminalProgressUi::ShowText(const std::string& text, MessageStyle style) {
 void TerminalProgressUi::PackageStarted() {
   active_ = false;
   ConsoleUi::PackageStarted();
-  const std::vector<uint64_t> sizes = EntrySizes();
   bytesBefore_.assign(1, 0);
-  for (uint64_t size : sizes) bytesBefore_.push_back(bytesBefore_.back() + size);
+  filesBefore_.assign(1, 0);
+  for (const Entry& entry : PackageEntries()) {
+    bytesBefore_.push_back(bytesBefore_.back() + entry.size);
+    filesBefore_.push_back(filesBefore_.back() + (entry.isFile ? 1 : 0));
+  }
   active_ = true;
   Draw();
 }
@@ -112,13 +123,17 @@ void TerminalProgressUi::Erase() {
 
 void TerminalProgressUi::Draw() {
   const InstallState& s = State();
-  const uint32_t files = s.filesDone;
+  const uint32_t done = s.filesDone;
   const uint32_t total = s.archiveEntryCount;
-  // Sizes of an archive that did not list as many entries as its segment declares mean nothing.
-  const bool sized = bytesBefore_.size() == size_t{total} + 1;
-  const uint64_t bytesTotal = sized ? bytesBefore_.back() : 0;
-  const uint64_t bytesDone = sized ? bytesBefore_[std::min(files, total)] : 0;
-  std::string line = ProgressLine(files, total, bytesDone, bytesTotal);
+  // The entries of an archive that did not list as many as its segment declares mean nothing: the
+  // line then counts the entries, without bytes.
+  std::string line;
+  if (bytesBefore_.size() == size_t{total} + 1) {
+    const size_t k = std::min(done, total);
+    line = ProgressLine(filesBefore_[k], filesBefore_.back(), bytesBefore_[k], bytesBefore_.back());
+  } else {
+    line = ProgressLine(done, total, 0, 0);
+  }
   if (line.size() > width_ - 1) line.resize(width_ - 1);
   const size_t drawn = line.size();
   if (drawn < shown_) line.append(shown_ - drawn, ' ');  // the rest of a longer line before

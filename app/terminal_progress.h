@@ -57,8 +57,10 @@ class TerminalProgressUi : public ConsoleUi {
   Clock now_;
   bool active_ = false;  // a package is being extracted: the line belongs on the screen
   size_t shown_ = 0;     // characters of the line on the screen now (0: none)
-  // bytesBefore_[k]: the bytes of the package's first k entries, in the order they are extracted.
+  // The bytes and the files (directory entries left out) of the package's first k entries, in the
+  // order they are extracted.
   std::vector<uint64_t> bytesBefore_;
+  std::vector<uint32_t> filesBefore_;
   std::chrono::steady_clock::time_point lastDraw_;
 };
 
