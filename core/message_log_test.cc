@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "core/install_state.h"
 #include "core/messages.h"
 #include "platform/env.h"
 #include "testing/machine.h"
@@ -51,7 +52,11 @@ TEST(MessageLogTest, LinesOfAText) {
 
 class MessageLogFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { CloseMessageLog(0); }
+  void SetUp() override { ResetState(); }
+  void TearDown() override {
+    CloseMessageLog(0);
+    ResetState();  // ReportError marked the installation aborted
+  }
   ScopedMachine machine_{{.drives = "C"}};
   RecordingUi ui_;
   ScopedUi scope_{&ui_};
