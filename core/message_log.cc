@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/file_error_text.h"
 #include "core/messages.h"
-#include "core/response_file.h"
 #include "platform/env.h"
 
 namespace quarix {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/file_error_text.h"
 #include "platform/env.h"
 #include "platform/text.h"
 
@@ -174,28 +175,6 @@ platform::ApiRet WriteResponseFile(const std::string& os2Path, const std::string
   if (rc == platform::NO_ERROR) rc = os.MoveReplace(side, os2Path);
   if (rc != platform::NO_ERROR) os.DeleteFile(side);
   return rc;
-}
-
-std::string FileErrorText(platform::ApiRet code) {
-  switch (code) {
-    case platform::ERROR_FILE_NOT_FOUND:
-      return "it does not exist";
-    case platform::ERROR_PATH_NOT_FOUND:
-      return "its folder does not exist";
-    case platform::ERROR_ACCESS_DENIED:
-      return "access is denied";
-    case platform::ERROR_INVALID_DRIVE:
-      return "there is no such drive";
-    case platform::ERROR_SHARING_VIOLATION:
-      return "another program is using it";
-    case platform::ERROR_DISK_FULL:
-      return "the disk is full";
-    case platform::ERROR_FILENAME_EXCED_RANGE:
-    case platform::ERROR_INVALID_NAME:
-      return "the name is not valid";
-    default:
-      return "error " + std::to_string(code);
-  }
 }
 
 }  // namespace quarix

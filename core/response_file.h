@@ -56,10 +56,6 @@ std::string FormatResponses(const Responses& responses, std::string_view comment
 [[nodiscard]] platform::ApiRet WriteResponseFile(const std::string& os2Path,
                                                  const std::string& text);
 
-// What an OS/2 return code of a file operation means, in words for a message ("it does not
-// exist", "access is denied", "the disk is full", "error 87").
-std::string FileErrorText(platform::ApiRet code);
-
 }  // namespace quarix
 
 #endif  // QUARIX_CORE_RESPONSE_FILE_H_

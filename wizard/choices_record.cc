@@ -1,6 +1,7 @@
 #include "wizard/choices_record.h"
 
 #include "core/exit_codes.h"
+#include "core/file_error_text.h"
 #include "core/messages.h"
 #include "core/response_file.h"
 #include "wizard/finish_page.h"
