@@ -538,9 +538,14 @@ TEST_F(WizardChoicesTest, NothingRecordedAfterAFailureAndAFailedWriteIsTold) {
                                   "expect 331\ncheck 361 1\nclick 371\n"
                                   "expect 336\nclick 371\n"
                                   "expect 339\nclick 371\n"
-                                  "answer ok\nanswer ok\nanswer no\n"
+                                  "answer ok\nanswer ok\nanswer ok\nanswer no\n"
                                   "expect 341\nclick 371\n");
   EXPECT_EQ(failed.exitCode, 5) << failed.err << Transcript();
+  // The file that could not be written is named, with the cause (a file stands where its folder
+  // would go: the path is not found).
+  EXPECT_NE(Transcript().find("Could not write \"C:\\VORN\\UNINSTAL.EXE\": error 3."),
+            std::string::npos)
+      << Transcript();
   EXPECT_FALSE(HostFileExists(failing + "/C/VORN.RSP"));
 
   const std::string m = NewMachine("unwritable");
