@@ -94,10 +94,10 @@ PayloadCheck CheckPayload(FILE* file, int64_t headerPosition, const TrustList& t
     const std::string detail = location.detail;
     return Status(PayloadStatus::kDamaged, std::move(location), detail);
   }
-  if (trust.state == TrustList::State::kMalformed || trust.state == TrustList::State::kUnreadable) {
-    return Status(PayloadStatus::kTrustListUnusable, std::move(location));
-  }
+  const bool listUnusable =
+      trust.state == TrustList::State::kMalformed || trust.state == TrustList::State::kUnreadable;
   if (location.state == RecordLocation::State::kNone) {
+    if (listUnusable) return Status(PayloadStatus::kTrustListUnusable, std::move(location));
     return Status(trust.Enforced() ? PayloadStatus::kUnsigned : PayloadStatus::kNoRecord,
                   std::move(location));
   }
@@ -114,10 +114,6 @@ PayloadCheck CheckPayload(FILE* file, int64_t headerPosition, const TrustList& t
                       platform::crypto::LoadError());
     }
   }
-  if (trust.Enforced()) {
-    if (!r.isSigned) return Status(PayloadStatus::kUnsigned, std::move(location));
-    if (!trust.Lists(r.key)) return Status(PayloadStatus::kUntrustedKey, std::move(location));
-  }
   const FileRange ranges[] = {{location.payloadStart, r.headerBytes},
                               {location.recordEnd, r.payloadBytes - r.headerBytes}};
   std::string digest;
@@ -133,6 +129,11 @@ PayloadCheck CheckPayload(FILE* file, int64_t headerPosition, const TrustList& t
     return Status(PayloadStatus::kDamaged, std::move(location),
                   "the payload's " + std::string(DigestKindName(r.kind)) + " digest is " + digest +
                       "; its integrity record says " + r.digest);
+  }
+  if (listUnusable) return Status(PayloadStatus::kTrustListUnusable, std::move(location));
+  if (trust.Enforced()) {
+    if (!r.isSigned) return Status(PayloadStatus::kUnsigned, std::move(location));
+    if (!trust.Lists(r.key)) return Status(PayloadStatus::kUntrustedKey, std::move(location));
   }
   return Status(PayloadStatus::kIntact, std::move(location));
 }

@@ -56,10 +56,10 @@ struct PayloadCheck {
   }
 };
 
-// Checks `file` in this order: the record's place and form, the trust list's form, the signature,
-// the trust list's keys, then the digest (the only step that reads the whole payload, made last so
-// that a refusal costs nothing). Damage comes before every other answer: a damaged installer is to
-// be downloaded again whatever else is wrong. Moves the stream's position.
+// Checks `file` in this order: the record's place and form, the signature, the digest (the only
+// step that reads the whole payload), then the trust list's form and keys. Damage comes before
+// every other answer: a damaged installer is to be downloaded again whatever else is wrong. Moves
+// the stream's position.
 [[nodiscard]] PayloadCheck CheckPayload(FILE* file, int64_t headerPosition, const TrustList& trust);
 
 // The message that tells the user why the installer refuses to go on (empty when it is accepted).

@@ -129,6 +129,12 @@ DigestResult Sha256PiecesOfFile(FILE* file, std::span<const FileRange> ranges, s
 
 DigestResult DigestFileRanges(FILE* file, DigestKind kind, std::span<const FileRange> ranges,
                               std::string* hex) {
+  // Ranges the file cannot hold are refused before any work (or any table of pieces) is made.
+  uint64_t size = 0;
+  if (!platform::FileSize(file, &size)) return DigestResult::kReadFailed;
+  for (const FileRange& r : ranges) {
+    if (r.offset > size || r.length > size - r.offset) return DigestResult::kReadFailed;
+  }
   return kind == DigestKind::kCrc64 ? Crc64OfFile(file, ranges, hex)
                                     : Sha256PiecesOfFile(file, ranges, hex);
 }
