@@ -152,7 +152,7 @@ import os, sys
 data = open(sys.argv[1], 'rb').read()
 seal = b'QUARIX-' + b'SEAL'
 end = data.index(b'~', data.index(b'QUARIX-' + b'HEADER')) + 1
-record_end = data.index(b'~', end) + 1
+record_end = data.index(b';', end) + 1
 assert data[end:end + len(seal)] == seal and data.endswith(seal)
 with open(sys.argv[2], 'wb') as f:
     f.write(data[:end])

@@ -19,7 +19,7 @@ TEST(IntegrityRecord, WritesAndReadsBack) {
   plain.payloadBytes = 4499;
   plain.digest = kDigest16;
   const std::string text = FormatIntegrityRecord(plain);
-  EXPECT_EQ(text, "QUARIX-SEALcrc64-1007-4499-8c2f0a5e3b7d9164~");
+  EXPECT_EQ(text, "QUARIX-SEALcrc64-1007-4499-8c2f0a5e3b7d9164;");
   IntegrityRecord read;
   EXPECT_EQ(ParseIntegrityRecord(text + "QUARIX-ZIP0", &read), text.size());
   EXPECT_EQ(read.headerBytes, 1007u);
@@ -35,7 +35,7 @@ TEST(IntegrityRecord, WritesAndReadsBack) {
   sealed.signature[63] = 0xe2;
   const std::string signedText = FormatIntegrityRecord(sealed);
   EXPECT_EQ(signedText, "QUARIX-SEALsha256pieces-1007-4499-" + kDigest64 + "-ed25519-" + kKey64 +
-                            "-" + kSig128 + "~");
+                            "-" + kSig128 + ";");
   // The signature covers everything before it, the key included.
   EXPECT_EQ(SignedRecordText(sealed),
             "QUARIX-SEALsha256pieces-1007-4499-" + kDigest64 + "-ed25519-" + kKey64);
@@ -55,30 +55,31 @@ TEST(IntegrityRecord, RefusesEveryOtherForm) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"no seal marker", "QUARIX-SEAXcrc64-1007-4499-" + kDigest16 + "~"},
-      {"unknown kind", seal + "crc32-1007-4499-" + kDigest16 + "~"},
-      {"kind in capitals", seal + "CRC64-1007-4499-" + kDigest16 + "~"},
-      {"leading zero", seal + "crc64-01007-4499-" + kDigest16 + "~"},
-      {"sign before a number", seal + "crc64-+1007-4499-" + kDigest16 + "~"},
-      {"blank in a number", seal + "crc64- 1007-4499-" + kDigest16 + "~"},
-      {"number beyond 64 bits", seal + "crc64-1007-99999999999999999999-" + kDigest16 + "~"},
-      {"header shorter than its marker", seal + "crc64-13-4499-" + kDigest16 + "~"},
-      {"payload shorter than the header", seal + "crc64-1007-1006-" + kDigest16 + "~"},
+      {"no seal marker", "QUARIX-SEAXcrc64-1007-4499-" + kDigest16 + ";"},
+      {"unknown kind", seal + "crc32-1007-4499-" + kDigest16 + ";"},
+      {"kind in capitals", seal + "CRC64-1007-4499-" + kDigest16 + ";"},
+      {"leading zero", seal + "crc64-01007-4499-" + kDigest16 + ";"},
+      {"sign before a number", seal + "crc64-+1007-4499-" + kDigest16 + ";"},
+      {"blank in a number", seal + "crc64- 1007-4499-" + kDigest16 + ";"},
+      {"number beyond 64 bits", seal + "crc64-1007-99999999999999999999-" + kDigest16 + ";"},
+      {"header shorter than its marker", seal + "crc64-13-4499-" + kDigest16 + ";"},
+      {"payload shorter than the header", seal + "crc64-1007-1006-" + kDigest16 + ";"},
       {"digest in capitals", seal + "crc64-1007-4499-8C2F0A5E3B7D9164~"},
       {"digest not hexadecimal", seal + "crc64-1007-4499-8c2f0a5e3b7d916g~"},
       {"digest too short", seal + "crc64-1007-4499-8c2f0a5e3b7d916~"},
-      {"digest of the other kind's length", seal + "crc64-1007-4499-" + kDigest64 + "~"},
-      {"no terminator", seal + "crc64-1007-4499-" + kDigest16},
+      {"digest of the other kind's length", seal + "crc64-1007-4499-" + kDigest64 + ";"},
+      {"no end", seal + "crc64-1007-4499-" + kDigest16},
+      {"ended like a header", seal + "crc64-1007-4499-" + kDigest16 + "~"},
       {"a field too many", seal + "crc64-1007-4499-" + kDigest16 + "-x~"},
-      {"a field too few", seal + "crc64-1007-" + kDigest16 + "~"},
+      {"a field too few", seal + "crc64-1007-" + kDigest16 + ";"},
       {"signature over a CRC",
-       seal + "crc64-1007-4499-" + kDigest16 + "-ed25519-" + kKey64 + "-" + kSig128 + "~"},
-      {"unknown signature kind", sha + "-rsa-" + kKey64 + "-" + kSig128 + "~"},
-      {"key in capitals", sha + "-ed25519-" + std::string(62, '0') + "1F-" + kSig128 + "~"},
-      {"key too short", sha + "-ed25519-" + kKey64.substr(2) + "-" + kSig128 + "~"},
-      {"signature too short", sha + "-ed25519-" + kKey64 + "-" + kSig128.substr(2) + "~"},
+       seal + "crc64-1007-4499-" + kDigest16 + "-ed25519-" + kKey64 + "-" + kSig128 + ";"},
+      {"unknown signature kind", sha + "-rsa-" + kKey64 + "-" + kSig128 + ";"},
+      {"key in capitals", sha + "-ed25519-" + std::string(62, '0') + "1F-" + kSig128 + ";"},
+      {"key too short", sha + "-ed25519-" + kKey64.substr(2) + "-" + kSig128 + ";"},
+      {"signature too short", sha + "-ed25519-" + kKey64 + "-" + kSig128.substr(2) + ";"},
       {"terminator beyond the longest record",
-       seal + "crc64-1007-4499-" + kDigest16 + std::string(kMaxRecordBytes, ' ') + "~"},
+       seal + "crc64-1007-4499-" + kDigest16 + std::string(kMaxRecordBytes, ' ') + ";"},
   };
   for (const auto& c : cases) {
     IntegrityRecord read;

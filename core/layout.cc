@@ -103,16 +103,16 @@ std::string SignedRecordText(const IntegrityRecord& r) {
 std::string FormatIntegrityRecord(const IntegrityRecord& r) {
   if (r.isSigned) {
     return SignedRecordText(r) + kFieldSeparator +
-           platform::HexText(r.signature.data(), r.signature.size()) + kHeaderEnd;
+           platform::HexText(r.signature.data(), r.signature.size()) + kRecordEnd;
   }
   return SealMarker() + DigestKindName(r.kind) + kFieldSeparator + std::to_string(r.headerBytes) +
-         kFieldSeparator + std::to_string(r.payloadBytes) + kFieldSeparator + r.digest + kHeaderEnd;
+         kFieldSeparator + std::to_string(r.payloadBytes) + kFieldSeparator + r.digest + kRecordEnd;
 }
 
 size_t ParseIntegrityRecord(std::string_view bytes, IntegrityRecord* record) {
   const std::string marker = SealMarker();
   if (bytes.substr(0, marker.size()) != marker) return 0;
-  const size_t end = bytes.substr(0, kMaxRecordBytes).find(kHeaderEnd);
+  const size_t end = bytes.substr(0, kMaxRecordBytes).find(kRecordEnd);
   if (end == std::string_view::npos) return 0;
   std::vector<std::string_view> fields;
   for (size_t start = marker.size();;) {

@@ -44,6 +44,9 @@ RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
   // archive's own data. Without package 0's marker it stands no further than right after the
   // longest header. With the header found, only the bytes up to there are read.
   int64_t start = -1;
+  // Whether the header's "~" is followed by package 0's marker or by the end of the file, as in
+  // every installer built without a record.
+  bool plainLayout = true;
   if (headerPosition >= 0) {
     std::string window(HeaderMarker().size() + kMaxHeaderBytes + kMaxRecordBytes, '\0');
     window.resize(platform::ReadFileAt(file, static_cast<uint64_t>(headerPosition), window.data(),
@@ -53,6 +56,13 @@ RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
     if (at != std::string::npos && (package0 == std::string::npos || at < package0)) {
       start = headerPosition + static_cast<int64_t>(at);
     }
+    const size_t headerEnd = window.find(kHeaderEnd, HeaderMarker().size());
+    if (headerEnd != std::string::npos && headerEnd < HeaderMarker().size() + kMaxHeaderBytes) {
+      const size_t next = headerEnd + 1;
+      plainLayout = (next == window.size() && headerPosition + static_cast<int64_t>(next) ==
+                                                  static_cast<int64_t>(fileSize)) ||
+                    next == package0;
+    }
   } else {
     // No header marker: the payload is broken anyway; a record would tell that it is damage.
     start = FindMarkerIn(file, seal, 0);
@@ -60,8 +70,13 @@ RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
     if (package0 >= 0 && start > package0) start = -1;
   }
   const bool closing = EndsWithSeal(file, fileSize, seal);
-  if (start < 0 && !closing) return RecordLocation();
-  if (start < 0) return Damaged("the file ends with a seal marker but has no integrity record");
+  if (start < 0 && !closing && plainLayout) return RecordLocation();
+  if (start < 0 && closing) {
+    return Damaged("the file ends with a seal marker but has no integrity record");
+  }
+  // Something stands between the header and package 0, and it is no record: a record whose seal
+  // marker was damaged, or the remains of one.
+  if (start < 0) return Damaged("the bytes after the header are neither a record nor package 0");
 
   std::string bytes(kMaxRecordBytes, '\0');
   bytes.resize(

@@ -20,7 +20,7 @@ namespace quarix {
 // Where an installer file's integrity record stands.
 struct RecordLocation {
   enum class State {
-    kNone,     // no record and no closing seal marker: built without a record
+    kNone,     // built without a record: package 0 (or the end) right after the header, no seal
     kFound,    // a record that reads, at a place and with lengths that fit the file
     kDamaged,  // the payload claims a record that cannot be read or does not fit: `detail`
   };

@@ -76,7 +76,7 @@ TEST_F(PayloadCheckTest, EveryChangedByteIsDamage) {
     const std::string good = testing::WithIntegrityRecord(Installer(), sign ? &seed : nullptr);
     const size_t header = good.find("QUARIX-HEADER");
     const size_t record = good.find("QUARIX-SEAL");
-    const size_t recordEnd = good.find('~', record);
+    const size_t recordEnd = good.find(';', record);
     const size_t zip0 = good.find("QUARIX-ZIP0");
     const size_t zip1 = good.find("QUARIX-ZIP1");
     const size_t local = good.find("PK\x03\x04", zip1);
@@ -126,7 +126,7 @@ TEST_F(PayloadCheckTest, EveryChangedByteIsDamage) {
 TEST_F(PayloadCheckTest, MissingAndAddedBytesAreDamage) {
   const std::string good = testing::WithIntegrityRecord(Installer());
   const size_t record = good.find("QUARIX-SEAL");
-  const size_t recordEnd = good.find('~', record) + 1;
+  const size_t recordEnd = good.find(';', record) + 1;
   struct Case {
     const char* what;
     std::string bytes;
@@ -144,6 +144,17 @@ TEST_F(PayloadCheckTest, MissingAndAddedBytesAreDamage) {
       {"the record and the header's end taken out",
        good.substr(0, record - 30) + good.substr(recordEnd)},
       {"the closing seal marker taken out", good.substr(0, good.size() - 11)},
+      {"both seal markers changed",
+       [&] {
+         std::string bytes = good;
+         bytes[record + 3] = 'x';
+         bytes[bytes.size() - 3] = 'x';
+         return bytes;
+       }()},
+      {"the header's end and most of the record taken out, the file cut",
+       good.substr(0, record - 13) + good.substr(recordEnd - 3, good.size() - 100 - recordEnd + 3)},
+      {"the record's first half taken out, the file cut",
+       good.substr(0, record) + good.substr(record + 20, good.size() - 100 - record - 20)},
   };
   for (const auto& c : cases) {
     const PayloadCheck check = Check(c.bytes);
@@ -151,14 +162,35 @@ TEST_F(PayloadCheckTest, MissingAndAddedBytesAreDamage) {
   }
 }
 
-// Given an installer built before records whose package holds the seal marker's text, the check
-// should not take those bytes for a record: only the bytes before package 0 are looked at.
-TEST_F(PayloadCheckTest, SealMarkerInsideAPackageIsData) {
+// Given installers built before records, the check should pass them as such when package 0's
+// marker (or the end of the file) follows the header's "~", also when a package holds the seal
+// marker's text (only the bytes before package 0 are looked at); anything else between the header
+// and package 0 is what is left of a record, and damage.
+TEST_F(PayloadCheckTest, InstallersWithoutRecord) {
   const std::string text = std::string("QUARIX-") + "SEALcrc64-20-30-0000000000000000~";
   const std::string old =
       MakeInstallerBytes({{.zip = MakeZip({{"driver.tab", "x"}}), .entryCount = 1},
                           {.zip = MakeZip({{"USERDIR/notes.txt", text}}), .entryCount = 1}});
-  EXPECT_EQ(Check(old).status, PayloadStatus::kNoRecord);
+  const size_t headerEnd = old.find('~', old.find("QUARIX-HEADER")) + 1;
+  const size_t package0 = old.find("QUARIX-ZIP0");
+  ASSERT_EQ(headerEnd, package0);
+  std::string damagedMarker = old;
+  damagedMarker[package0 + 8] = 'X';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    PayloadStatus status;
+  } cases[] = {
+      {"seal marker text in a package", old, PayloadStatus::kNoRecord},
+      {"no package after the header", old.substr(0, headerEnd), PayloadStatus::kNoRecord},
+      {"bytes between the header and package 0",
+       old.substr(0, headerEnd) + "QUARIX-SEAx" + old.substr(headerEnd), PayloadStatus::kDamaged},
+      {"package 0's marker damaged", damagedMarker, PayloadStatus::kDamaged},
+      {"a closing seal marker", old + "QUARIX-SEAL", PayloadStatus::kDamaged},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Check(c.bytes).status, c.status) << c.what;
+  }
 }
 
 // Given a trust list, the answers should come in their order: damage first, then an unusable list,
@@ -205,8 +237,8 @@ TEST_F(PayloadCheckTest, TrustListDecisions) {
   // A signature made for other bytes does not hold.
   std::string swapped = signedListed;
   const size_t record = swapped.find("QUARIX-SEAL");
-  const size_t sig = swapped.find('~', record) - 128;
-  swapped.replace(sig, 128, signedOther.substr(signedOther.find('~', record) - 128, 128));
+  const size_t sig = swapped.find(';', record) - 128;
+  swapped.replace(sig, 128, signedOther.substr(signedOther.find(';', record) - 128, 128));
   EXPECT_EQ(Check(swapped, none).status, PayloadStatus::kBadSignature);
 }
 

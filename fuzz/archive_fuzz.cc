@@ -9,7 +9,7 @@
 //   header      the header text through its first "~"; without a "~" the test kit's default header
 //               is used and all the remaining bytes are packages.
 //   record      with bit 4, when the rest begins with the seal marker: the record as given, through
-//               its "~" (at most kMaxRecordBytes); otherwise a record is made for the bytes, as the
+//               its ";" (at most kMaxRecordBytes); otherwise a record is made for the bytes, as the
 //               packer makes it.
 //   packages    the rest, cut at every "--NEXT--" (at most 20 are used). Each package: one byte
 //               for the entry count its segment declares (255: the count the archive's own end
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool sealed = (options & 16) != 0;
   std::string_view record;
   if (sealed && packages.substr(0, quarix::SealMarker().size()) == quarix::SealMarker()) {
-    const size_t end = packages.substr(0, quarix::kMaxRecordBytes).find('~');
+    const size_t end = packages.substr(0, quarix::kMaxRecordBytes).find(quarix::kRecordEnd);
     record = packages.substr(0, end == std::string_view::npos ? packages.size() : end + 1);
     packages.remove_prefix(record.size());
   }

@@ -95,7 +95,7 @@ TEST_F(IntegrityTest, EveryDamageIsRefusedBeforeWriting) {
   const std::string good = ReadHostFile(*installer_);
   const size_t header = good.find("QUARIX-HEADER");
   const size_t record = good.find("QUARIX-SEAL");
-  const size_t recordEnd = good.find('~', record);
+  const size_t recordEnd = good.find(';', record);
   const size_t zip0 = good.find("QUARIX-ZIP0");
   const size_t zip1 = good.find("QUARIX-ZIP1");
   const size_t local = good.find("PK\x03\x04", zip1);

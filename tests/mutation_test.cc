@@ -208,10 +208,10 @@ TEST(MutatedInstaller, WithoutRecordNoneClaimsSuccessWithoutIntactFiles) {
         << "a file written is not in the log: " << r.out;
   }
   // Damage of this kind is mostly found: most runs fail, and they fail with the installer's own
-  // codes.
+  // codes (7 where the bytes between the header and package 0 are no longer the plain layout).
   int runs = 0;
   for (const auto& [code, count] : exitCodes) {
-    EXPECT_TRUE(code <= 5) << count << " runs ended with " << code;
+    EXPECT_TRUE(code <= 5 || code == 7) << count << " runs ended with " << code;
     std::printf("exit code %d: %d runs\n", code, count);
     runs += count;
   }
@@ -220,8 +220,8 @@ TEST(MutatedInstaller, WithoutRecordNoneClaimsSuccessWithoutIntactFiles) {
 
 // Given 500 damaged copies of the demo installer as built (with its integrity record), each should
 // be refused before it writes anything: the machine exactly as it was. A mutant that still holds a
-// seal marker is told damaged (exit 7); one cut inside its header, with no seal marker left, has no
-// header to install from (exit 2 or 3).
+// seal marker is told damaged (exit 7); one without any (cut inside its header, or with both
+// markers gone) is told damaged too, or has no header to install from (exit 2 or 3).
 TEST(MutatedInstaller, WithRecordEveryMutantIsRefusedBeforeWriting) {
   const std::string original = ReadHostFile(BuildDir() + "/demo/vorn-setup.exe");
   const size_t payload = original.find(std::string("QUARIX-") + "HEADER");
@@ -248,7 +248,8 @@ TEST(MutatedInstaller, WithRecordEveryMutantIsRefusedBeforeWriting) {
     if (mutant.find(seal, payload) != std::string::npos) {
       EXPECT_EQ(r.exitCode, 7) << r.out;
     } else {
-      EXPECT_TRUE(r.exitCode == 2 || r.exitCode == 3) << r.exitCode << ": " << r.out;
+      EXPECT_TRUE(r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 7)
+          << r.exitCode << ": " << r.out;
     }
     EXPECT_EQ(SnapshotDifferences(pristine, SnapshotMachine(run + "/machine")), "") << r.out;
   }

@@ -30,10 +30,10 @@ name = "Files"
 folder = "files"
 )";
 
-// The integrity record of an installer's bytes (its text from the seal marker through its "~").
+// The integrity record of an installer's bytes (its text from the seal marker through its ";").
 std::string Record(const std::string& installer) {
   const size_t at = installer.find("QUARIX-SEAL");
-  return at == std::string::npos ? "" : installer.substr(at, installer.find('~', at) + 1 - at);
+  return at == std::string::npos ? "" : installer.substr(at, installer.find(';', at) + 1 - at);
 }
 
 // The bytes raw deflate data inflates to, as far as it goes (also when it ends early or breaks).

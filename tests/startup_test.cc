@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/integrity.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -192,10 +193,11 @@ TEST_F(StartupTest, RunMode) {
   }
 }
 
-// Given a damaged payload, we should stop with the message and exit code of each case.
+// Given a damaged payload without integrity record (one that has a record is refused as damaged
+// first: tests/integrity_test.cc), we should stop with the message and exit code of each case.
 TEST_F(StartupTest, DamagedPayload) {
   const std::string stub = ReadHostFile(BuildDir() + "/quarix-sfx");
-  const std::string good = ReadHostFile(*installer_);
+  const std::string good = WithoutIntegrityRecord(ReadHostFile(*installer_));
   ASSERT_EQ(good.compare(0, stub.size(), stub), 0);
   const std::string payload = good.substr(stub.size());
   auto replaced = [](std::string s, const std::string& from, const std::string& to) {
