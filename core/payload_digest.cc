@@ -53,9 +53,13 @@ bool ReadStream(FILE* file, std::span<const FileRange> ranges, uint64_t position
   return size == 0;
 }
 
-std::unique_ptr<char[]> PieceBuffer() {
+// Files are read in parts of this size: small enough to stay in the processor's cache between the
+// read and the digest, and to keep the process's memory small.
+constexpr size_t kReadBytes = 128 << 10;
+
+std::unique_ptr<char[]> ReadBuffer() {
   // Not value-initialised: every byte used is read into it first.
-  return std::unique_ptr<char[]>(new char[kDigestPieceBytes]);
+  return std::unique_ptr<char[]>(new char[kReadBytes]);
 }
 
 // SHA-256 of the piece digests in order.
@@ -69,12 +73,11 @@ DigestResult DigestOfPieces(const std::vector<Sha256Digest>& pieces, std::string
 }
 
 DigestResult Crc64OfFile(FILE* file, std::span<const FileRange> ranges, std::string* hex) {
-  const std::unique_ptr<char[]> buffer = PieceBuffer();
+  const std::unique_ptr<char[]> buffer = ReadBuffer();
   uint64_t crc = 0;
   const uint64_t total = TotalLength(ranges);
   for (uint64_t position = 0; position < total;) {
-    const size_t size =
-        static_cast<size_t>(std::min<uint64_t>(kDigestPieceBytes, total - position));
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(kReadBytes, total - position));
     if (!ReadStream(file, ranges, position, buffer.get(), size)) return DigestResult::kReadFailed;
     crc = Crc64(crc, buffer.get(), size);
     position += size;
@@ -93,17 +96,29 @@ DigestResult Sha256PiecesOfFile(FILE* file, std::span<const FileRange> ranges, s
   std::atomic<size_t> next{0};
   std::atomic<int> failure{static_cast<int>(DigestResult::kDone)};
   auto work = [&] {
-    const std::unique_ptr<char[]> buffer = PieceBuffer();
+    const std::unique_ptr<char[]> buffer = ReadBuffer();
+    platform::crypto::Sha256Stream sha;
     for (size_t i = next++; i < count; i = next++) {
       if (failure.load() != static_cast<int>(DigestResult::kDone)) return;
-      const uint64_t position = static_cast<uint64_t>(i) * kDigestPieceBytes;
-      const size_t size =
-          static_cast<size_t>(std::min<uint64_t>(kDigestPieceBytes, total - position));
-      if (!ReadStream(file, ranges, position, buffer.get(), size)) {
-        failure = static_cast<int>(DigestResult::kReadFailed);
+      const uint64_t start = static_cast<uint64_t>(i) * kDigestPieceBytes;
+      const uint64_t end = std::min<uint64_t>(start + kDigestPieceBytes, total);
+      if (!sha.Start()) {
+        failure = static_cast<int>(DigestResult::kNoLibrary);
         return;
       }
-      if (!platform::crypto::Sha256(buffer.get(), size, &pieces[i])) {
+      for (uint64_t position = start; position < end;) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(kReadBytes, end - position));
+        if (!ReadStream(file, ranges, position, buffer.get(), size)) {
+          failure = static_cast<int>(DigestResult::kReadFailed);
+          return;
+        }
+        if (!sha.Add(buffer.get(), size)) {
+          failure = static_cast<int>(DigestResult::kNoLibrary);
+          return;
+        }
+        position += size;
+      }
+      if (!sha.Finish(&pieces[i])) {
         failure = static_cast<int>(DigestResult::kNoLibrary);
         return;
       }

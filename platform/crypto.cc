@@ -1,6 +1,7 @@
 #include "platform/crypto.h"
 
 #include <dlfcn.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>  // types and constants only: the library is loaded on use
 #include <openssl/rand.h>
 
@@ -12,7 +13,11 @@ namespace {
 
 // The libcrypto functions used here, with the library's own prototypes.
 struct Library {
+  decltype(&OPENSSL_init_crypto) init = nullptr;
   decltype(&EVP_Digest) digest = nullptr;
+  decltype(&EVP_DigestInit_ex) digestInit = nullptr;
+  decltype(&EVP_DigestUpdate) digestUpdate = nullptr;
+  decltype(&EVP_DigestFinal_ex) digestFinal = nullptr;
   decltype(&EVP_sha256) sha256 = nullptr;
   decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
   decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
@@ -54,7 +59,12 @@ const Loaded& Load() {
     }
     Library& l = loaded.library;
     std::string& e = loaded.error;
-    if (!Bind(handle, "EVP_Digest", &l.digest, &e) || !Bind(handle, "EVP_sha256", &l.sha256, &e) ||
+    if (!Bind(handle, "OPENSSL_init_crypto", &l.init, &e) ||
+        !Bind(handle, "EVP_Digest", &l.digest, &e) ||
+        !Bind(handle, "EVP_DigestInit_ex", &l.digestInit, &e) ||
+        !Bind(handle, "EVP_DigestUpdate", &l.digestUpdate, &e) ||
+        !Bind(handle, "EVP_DigestFinal_ex", &l.digestFinal, &e) ||
+        !Bind(handle, "EVP_sha256", &l.sha256, &e) ||
         !Bind(handle, "EVP_MD_CTX_new", &l.ctxNew, &e) ||
         !Bind(handle, "EVP_MD_CTX_free", &l.ctxFree, &e) ||
         !Bind(handle, "EVP_PKEY_new_raw_public_key", &l.publicKey, &e) ||
@@ -66,6 +76,16 @@ const Loaded& Load() {
         !Bind(handle, "EVP_DigestSignInit", &l.signInit, &e) ||
         !Bind(handle, "EVP_DigestSign", &l.sign, &e) ||
         !Bind(handle, "RAND_bytes", &l.randomBytes, &e)) {
+      dlclose(handle);
+      return;
+    }
+    // Only the default provider's SHA-256 and Ed25519 are used: the system's OpenSSL
+    // configuration, the error texts and the legacy tables of every cipher and digest are left
+    // out, which keeps about a megabyte out of the installer's memory.
+    const uint64_t lean = OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS |
+                          OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS;
+    if (l.init(lean, nullptr) != 1) {
+      e = "libcrypto cannot be initialised";
       dlclose(handle);
       return;
     }
@@ -115,6 +135,32 @@ bool Sha256(const void* data, size_t size, Sha256Digest* out) {
   if (l == nullptr) return false;
   unsigned int length = 0;
   return l->digest(data, size, out->data(), &length, l->sha256(), nullptr) == 1 &&
+         length == out->size();
+}
+
+Sha256Stream::Sha256Stream() {
+  if (const Library* l = Lib()) context_ = l->ctxNew();
+}
+
+Sha256Stream::~Sha256Stream() {
+  if (context_ != nullptr) Lib()->ctxFree(static_cast<EVP_MD_CTX*>(context_));
+}
+
+bool Sha256Stream::Start() {
+  const Library* l = Lib();
+  return context_ != nullptr &&
+         l->digestInit(static_cast<EVP_MD_CTX*>(context_), l->sha256(), nullptr) == 1;
+}
+
+bool Sha256Stream::Add(const void* data, size_t size) {
+  return context_ != nullptr &&
+         Lib()->digestUpdate(static_cast<EVP_MD_CTX*>(context_), data, size) == 1;
+}
+
+bool Sha256Stream::Finish(Sha256Digest* out) {
+  unsigned int length = 0;
+  return context_ != nullptr &&
+         Lib()->digestFinal(static_cast<EVP_MD_CTX*>(context_), out->data(), &length) == 1 &&
          length == out->size();
 }
 

@@ -30,6 +30,23 @@ std::string LoadError();
 // SHA-256 of size bytes at data into *out. False only when the library is unavailable or fails.
 [[nodiscard]] bool Sha256(const void* data, size_t size, Sha256Digest* out);
 
+// SHA-256 of bytes given in parts: Start, any number of Add, Finish; then Start again for the next
+// digest. One object per thread. Every call is false when the library is unavailable or fails.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+  [[nodiscard]] bool Start();
+  [[nodiscard]] bool Add(const void* data, size_t size);
+  [[nodiscard]] bool Finish(Sha256Digest* out);
+
+ private:
+  void* context_ = nullptr;  // the library's EVP_MD_CTX
+};
+
 enum class [[nodiscard]] SignatureCheck{
     kHolds,      // the signature is the key's signature of the message
     kFails,      // it is not (also: a key that is no valid point)
