@@ -45,17 +45,18 @@ void StepBack() {
 
 }  // namespace
 
-void RemoveInstalledFiles() {
+CleanupResult RemoveInstalledFiles() {
   InstallState& state = State();
   state.cleanupDone = true;
+  CleanupResult result;
   platform::File file;
-  if (platform::Os().OpenFile(state.logPath, "rb", &file) != platform::NO_ERROR) return;
+  if (platform::Os().OpenFile(state.logPath, "rb", &file) != platform::NO_ERROR) return result;
   FILE* log = file.get();
   std::string buffer(kLineBuffer, '\0');
   char* line = buffer.data();
 
   const long mark = FindSectionMark(log, state.header, line);
-  if (mark == 0) return;
+  if (mark == 0) return result;
   std::rewind(log);
   for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr; ++i) {
   }
@@ -71,12 +72,19 @@ void RemoveInstalledFiles() {
         for (int i = 0; i < 2; ++i) {
           if (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
         }
-        platform::Os().DeleteFile(path);  // a file already gone or in use is passed over
+        // A file already gone is passed over; one still there after a failed delete is counted.
+        const platform::ApiRet rc = platform::Os().DeleteFile(path);
+        if (rc == platform::NO_ERROR) {
+          ++result.removed;
+        } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
+          ++result.left;
+        }
         StepBack();
       }
     }
     if (std::strstr(line, "<End>") != nullptr) break;
   }
+  return result;
 }
 
 }  // namespace quarix

@@ -2,10 +2,22 @@
 #ifndef QUARIX_ACTIONS_CLEANUP_H_
 #define QUARIX_ACTIONS_CLEANUP_H_
 
+#include <cstdint>
+
 namespace quarix {
 
-// Runs on the wizard thread after the log has been closed. Sets cleanupDone first.
-void RemoveInstalledFiles();
+struct [[nodiscard]] CleanupResult {
+  uint32_t removed = 0;  // recorded files deleted now
+  // Recorded files still there: their delete failed for another reason than the file being gone
+  // already (read-only, in use, ...).
+  uint32_t left = 0;
+};
+
+// Deletes every file the latest "<FileInst>" records of this product and version name, stepping
+// filesDone back by one per record. Runs on the wizard thread after the log has been closed. Sets
+// cleanupDone first. A log that cannot be read, or holds no section of this product and version,
+// deletes nothing.
+CleanupResult RemoveInstalledFiles();
 
 }  // namespace quarix
 

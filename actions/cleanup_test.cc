@@ -23,6 +23,7 @@ struct CleanupCase {
   std::vector<std::string> deleted;  // files under C: expected gone
   std::vector<std::string> kept;     // files under C: expected still there
   uint32_t filesDoneAfter;           // filesDone starts at 3
+  uint32_t removed;                  // what the clean-up says it deleted
 };
 
 void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.name; }
@@ -39,39 +40,46 @@ const CleanupCase kCases[] = {
          "<FileInst>,C:\\VORN\\later.txt\r\n",
      {"VORN/sub/new.txt"},
      {"VORN/old.txt", "VORN/other.txt", "VORN/later.txt"},
-     2},
+     2,
+     1},
     {"PathWithCommaAndRecordWithoutComma",
      std::string(kHead) + "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileInst>\r\n"
                           "<FileInst>,C:\\VORN\\c.txt\n",
      {"VORN/a,b.txt", "VORN/c.txt"},
      {"VORN/a"},
-     1},
+     1,
+     2},
     {"VersionFoundBySubstring",
      "[Marowin VORN Graphics Pro]\r\n<Version>,3.0.1\r\n<Start>\r\n<FileInst>,C:\\VORN\\p.txt\r\n",
      {"VORN/p.txt"},
      {},
-     2},
+     2,
+     1},
     {"OtherVersionIsNotTouched",
      "[Marowin VORN Graphics]\r\n<Version>,2.5\r\n<FileInst>,C:\\VORN\\v.txt\r\n",
      {},
      {"VORN/v.txt"},
-     3},
+     3,
+     0},
     {"VersionMustFollowTheHeaderLine",
      "[Marowin VORN Graphics]\r\n[Marowin VORN Graphics]\r\n<Version>,3.0\r\n"
      "<FileInst>,C:\\VORN\\x.txt\r\n",
      {},
      {"VORN/x.txt"},
-     3},
+     3,
+     0},
     {"MissingFileStillCountsDown",
      std::string(kHead) + "<FileInst>,C:\\VORN\\gone.txt\r\n<FileInst>,C:\\VORN\\here.txt\r\n",
      {"VORN/here.txt"},
      {},
+     1,
      1},
     {"HeaderLineAtEndOfFile",
      std::string(kHead) + "<FileInst>,C:\\VORN\\h.txt\r\n[Marowin VORN Graphics]",
      {"VORN/h.txt"},
      {},
-     2},
+     2,
+     1},
 };
 
 class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {};
@@ -92,9 +100,11 @@ TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
   // The user side notes filesDone at each report, as the progress page would.
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi scope(&ui);
-  RemoveInstalledFiles();
+  const CleanupResult result = RemoveInstalledFiles();
 
   EXPECT_TRUE(State().cleanupDone);
+  EXPECT_EQ(result.removed, c.removed);
+  EXPECT_EQ(result.left, 0u);  // a file already gone is not one left behind
   for (const auto& f : c.deleted) EXPECT_FALSE(std::filesystem::exists(machine.DriveC(f))) << f;
   for (const auto& f : c.kept) EXPECT_TRUE(std::filesystem::exists(machine.DriveC(f))) << f;
   EXPECT_TRUE(std::filesystem::is_directory(machine.DriveC("VORN/sub")));  // "<NewDir>" stays
@@ -111,8 +121,9 @@ TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
   LoggedMachine machine;
   State().header.productName = "Marowin VORN Graphics";
   State().header.version = "3.0";
-  RemoveInstalledFiles();
+  const CleanupResult result = RemoveInstalledFiles();
   EXPECT_TRUE(State().cleanupDone);
+  EXPECT_EQ(result.removed + result.left, 0u);
 }
 
 // The progress count never goes below zero, even when the log records more files than were counted.
@@ -123,7 +134,7 @@ TEST(RemoveInstalledFiles, ProgressStopsAtZero) {
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
                 "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a\r\n<FileInst>,C:\\b\r\n");
   State().filesDone = 1;
-  RemoveInstalledFiles();
+  static_cast<void>(RemoveInstalledFiles());
   EXPECT_EQ(State().filesDone.load(), 0u);
 }
 
@@ -137,9 +148,33 @@ TEST(RemoveInstalledFiles, CutLastRecordIsPassedOver) {
                 "[P]\r\n<Version>,1\r\n<FileInst>,C:\\whole.txt\r\n<FileInst>,C:\\cut");
   WriteHostFile(machine.DriveC("whole.txt"), "x");
   WriteHostFile(machine.DriveC("cut"), "not ours");
-  RemoveInstalledFiles();
+  const CleanupResult result = RemoveInstalledFiles();
+  EXPECT_EQ(result.removed, 1u);
+  EXPECT_EQ(result.left, 0u);
   EXPECT_FALSE(std::filesystem::exists(machine.DriveC("whole.txt")));
   EXPECT_TRUE(std::filesystem::exists(machine.DriveC("cut")));
+}
+
+// Given a recorded file that cannot be deleted (read-only), the clean-up should delete the others,
+// keep going, and count the one it left, so that nobody is told the files were removed.
+TEST(RemoveInstalledFiles, FileThatCannotBeDeletedIsCounted) {
+  LoggedMachine machine;
+  State().header.productName = "P";
+  State().header.version = "1";
+  WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
+                "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a.txt\r\n<FileInst>,C:\\locked.txt\r\n"
+                "<FileInst>,C:\\b.txt\r\n<End>\r\n");
+  for (const char* name : {"a.txt", "locked.txt", "b.txt"}) {
+    WriteHostFile(machine.DriveC(name), "x");
+  }
+  std::filesystem::permissions(machine.DriveC("locked.txt"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const CleanupResult result = RemoveInstalledFiles();
+  EXPECT_EQ(result.removed, 2u);
+  EXPECT_EQ(result.left, 1u);
+  EXPECT_FALSE(std::filesystem::exists(machine.DriveC("a.txt")));
+  EXPECT_TRUE(std::filesystem::exists(machine.DriveC("locked.txt")));
+  EXPECT_FALSE(std::filesystem::exists(machine.DriveC("b.txt")));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "actions/previous_dir.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/install_state.h"
 #include "core/product.h"
 #include "platform/env.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -15,6 +16,22 @@ namespace {
 // Line buffer of the log reader: a read takes at most 8,195 characters, line end included, and the
 // terminator.
 constexpr int kLineBufferSize = 8196;
+// The start of a file record: the tag and the comma before the path.
+constexpr std::string_view kFileRecordPrefix = "<FileInst>,";
+
+// True for the "<FileInst>" record of the option utility: the file name after the path's last
+// "\" is vxoption.exe (letters compared without regard to case). Only this record names the
+// directory the utility was installed into; the desktop objects' records of the same installation
+// hold the utility's path too, in the middle of other fields.
+bool IsOptionUtilityRecord(const char* line) {
+  std::string_view record(line);
+  if (!record.starts_with(kFileRecordPrefix)) return false;
+  while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+    record.remove_suffix(1);
+  const size_t lastSeparator = record.rfind('\\');
+  if (lastSeparator == std::string_view::npos) return false;
+  return platform::EqualsIgnoringCase(record.substr(lastSeparator + 1), product::kOptionUtility);
+}
 
 }  // namespace
 
@@ -29,14 +46,12 @@ const std::string& FindPreviousInstallDir() {
     while (std::fgets(line.data(), kLineBufferSize, log) != nullptr) {
       // A read that ended the file (a last line without its line end) is not taken.
       if (std::feof(log)) break;
-      if (line[0] == '<' && std::strstr(line.data(), product::kOptionUtility) != nullptr) {
-        found = line.data();  // the last such line wins
-      }
+      if (IsOptionUtilityRecord(line.data())) found = line.data();  // the last such record wins
     }
   }
 
-  // The path follows the record's first comma; its directory ends at the last "\". A line without
-  // either, or a directory that does not fit a 400-byte path, keeps the default.
+  // The path follows the record's first comma; its directory ends at the last "\". A directory
+  // that does not fit a 400-byte path keeps the default.
   const size_t comma = found.find(',');
   if (comma == std::string::npos) return s.previousDir;
   const std::string path = found.substr(comma + 1);

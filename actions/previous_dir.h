@@ -7,8 +7,9 @@
 
 namespace quarix {
 
-// Returns previousDir: the boot drive's VORN directory, or the directory of the last "<...>" line
-// of the log that names vxoption.exe.
+// Returns previousDir: the directory of the log's last "<FileInst>" record of vxoption.exe (the
+// option utility, installed into the user directory), else the boot drive's VORN directory. Other
+// records that hold the utility's path (the desktop objects') are passed over. Wizard thread.
 const std::string& FindPreviousInstallDir();
 
 }  // namespace quarix

@@ -14,7 +14,7 @@ namespace {
 using quarix::testing::InstallerMachine;
 
 // Given the log's text (or none) and the boot drive, we should propose the directory of the last
-// option-utility record, or the boot drive's VORN directory.
+// "<FileInst>" record of the option utility, or the boot drive's VORN directory.
 TEST(FindPreviousInstallDirTest, ProposesTheLastRecordedDirectory) {
   const std::string longDir = "C:\\" + std::string(400, 'L');
   struct Case {
@@ -31,6 +31,23 @@ TEST(FindPreviousInstallDirTest, ProposesTheLastRecordedDirectory) {
        "<Version>,3.0\r\n<Start>\r\n<FileInst>,C:\\APPS\\VORN\\vxoption.exe\r\n"
        "<FileInst>,C:\\APPS\\VORN\\readme.txt\r\n<End>\r\n",
        "C:\\APPS\\VORN"},
+      // The program object of the same installation holds the utility's path too, after the file
+      // record; only the file record names the directory.
+      {"program object after the file", "C", true,
+       "[P]\r\n<Version>,3.0\r\n<Start>\r\n<FileInst>,D:\\APPS\\VORN\\vxoption.exe\r\n"
+       "<WPSProgramAdd>,VORN^Options,D:\\APPS\\VORN\\vxoption.exe,,<MAROWIN_DESKTOP>,"
+       "<MAROWIN_OPTIONS>,STARTUPDIR=D:\\APPS\\VORN;\r\n<End>\r\n",
+       "D:\\APPS\\VORN"},
+      {"program object only", "C", true,
+       "<WPSProgramAdd>,VORN^Options,D:\\X\\vxoption.exe,,<A>,<B>,STARTUPDIR=D:\\X;\r\n",
+       "C:\\VORN"},
+      {"another file whose name holds the utility's", "C", true,
+       "<FileInst>,C:\\A\\vxoption.exe\r\n<FileInst>,C:\\B\\vxoption.exe.bak\r\n"
+       "<FileInst>,C:\\vxoption.exe\\readme.txt\r\n",
+       "C:\\A"},
+      {"name in upper case", "C", true, "<FileInst>,C:\\A\\VXOPTION.EXE\r\n", "C:\\A"},
+      {"a directory record", "C", true,
+       "<FileInst>,C:\\A\\vxoption.exe\r\n<NewDir>,C:\\B\\vxoption.exe\r\n", "C:\\A"},
       {"not a record", "C", true, "see D:\\X\\vxoption.exe,\r\n<Start>\r\n", "C:\\VORN"},
       {"no comma", "C", true, "<FileInst>C:\\X\\vxoption.exe\r\n<End>\r\n", "C:\\VORN"},
       {"no backslash", "C", true, "<FileInst>,vxoption.exe\r\n<End>\r\n", "C:\\VORN"},

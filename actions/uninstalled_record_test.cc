@@ -52,7 +52,7 @@ Reading Read(const std::vector<std::string>& lines) {
   State().filesDone = 10;
   Reading reading;
   reading.previousDir = FindPreviousInstallDir();
-  RemoveInstalledFiles();
+  static_cast<void>(RemoveInstalledFiles());  // what it deleted shows on the disk
   for (const char* file : kFiles) {
     if (std::filesystem::exists(machine.DriveC(file))) reading.kept.push_back(file);
   }

@@ -51,7 +51,7 @@ class WaitForExitUi : public WizardUi {
 
 // Given the script pressing Exit on the progress page while the run works, the page should stay
 // and the run go on to its end: the abort is reported, the clean-up question answered Yes deletes
-// the copied files, and the finish page follows.
+// the copied files, and the finish page follows, saying that the run was cancelled.
 TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   pm::testing::UseTestMachine();
   quarix::testing::InstallerMachine machine(
@@ -126,6 +126,12 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
       << log;
   EXPECT_FALSE(machine.Exists("C/VORN/a.txt"));
   EXPECT_FALSE(machine.Exists("C/VORN/b.txt"));
+  // The finish page tells a cancelled run, although its abort was reported like an error.
+  EXPECT_NE(text.find("text 356 The installation of Marowin VORN Graphics was cancelled. The files "
+                      "it had already copied have been removed.\n",
+                      text.find("script answer yes\n")),
+            std::string::npos)
+      << text;
   ResetState();
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ struct InstallState {
   int32_t sliderLength = 0;
   std::string browseDir = "C:\\";
   int driveNumbers[24] = {};
+  // The destination page's entry text when the page was last left (Back or Next): shown again
+  // instead of the proposal when the page opens again. Wizard thread only.
+  std::optional<std::string> destinationEntry;
   // The text viewer's window is open: the release-notes button stays disabled, so there is only
   // ever one viewer. Set by the wizard when it starts the viewer; cleared by the viewer thread just
   // before it reports that its window has closed.
@@ -123,6 +127,16 @@ struct InstallState {
   // record failed: each says why in a message) ends the process with kExitFailed, as the
   // unattended sequence does.
   bool installRunStarted = false;
+  // The user asked to cancel the install run: Exit while it worked (wizard thread), or Cancel at
+  // the overwrite prompt (run thread). The finish page tells a cancelled run from a failed one by
+  // it, since every abort ends with the same "User aborted installation!" report.
+  std::atomic<bool> cancelRequested{false};
+  // The install run ended finished, before the desktop objects and CONFIG.SYS were made (wizard
+  // thread only).
+  bool runEndedFinished = false;
+  // Files of the run's log section that the clean-up found but could not delete (wizard thread
+  // only).
+  uint32_t filesLeftByCleanup = 0;
 
   // Update check.
   bool ftpAvailable = false;

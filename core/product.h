@@ -71,6 +71,10 @@ inline constexpr char kNewerVersionHint[] =
 // The download sites, top to bottom.
 inline constexpr const char* kDownloadSiteLabels[4] = {"%WEB_LOCATION1%", "%WEB_LOCATION2%",
                                                        "%WEB_LOCATION3%", "%WEB_LOCATION4%"};
+// Next on the licence page with its box clear.
+inline constexpr char kLicenceRefusal[] =
+    "To continue, please read the license agreement and tick the box \"I have read and agree to "
+    "the terms of this license agreement.\"";
 // The question after an install run that did not finish.
 inline constexpr char kDeleteCopiedQuestion[] =
     "Do you wish to delete the files that were already copied?";

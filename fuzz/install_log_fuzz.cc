@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quarix::fuzz::WriteGuard guard(machine.root());
     const std::string& previous = quarix::FindPreviousInstallDir();
     if (previous.size() > quarix::kMaxPath) Fatal("a previous directory beyond 399 characters");
-    quarix::RemoveInstalledFiles();
+    static_cast<void>(quarix::RemoveInstalledFiles());
     guard.Check();
   }
   if (!State().cleanupDone) Fatal("the clean-up did not mark itself done");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the demo installer's wizard in real windows: every page the demo reaches, the
-# product description viewer, a message box and the overwrite prompt, as PNG files in docs/
+# finish page after a cancelled run, the product description viewer, a message box and the
+# overwrite prompt, as PNG files in docs/
 # (or the folder given). The wizard runs on a virtual X server of its own (scripts/xvfb.sh) and
 # is driven with the keyboard through xdotool; the transcript tells which dialog is up and
 # which control has the focus, so no step depends on timing.
@@ -143,11 +144,12 @@ start() {
     >"$work/installer.out" 2>&1 &
   installer_pid=$!
 }
+# Waits for the installer to end with exit code EXPECTED (default 0).
 finish() {
-  local code=0
+  local expected=${1:-0} code=0
   wait "$installer_pid" || code=$?
   installer_pid=
-  [ "$code" = 0 ] || fail "the installer ended with $code: $(cat "$work/installer.out")"
+  [ "$code" = "$expected" ] || fail "the installer ended with $code: $(cat "$work/installer.out")"
 }
 
 # ---- A message box: no PCI display adapter ----------------------------------
@@ -256,4 +258,45 @@ focus_on 362 Tab
 xdotool key --clearmodifiers Down  # 368: reboot later
 press 371
 finish
+
+# ---- The finish page after a cancelled run ----------------------------------
+
+# The newer file is still there: Cancel at its prompt aborts an Express installation, and the
+# clean-up removes what the run had copied.
+start
+page 330 0
+n=$(lines)
+press 371
+page 331 "$n"
+press 361
+wait_line "focus 361" "$n" >/dev/null
+n=$(lines)
+press 371
+page 332 "$n"
+focus_on 362 Tab
+xdotool key --clearmodifiers Down  # 363: continue without checking
+n=$(lines)
+press 371
+page 336 "$n"
+n=$(lines)
+press 371  # Express
+page 339 "$n"
+n=$(lines)
+press 371
+wait_line "dialog 269 [" "$n" >/dev/null
+use_window dialog-269
+n=$(lines)
+xdotool key --clearmodifiers c  # Cancel
+page msgbox "$n"  # User aborted installation!
+n=$(lines)
+xdotool key --clearmodifiers Return
+page msgbox "$n"  # Do you wish to delete the files that were already copied?
+n=$(lines)
+xdotool key --clearmodifiers Return  # Yes
+page 341 "$n"
+shot wizard-341-cancelled
+focus_on 362 Tab
+xdotool key --clearmodifiers Down  # 368: reboot later
+press 371
+finish 5
 echo "screenshots.sh: done"

@@ -4,6 +4,7 @@
 // installation writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -81,6 +82,14 @@ class WizardE2eTest : public ::testing::Test {
     return section;
   }
   bool Exists(const std::string& os2Path) { return HostFileExists(MachineFile(machine_, os2Path)); }
+  // The text control `id` was last given in the transcript ("" when none).
+  std::string LastText(const std::string& id) {
+    std::string last;
+    for (const std::string& line : Lines(Transcript())) {
+      if (line.rfind("text " + id + " ", 0) == 0) last = line.substr(6 + id.size());
+    }
+    return last;
+  }
 
   TempDir dir_;
   std::string machine_, script_, transcript_;
@@ -95,9 +104,10 @@ constexpr char kToFinish[] =
     "expect 341\n";
 
 // Given no FTP library and the licence first refused, the wizard should go welcome, licence (with
-// the empty message), type, ready, progress, finish; install the files, create the desktop objects,
-// edit CONFIG.SYS, and write a section without "<Unattended>" whose desktop and CONFIG.SYS records
-// follow the files and which ends with one "<End>".
+// the message that says what to do), type, ready, progress, finish (with its own texts); install
+// the files, create the desktop objects, edit CONFIG.SYS, and write a section without
+// "<Unattended>" whose desktop and CONFIG.SYS records follow the files and which ends with one
+// "<End>".
 TEST_F(WizardE2eTest, ExpressWithoutFtpFromWelcomeToFinish) {
   RunResult r =
       Run("expect 330\nclick 371\n"
@@ -111,9 +121,14 @@ TEST_F(WizardE2eTest, ExpressWithoutFtpFromWelcomeToFinish) {
   EXPECT_EQ(Pages(), "330 331 336 339 340 341");
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("text 349 Welcome to Marowin VORN Graphics \n"), std::string::npos);
-  EXPECT_NE(transcript.find("msgbox [Installing Marowin VORN Graphics] \nscript answer ok"),
+  EXPECT_NE(transcript.find("msgbox [Installing Marowin VORN Graphics] To continue, please read "
+                            "the license agreement and tick the box \"I have read and agree to the "
+                            "terms of this license agreement.\"\nscript answer ok"),
             std::string::npos)
       << transcript;
+  // A finished run keeps the finish page's own texts.
+  EXPECT_EQ(transcript.find("text 356 "), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("text 349 Marowin VORN Graphics Installation"), std::string::npos);
   EXPECT_NE(transcript.find("text 358 Press \"Exit Installation\" to Abort."), std::string::npos);
   EXPECT_TRUE(Exists("C:\\VORN\\vxoption.exe"));
   EXPECT_TRUE(Exists("C:\\OS2\\DRIVERS\\VORN\\GRAPHICS.BPD"));
@@ -315,6 +330,142 @@ TEST_F(WizardE2eTest, DestinationPageBrowsing) {
   EXPECT_FALSE(HostFileExists(machine_ + "/sessions.log"));
 }
 
+// The way to the destination page with the licence accepted and the custom installation chosen.
+constexpr char kToDestination[] =
+    "expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\n"
+    "expect 336\ncheck 363 1\nclick 371\nexpect 337\n";
+
+// Given an installation of the demo (whose header has a program object for the option utility, so
+// the log holds its path in a "<WPSProgramAdd>" record after its "<FileInst>"), the next wizard run
+// should propose the directory installed into: after a wizard installation into D:\APPS\VORN, that
+// directory; after a later "/U" installation, C:\VORN; and accepting the proposal should install
+// there.
+TEST_F(WizardE2eTest, SecondRunProposesTheInstalledDirectory) {
+  RunResult r = Run(std::string(kToDestination) +
+                    "type 367 D:\\APPS\\VORN\nclick 371\nexpect 338\nclick 371\n"
+                    "expect 339\nclick 371\nexpect 341\nclick 371\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string firstLog = Log();
+  const size_t file = firstLog.find("<FileInst>,D:\\APPS\\VORN\\vxoption.exe\r\n");
+  const size_t program =
+      firstLog.find("<WPSProgramAdd>,VORN^Options,D:\\APPS\\VORN\\vxoption.exe,");
+  ASSERT_NE(file, std::string::npos) << firstLog;
+  ASSERT_NE(program, std::string::npos) << firstLog;
+  EXPECT_GT(program, file);
+
+  r = Run(std::string(kToDestination) + "click 258\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(LastText("367"), "D:\\APPS\\VORN");
+
+  r = RunInstaller(BuildDir() + "/demo/vorn-setup.exe", machine_, {"/U"},
+                   {{"QUARIX_CMD", BuildDir() + "/quarix-cmd"}});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  ASSERT_NE(Log().find("<WPSProgramAdd>,VORN^Options,C:\\VORN\\vxoption.exe,"), std::string::npos);
+
+  r = Run(std::string(kToDestination) +
+          "click 371\nexpect 338\nclick 371\nexpect 339\nclick 371\nexpect 341\nclick 371\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(LastText("367"), "C:\\VORN");
+  EXPECT_EQ(Transcript().find("msgbox"), std::string::npos) << Transcript();
+  const std::vector<std::string> section = LastSection();
+  EXPECT_NE(std::find(section.begin(), section.end(), "<FileInst>,C:\\VORN\\vxoption.exe"),
+            section.end());
+  for (const std::string& record : section) {
+    if (record.rfind("<NewDir>,", 0) == 0 || record.rfind("<FileInst>,", 0) == 0) {
+      EXPECT_EQ(record.find('^'), std::string::npos) << record;
+    }
+  }
+  EXPECT_EQ(section.back(), "<End>");
+}
+
+// Given entries that are not a full path on a drive the list offers, Next should keep the page and
+// say in a message box what is wrong, install nothing, and take the first good entry.
+TEST_F(WizardE2eTest, DestinationEntriesTheCheckRefuses) {
+  const std::string tooLong =
+      "C:\\" + std::string(397, 'L');  // 400 characters, all the field holds
+  struct Case {
+    std::string entry;
+    std::string message;
+  } cases[] = {
+      {"", "Please enter the destination directory, for example C:\\VORN."},
+      {"VORN",
+       "\"VORN\" is not a full path. Please enter the destination directory with its drive, for "
+       "example C:\\VORN."},
+      {"\\VORN",
+       "\"\\VORN\" is not a full path. Please enter the destination directory with its drive, "
+       "for example C:\\VORN."},
+      {"Q:\\VORN",
+       "Drive Q: cannot take the installation: it does not exist or has less than 15 megabytes "
+       "free. Please choose another drive."},
+      {tooLong, "The destination directory is too long: it may have at most 399 characters."},
+      {"C:\\CONFIG.SYS\\VORN",
+       "C:\\CONFIG.SYS is a file, so the destination directory cannot be made there. Please "
+       "choose another destination directory."},
+      {"C:\\VORN?",
+       "The destination directory may not contain control characters or any of these characters: "
+       "\" * / : < > ? |"},
+  };
+  std::string script = kToDestination;
+  for (const Case& c : cases) script += "type 367 " + c.entry + "\nclick 371\nanswer ok\n";
+  script += "type 367 D:\\GOOD\\\nclick 371\nexpect 338\nclick 258\n";
+  RunResult r = Run(script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Pages(), "330 331 336 337 338");  // 337 stayed open through every refusal
+  const std::string transcript = Transcript();
+  size_t at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    at = transcript.find("script type 367 " + c.entry + "\n", at);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    at = transcript.find(
+        "msgbox [Installing Marowin VORN Graphics] " + c.message + "\nscript answer ok\n", at);
+    ASSERT_NE(at, std::string::npos) << transcript;
+  }
+  EXPECT_EQ(Log(), "");
+  EXPECT_FALSE(Exists("C:\\UNINSTAL.EXE"));
+  EXPECT_FALSE(Exists("C:\\VORN"));
+}
+
+// Given a directory typed on the destination page, Back and Next, and Next and Back, should bring
+// the page back with that text, and the installation go there.
+TEST_F(WizardE2eTest, TypedPathSurvivesBackAndNext) {
+  RunResult r = Run(std::string(kToDestination) +
+                    "type 367 D:\\KEPT\\VORN\nclick 370\n"
+                    "expect 336\nclick 371\nexpect 337\nclick 371\n"
+                    "expect 338\nclick 370\nexpect 337\nclick 371\n"
+                    "expect 338\nclick 371\nexpect 339\nclick 371\nexpect 341\nclick 371\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Pages(), "330 331 336 337 336 337 338 337 338 339 340 341");
+  // Each opening of 337 ends with the kept text in the entry field.
+  const std::vector<std::string> lines = Lines(Transcript());
+  int openings = 0;
+  std::string entry;
+  for (const std::string& line : lines) {
+    if (line.rfind("text 367 ", 0) == 0) entry = line.substr(9);
+    if (line.rfind("script click", 0) == 0 && !entry.empty()) {
+      if (++openings > 1) EXPECT_EQ(entry, "D:\\KEPT\\VORN") << openings;
+      entry.clear();
+    }
+  }
+  EXPECT_EQ(openings, 3);
+  EXPECT_TRUE(Exists("D:\\KEPT\\VORN\\vxoption.exe"));
+}
+
+// Given a folder browsed on C: that D: does not have, choosing D: should show D:'s root.
+TEST_F(WizardE2eTest, DriveWithoutTheBrowsedFolderShowsItsRoot) {
+  std::filesystem::create_directories(machine_ + "/D/TOOLS");
+  RunResult r =
+      Run(std::string(kToDestination) + "open 366 OS2\nselect 368 1\nopen 366 TOOLS\nclick 258\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("script open 366 OS2\ntext 367 C:\\OS2\n"), std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find("script select 368 1\ntext 368 Drive D: 300 megabytes free.\n"
+                            "text 367 D:\\\nscript open 366 TOOLS\ntext 367 D:\\TOOLS\n"),
+            std::string::npos)
+      << transcript;
+}
+
 // Given the release-notes button, the viewer should open with the readme, keep the button and Next
 // disabled while it is open, give them back when closed, and leave no readme behind.
 TEST_F(WizardE2eTest, ViewerOpensAndCloses) {
@@ -409,12 +560,52 @@ TEST_F(WizardE2eTest, OverwriteCancelThenTheCleanUpQuestion) {
     EXPECT_EQ(Log().find("<WPS"), std::string::npos);  // no desktop objects after an abort
     EXPECT_EQ(Exists("C:\\VORN\\UNINSTAL.EXE"), !yes);
     EXPECT_EQ(ReadHostFile(readme), "mine\r\n");  // kept at the prompt, never recorded
+    // The finish page says what happened, after the clean-up question was answered.
+    EXPECT_EQ(LastText("349"), "Marowin VORN Graphics Installation Cancelled");
+    EXPECT_EQ(LastText("356"),
+              yes ? "The installation of Marowin VORN Graphics was cancelled. The files it had "
+                    "already copied have been removed."
+                  : "The installation of Marowin VORN Graphics was cancelled. The files it had "
+                    "already copied are still on your computer; the install log records them for "
+                    "the uninstaller.");
+    EXPECT_EQ(LastText("358"),
+              "The display driver was not changed, so the system does not need to be restarted.");
+    EXPECT_GT(transcript.find("text 356 The installation"),
+              transcript.find(yes ? "script answer yes\n" : "script answer no\n"));
   }
 }
 
+// Given an installer whose last archive is cut short, the run fails; after the clean-up the finish
+// page should say that it failed and that the copied files were removed, and the wizard end with
+// exit code 5.
+TEST_F(WizardE2eTest, FailedRunThenTheFinishPage) {
+  const std::string installer = dir_.path + "/vorn-setup.exe";
+  std::filesystem::copy_file(BuildDir() + "/demo/vorn-setup.exe", installer);
+  std::filesystem::resize_file(installer, std::filesystem::file_size(installer) - 100);
+  std::filesystem::permissions(installer, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  WriteHostFile(script_,
+                "expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\n"
+                "expect 336\nclick 371\nexpect 339\nclick 371\n"
+                "answer ok\nanswer ok\nanswer yes\nexpect 341\nclick 371\n");
+  RunResult r = RunInstaller(installer, machine_, {},
+                             {{"QUARIX_DISPLAY", "script:" + script_},
+                              {"QUARIX_TRANSCRIPT", transcript_},
+                              {"QUARIX_SCRIPT_TIMEOUT", "5"}});
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("Failed to extract archive!"), std::string::npos) << transcript;
+  EXPECT_EQ(LastText("349"), "Marowin VORN Graphics Installation Failed");
+  EXPECT_EQ(LastText("356"),
+            "The installation of Marowin VORN Graphics failed; the message shown during the "
+            "installation says why. The files it had already copied have been removed.");
+  EXPECT_FALSE(Exists("C:\\VORN\\vxoption.exe"));
+  EXPECT_EQ(LastSection().back(), "<End>");
+}
+
 // Given a CONFIG.SYS that cannot be changed, the wizard should say so with the lines to add by
-// hand, record none of them, still create the desktop objects and show the finish page, and end
-// with exit code 5: the installation is not complete.
+// hand, record none of them, still create the desktop objects and show the finish page (saying
+// that the installation is incomplete), and end with exit code 5.
 TEST_F(WizardE2eTest, ConfigSysThatCannotBeChangedFailsTheInstallation) {
   const std::string config = MachineFile(machine_, "C:\\CONFIG.SYS");
   const std::string before = ReadHostFile(config);
@@ -435,6 +626,11 @@ TEST_F(WizardE2eTest, ConfigSysThatCannotBeChangedFailsTheInstallation) {
   EXPECT_EQ(Log().find("<CFAddLine>"), std::string::npos);
   EXPECT_NE(Log().find("<WPSObjectAdd>"), std::string::npos);
   EXPECT_EQ(LastSection().back(), "<End>");
+  // The files are there, but the installation is not complete: the finish page says so.
+  EXPECT_EQ(LastText("349"), "Marowin VORN Graphics Installation Incomplete");
+  EXPECT_EQ(LastText("356"),
+            "Marowin VORN Graphics has been installed on your computer, but not completely: the "
+            "messages shown during the installation say what is missing.");
 }
 
 // Given a script that goes on after the wizard has ended, the run should say which line was never

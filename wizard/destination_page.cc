@@ -1,5 +1,6 @@
 #include "wizard/destination_page.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <deque>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "actions/previous_dir.h"
+#include "core/destination_check.h"
 #include "core/free_space.h"
 #include "core/install_state.h"
 #include "core/messages.h"
@@ -80,6 +82,28 @@ bool EnterDirectory(std::string* dir, const std::string& name) {
   if (entered.size() > kMaxBrowseDir) return false;
   *dir = entered;
   return true;
+}
+
+std::string BrowseDirOnDrive(const std::string& dir, char letter) {
+  const std::string root = std::string(1, letter) + ":\\";
+  if (dir.size() < 3) return root;
+  std::string moved = dir;
+  moved[0] = letter;
+  platform::FileStatus status;
+  if (platform::Os().QueryPathInfo(moved, &status) != platform::NO_ERROR || !status.isDirectory) {
+    return root;
+  }
+  return moved;
+}
+
+std::string DestinationEntryText(pm::HWND page) {
+  const pm::HWND entry = Control(page, kDirectoryEntry);
+  std::string text(
+      static_cast<size_t>(std::max<pm::LONG>(pm::WinQueryWindowTextLength(entry), 0)) + 1, '\0');
+  const pm::LONG length =
+      pm::WinQueryWindowText(entry, static_cast<pm::LONG>(text.size()), text.data());
+  text.resize(static_cast<size_t>(std::max<pm::LONG>(length, 0)));
+  return text;
 }
 
 std::string SearchPattern(const std::string& dir) {
@@ -171,6 +195,8 @@ void OpenDestinationPage(pm::HWND page) {
   int listed = 0;
   bool selected = false;
   for (int drive = kFirstDrive; drive <= kLastDrive; ++drive) {
+    // The same test as IsOfferedDrive, which a destination's check applies; the free space is
+    // asked for once, for the entry's text as well.
     const uint32_t free = QueryFreeMegabytes(static_cast<uint32_t>(drive));
     if (free < kMinimumDriveMegabytes) continue;
     const char letter = static_cast<char>('A' - 1 + drive);
@@ -194,7 +220,9 @@ void OpenDestinationPage(pm::HWND page) {
   const pm::HWND container = Control(page, kDirectoryContainer);
   SetupDirectoryContainer(container);
   FillDirectoryContainer(container);
-  pm::WinSetWindowText(Control(page, kDirectoryEntry), FindPreviousInstallDir().c_str());
+  const std::string proposal =
+      s.destinationEntry ? *s.destinationEntry : std::string(FindPreviousInstallDir());
+  pm::WinSetWindowText(Control(page, kDirectoryEntry), proposal.c_str());
 }
 
 void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2) {
@@ -206,9 +234,9 @@ void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2) {
     const pm::LONG selection =
         pm::LONGFROMMR(pm::WinSendMsg(Control(page, kDriveList), pm::LM_QUERYSELECTION,
                                       pm::MPFROMSHORT(static_cast<pm::USHORT>(pm::LIT_FIRST)), 0));
-    if (selection >= 0 && selection < static_cast<pm::LONG>(std::size(s.driveNumbers)) &&
-        !s.browseDir.empty()) {
-      s.browseDir[0] = static_cast<char>('A' - 1 + s.driveNumbers[selection]);
+    if (selection >= 0 && selection < static_cast<pm::LONG>(std::size(s.driveNumbers))) {
+      s.browseDir =
+          BrowseDirOnDrive(s.browseDir, static_cast<char>('A' - 1 + s.driveNumbers[selection]));
     }
   } else if (id == kDirectoryContainer && code == pm::CN_ENTER) {
     const auto* enter = static_cast<const pm::NOTIFYRECORDENTER*>(pm::PVOIDFROMMP(mp2));

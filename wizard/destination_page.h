@@ -17,8 +17,6 @@ inline constexpr pm::ULONG kDirectoryContainer = 366;
 inline constexpr pm::ULONG kDirectoryEntry = 367;
 inline constexpr pm::ULONG kDriveList = 368;
 
-// A drive is offered when it has at least this many MiB free.
-inline constexpr uint32_t kMinimumDriveMegabytes = 15;
 // browseDir never grows beyond this: its search pattern (a backslash and "*" more) must fit the
 // 400-byte path buffer too.
 inline constexpr size_t kMaxBrowseDir = 397;
@@ -30,16 +28,25 @@ struct DirectoryRecord {
   char* name;         // the directory's name; the page keeps the text while the record is shown
 };
 
-// The page has opened: fills the drive list (selecting the boot drive, else the first entry), sets
-// up the container's columns and view, lists browseDir, and proposes the directory of an earlier
-// installation (FindPreviousInstallDir) in the entry field.
+// The page has opened: fills the drive list with the drives the installation is offered on
+// (IsOfferedDrive; the boot drive selected, else the first entry), sets up the container's columns
+// and view, lists browseDir, and puts into the entry field the text it held when the page was last
+// left (destinationEntry), else the directory of an earlier installation (FindPreviousInstallDir).
 void OpenDestinationPage(pm::HWND page);
 
 // WM_CONTROL of the page. Code 1 from any control (the drive list's new selection, the entry field
-// gaining the focus): browseDir takes the selected drive's letter, the container lists it and the
-// entry field shows it. CN_ENTER on a container record: ".." goes up, any other name goes down;
-// then the same. Everything else is ignored.
+// gaining the focus): browseDir takes the selected drive's letter, or becomes that drive's root
+// when the drive has no such directory; the container lists it and the entry field shows it.
+// CN_ENTER on a container record: ".." goes up, any other name goes down; then the same.
+// Everything else is ignored.
 void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2);
+
+// The whole text of the page's entry field (it holds at most 400 characters).
+std::string DestinationEntryText(pm::HWND page);
+
+// browseDir after choosing drive `letter`: the same directory on that drive when it exists there,
+// else that drive's root.
+std::string BrowseDirOnDrive(const std::string& dir, char letter);
 
 // The page is being destroyed: releases the folder icon and the records' names (the container
 // frees the records themselves).

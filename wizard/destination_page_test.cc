@@ -183,6 +183,41 @@ TEST_F(DestinationPageTest, AnotherDriveKeepsThePath) {
   EXPECT_EQ(listed, (std::vector<std::string>{"..", "SUB"}));
 }
 
+// Given a folder browsed on C: that D: does not have, choosing D: should browse D:'s root, and
+// choosing C: again its root too (the folder is not remembered across drives).
+TEST_F(DestinationPageTest, AnotherDriveWithoutTheFolderShowsItsRoot) {
+  Open({.drives = "CD", .ini = "free.C = 100\nfree.D = 100\n"}, [](const ScopedMachine& m) {
+    m.MakeFolder("C/APPS/SUB");
+    m.MakeFolder("D/TOOLS");
+    m.Write("D/APPS", "a file with the folder's name");
+  });
+  OpenRecord("APPS");
+  ASSERT_EQ(State().browseDir, "C:\\APPS");
+  SelectDrive(1);
+  EXPECT_EQ(State().browseDir, "D:\\");
+  EXPECT_EQ(Entry(), "D:\\");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"TOOLS"}));
+  OpenRecord("TOOLS");
+  SelectDrive(0);
+  EXPECT_EQ(State().browseDir, "C:\\");
+}
+
+// Given the entry text kept from the page's last visit, the page should show it instead of the
+// earlier installation's directory; the whole text is read back, also at the field's 400
+// characters.
+TEST_F(DestinationPageTest, KeptEntryTextComesBack) {
+  Open({.drives = "C", .ini = "free.C = 100\n"});
+  pm::WinDestroyWindow(page_);
+  State().destinationEntry = "D:\\TYPED";
+  page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, nullptr);
+  ASSERT_NE(page_, pm::NULLHANDLE);
+  EXPECT_EQ(Entry(), "D:\\TYPED");
+  EXPECT_EQ(DestinationEntryText(page_), "D:\\TYPED");
+  const std::string full = "C:\\" + std::string(397, 'x');
+  pm::WinSetDlgItemText(page_, kDirectoryEntry, (full + "yz").c_str());  // the field keeps 400
+  EXPECT_EQ(DestinationEntryText(page_), full);
+}
+
 // Given text typed into the entry field, clicking into it again should put browseDir back.
 TEST_F(DestinationPageTest, FocusOnTheEntryFieldShowsBrowseDir) {
   Open({.drives = "C", .ini = "free.C = 100\n"});

@@ -62,6 +62,7 @@ pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm:
           break;
         case kCancelButton:
           state.errorFlag = kOverwriteCancelled;
+          state.cancelRequested = true;
           state.installPhase = kPhaseAborted;
           pm::WinDismissDlg(dialog, OVERWRITE_CANCEL);
           break;

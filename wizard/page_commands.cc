@@ -4,6 +4,7 @@
 
 #include "actions/install_run.h"
 #include "actions/reboot.h"
+#include "core/destination_check.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"
 #include "core/messages.h"
@@ -40,13 +41,11 @@ NextChoices ReadChoices(const PageSession& page) {
         if (IsChecked(window, kFirstChoice + static_cast<pm::ULONG>(k))) choices.downloadSite = k;
       }
       break;
-    case kDestinationPage: {
-      char text[kMaxPath + 1] = {};
-      pm::WinQueryWindowText(pm::WinWindowFromID(window, kDirectoryEntry), sizeof text, text);
-      choices.entryText = text;
+    case kDestinationPage:
+      choices.entryText = DestinationEntryText(window);
+      choices.destination = CheckDestination(choices.entryText);
       choices.runtimeLoaded = IsProductRuntimeLoaded();
       break;
-    }
     default:
       choices.firstChoice = !page.waitingForm && IsChecked(window, kFirstChoice);
       break;
@@ -81,7 +80,7 @@ void RecordUpdateCheckOutcome() {
 void PageNext(PageSession& page) {
   if (page.leaving) return;
   const NextStep step = RecordNext(page.index, page.waitingForm, ReadChoices(page));
-  if (step.refuseLicence) ShowMessage("%s", "");
+  if (!step.message.empty()) ShowMessage("%s", step.message.c_str());
   if (step.startUpdateCheck) StartUpdateCheck(page);
   switch (step.kind) {
     case NextStep::kStay:
@@ -103,6 +102,8 @@ void PageBack(PageSession& page) {
   const bool runtimeLoaded = page.index == kReadyPage && IsProductRuntimeLoaded();
   const int32_t target = BackTarget(page.index, runtimeLoaded);
   if (target < 0) return;
+  // A directory typed on the destination page is there again when the page opens again.
+  if (page.index == kDestinationPage) State().destinationEntry = DestinationEntryText(page.window);
   State().pageIndex = target;
   ShowNextPage(page);
 }
@@ -111,7 +112,10 @@ void PageExit(PageSession& page) {
   if (page.leaving) return;
   InstallState& s = State();
   int expected = kPhaseInstalling;
-  if (s.installPhase.compare_exchange_strong(expected, kPhaseAborted)) return;
+  if (s.installPhase.compare_exchange_strong(expected, kPhaseAborted)) {
+    s.cancelRequested = true;
+    return;
+  }
   if (page.runWorking) return;
   EndWizard(page, kExitNormal);
 }

@@ -31,12 +31,6 @@ pm::ULONG MainControl(int32_t pageIndex) {
   }
 }
 
-std::string DestinationFromEntry(const std::string& entryText) {
-  std::string path = entryText.substr(0, kMaxPath);
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  return path;
-}
-
 NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices) {
   InstallState& s = State();
   NextStep step;
@@ -51,7 +45,7 @@ NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices) 
       s.licenseAccepted = choices.licenceChecked;
       if (!s.licenseAccepted) {
         step.kind = NextStep::kStay;
-        step.refuseLicence = true;
+        step.message = product::kLicenceRefusal;
         return step;
       }
       return showPage(s.ftpAvailable ? kUpdateCheckPage : kInstallTypePage);
@@ -85,7 +79,13 @@ NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices) 
       s.userPath[0] = s.bootDrive[0];
       return showPage(kReadyPage);
     case kDestinationPage:
-      s.userPath = DestinationFromEntry(choices.entryText);
+      s.destinationEntry = choices.entryText;
+      if (choices.destination.problem != DestinationProblem::kAccepted) {
+        step.kind = NextStep::kStay;
+        step.message = DestinationMessage(choices.destination);
+        return step;
+      }
+      s.userPath = choices.destination.directory;
       if (!choices.runtimeLoaded) return showPage(kDriverOptionsPage);
       s.runSetup = true;
       return showPage(kReadyPage);

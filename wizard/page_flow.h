@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/destination_check.h"
 #include "pm/pm.h"
 
 namespace quarix {
@@ -37,12 +38,13 @@ pm::ULONG MainControl(int32_t pageIndex);
 
 // What the controls of the page showed when Next was pressed, as far as the page reads them.
 struct NextChoices {
-  bool licenceChecked = false;  // 331: check box 361
-  bool firstChoice = false;     // radio button 362: 332, 336, 338, and reboot now on 341
-  bool secondChoice = false;    // radio button 363: 334
-  int downloadSite = -1;        // 335: k of the checked radio button 362 + k; -1 when none is
-  std::string entryText;        // 337: the text of entry field 367
-  bool runtimeLoaded = false;   // 337: the product's runtime module is loaded
+  bool licenceChecked = false;   // 331: check box 361
+  bool firstChoice = false;      // radio button 362: 332, 336, 338, and reboot now on 341
+  bool secondChoice = false;     // radio button 363: 334
+  int downloadSite = -1;         // 335: k of the checked radio button 362 + k; -1 when none is
+  std::string entryText;         // 337: the text of entry field 367
+  DestinationCheck destination;  // 337: CheckDestination of entryText
+  bool runtimeLoaded = false;    // 337: the product's runtime module is loaded
 };
 
 // What the page does after RecordNext.
@@ -53,12 +55,18 @@ struct NextStep {
     kEndWizard,  // dismiss the page with 1: the wizard ends
   };
   Kind kind = kShowPage;
-  bool refuseLicence = false;     // 331: show the licence message (the page stays)
+  // Shown as an information message when not empty: why the page stays (331: the licence not
+  // accepted; 337: a destination the check refused).
+  std::string message;
   bool startUpdateCheck = false;  // 332: disable Back and Next and start the update check
   bool reboot = false;            // 341: restart the system, then end the wizard
 };
 
 // Next on page `page`: records the page's choices and sets pageIndex.
+//
+// On page 337 the entry text is kept for the page's next opening (destinationEntry); only a
+// destination the check accepted becomes userPath, anything else keeps the page with the check's
+// message.
 //
 // On page 332 in its normal form with the check chosen, updateCheckRunning and pageIndex (2, the
 // page again, in its waiting form) are set here, before the caller starts the check, so that the
@@ -71,10 +79,6 @@ NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices);
 // Back on page `page`: the page it leads to, with `runtimeLoaded` telling whether the product's
 // runtime module is loaded (page 339). -1 where the page has no Back (330, 340, 341).
 int32_t BackTarget(int32_t page, bool runtimeLoaded);
-
-// The directory Next on the destination page records: the entry field's text cut to the 399
-// characters of userPath, less one trailing backslash.
-std::string DestinationFromEntry(const std::string& entryText);
 
 }  // namespace quarix
 

@@ -12,6 +12,13 @@
 namespace quarix {
 namespace {
 
+// What the destination check gives for an accepted directory.
+DestinationCheck Accepted(const std::string& directory) {
+  DestinationCheck check;
+  check.directory = directory;
+  return check;
+}
+
 class PageFlowTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetState(); }
@@ -48,11 +55,15 @@ TEST_F(PageFlowTest, NextFollowsThePaths) {
       {"download site", kDownloadSitePage, {}, {.downloadSite = 2}, kInstallTypePage},
       {"express", kInstallTypePage, {}, {.firstChoice = true}, kReadyPage},
       {"custom", kInstallTypePage, {}, {.firstChoice = false}, kDestinationPage},
-      {"destination", kDestinationPage, {}, {.entryText = "C:\\X"}, kDriverOptionsPage},
+      {"destination",
+       kDestinationPage,
+       {},
+       {.entryText = "C:\\X", .destination = Accepted("C:\\X")},
+       kDriverOptionsPage},
       {"destination, runtime loaded",
        kDestinationPage,
        {},
-       {.entryText = "C:\\X", .runtimeLoaded = true},
+       {.entryText = "C:\\X", .destination = Accepted("C:\\X"), .runtimeLoaded = true},
        kReadyPage},
       {"driver options", kDriverOptionsPage, {}, {}, kReadyPage},
       {"ready", kReadyPage, {}, {}, kProgressPage},
@@ -65,24 +76,26 @@ TEST_F(PageFlowTest, NextFollowsThePaths) {
     const NextStep step = RecordNext(c.page, false, c.choices);
     EXPECT_EQ(step.kind, NextStep::kShowPage) << c.name;
     EXPECT_EQ(State().pageIndex, c.expected) << c.name;
-    EXPECT_FALSE(step.refuseLicence) << c.name;
+    EXPECT_EQ(step.message, "") << c.name;
     EXPECT_FALSE(step.startUpdateCheck) << c.name;
   }
 }
 
-// Given the licence box left clear, Next should ask for the message and stay; checked later, the
-// same page should move on and remember the box for its next opening.
+// Given the licence box left clear, Next should stay with a message that says what to do; checked
+// later, the same page should move on and remember the box for its next opening.
 TEST_F(PageFlowTest, LicenceRefusedThenAccepted) {
   State().pageIndex = kLicencePage;
   NextStep step = RecordNext(kLicencePage, false, {.licenceChecked = false});
   EXPECT_EQ(step.kind, NextStep::kStay);
-  EXPECT_TRUE(step.refuseLicence);
+  EXPECT_EQ(step.message,
+            "To continue, please read the license agreement and tick the box \"I have read and "
+            "agree to the terms of this license agreement.\"");
   EXPECT_EQ(State().pageIndex, kLicencePage);
   EXPECT_FALSE(State().licenseAccepted);
 
   step = RecordNext(kLicencePage, false, {.licenceChecked = true});
   EXPECT_EQ(step.kind, NextStep::kShowPage);
-  EXPECT_FALSE(step.refuseLicence);
+  EXPECT_EQ(step.message, "");
   EXPECT_TRUE(State().licenseAccepted);
 }
 
@@ -130,7 +143,9 @@ TEST_F(PageFlowTest, NextRecordsTheChoices) {
 
   RecordNext(kDriverOptionsPage, false, {.firstChoice = false});
   EXPECT_FALSE(s.runSetup);
-  RecordNext(kDestinationPage, false, {.entryText = "D:\\APPS\\", .runtimeLoaded = true});
+  RecordNext(
+      kDestinationPage, false,
+      {.entryText = "D:\\APPS\\", .destination = Accepted("D:\\APPS"), .runtimeLoaded = true});
   EXPECT_EQ(s.userPath, "D:\\APPS");
   EXPECT_TRUE(s.runSetup);  // the runtime module is loaded: the driver is activated
 }
@@ -144,19 +159,32 @@ TEST_F(PageFlowTest, FinishEndsTheWizard) {
   }
 }
 
-TEST_F(PageFlowTest, DestinationFromEntry) {
-  struct Case {
-    std::string entry, expected;
-  } cases[] = {
-      {"C:\\VORN", "C:\\VORN"},
-      {"D:\\", "D:"},
-      {"D:\\APPS\\\\", "D:\\APPS\\"},  // only one backslash goes
-      {"", ""},
-      // Cut to the 399 characters of userPath first, then the one backslash.
-      {std::string(398, 'x') + "\\\\", std::string(398, 'x')},
-      {std::string(399, 'x') + "\\YZ", std::string(399, 'x')},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DestinationFromEntry(c.entry), c.expected) << c.entry;
+// Given a destination the check refused, Next should stay on the page with the check's message,
+// keep userPath and the driver choice as they were, and keep the text for the page's next opening;
+// an accepted one then moves on with the checked directory.
+TEST_F(PageFlowTest, RefusedDestinationKeepsThePage) {
+  InstallState& s = State();
+  s.pageIndex = kDestinationPage;
+  s.runSetup = false;
+  DestinationCheck relative;
+  relative.problem = DestinationProblem::kNotFullPath;
+  relative.detail = "VORN";
+  NextStep step = RecordNext(kDestinationPage, false,
+                             {.entryText = "VORN", .destination = relative, .runtimeLoaded = true});
+  EXPECT_EQ(step.kind, NextStep::kStay);
+  EXPECT_EQ(step.message, DestinationMessage(relative));
+  EXPECT_EQ(s.pageIndex, kDestinationPage);
+  EXPECT_EQ(s.userPath, "C:\\VORN");
+  EXPECT_FALSE(s.runSetup);
+  EXPECT_EQ(s.destinationEntry, "VORN");
+
+  step = RecordNext(kDestinationPage, false,
+                    {.entryText = "d:\\apps\\", .destination = Accepted("D:\\apps")});
+  EXPECT_EQ(step.kind, NextStep::kShowPage);
+  EXPECT_EQ(step.message, "");
+  EXPECT_EQ(s.pageIndex, kDriverOptionsPage);
+  EXPECT_EQ(s.userPath, "D:\\apps");
+  EXPECT_EQ(s.destinationEntry, "d:\\apps\\");
 }
 
 // Given the state each path leaves, Back should retrace it; pages without Back have no target.

@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "pm/controls.h"
 #include "wizard/destination_page.h"
+#include "wizard/finish_page.h"
 #include "wizard/log_section.h"
 #include "wizard/mle_import.h"
 #include "wizard/page_flow.h"
@@ -157,6 +158,8 @@ void FillPage(PageSession& session) {
       EnableControl(page, kBackButton, false);
       EnableControl(page, kNextButton, true);
       EndLogSection();
+      // After the end record, whose failure would leave the installation incomplete too.
+      ShowRunOutcome(page);
       break;
     default:
       break;

@@ -54,7 +54,8 @@ void HandleRunDone(PageSession& page) {
   const pm::HWND window = page.window;
   EnableControl(window, kBackButton, false);
   EnableControl(window, kNextButton, false);
-  if (s.installPhase == kPhaseFinished) {
+  s.runEndedFinished = s.installPhase == kPhaseFinished;
+  if (s.runEndedFinished) {
     // Each reports its own failures; the finish page follows either way. Without a working install
     // log the CONFIG.SYS changes could not be recorded for the uninstaller, so they are not made.
     CreateDesktopObjects();
@@ -62,7 +63,7 @@ void HandleRunDone(PageSession& page) {
   } else if (UserWantsCopiedFilesDeleted()) {
     // The section ends before the clean-up reads it back.
     EndLogSectionRemoved();
-    RemoveInstalledFiles();
+    s.filesLeftByCleanup = RemoveInstalledFiles().left;
     s.filesDone = 0;
     pm::WinPostMsg(s.wizardWindow, UM_PROGRESS, 0, 0);
   }
