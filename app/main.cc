@@ -4,6 +4,7 @@
 
 #include "app/display_choice.h"
 #include "app/startup.h"
+#include "core/message_log.h"
 #include "platform/process.h"
 #include "wizard/worker_thread.h"
 
@@ -14,6 +15,7 @@ namespace {
 // its buffers to disk, and no destructor or exit handler runs, since other threads may still be
 // blocked for good or still use what they would tear down.
 [[noreturn]] void EndNow(int exitCode) {
+  quarix::CloseMessageLog(exitCode);
   std::fflush(nullptr);
   _exit(exitCode);
 }
@@ -25,6 +27,7 @@ namespace {
 int main(int argc, char** argv) {
   platform::SetProcessEnd(EndOnRequest);
   const int exitCode = quarix::FinishDisplay(quarix::InstallerMain(argc, argv));
+  quarix::CloseMessageLog(exitCode);
   // The wizard may end while its text viewer is still open or its update check still runs.
   if (quarix::RunningWorkers() > 0) EndNow(exitCode);
   return exitCode;

@@ -7,19 +7,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "actions/config_sys.h"
 #include "actions/desktop_objects.h"
 #include "actions/install_run.h"
+#include "actions/reboot.h"
+#include "app/command_line.h"
+#include "app/switches.h"
+#include "app/terminal_progress.h"
 #include "app/wizard_loop.h"
 #include "core/exit_codes.h"
+#include "core/file_error_text.h"
 #include "core/free_space.h"
 #include "core/header.h"
 #include "core/install_state.h"
+#include "core/install_ui.h"
+#include "core/message_log.h"
 #include "core/messages.h"
 #include "core/payload_check.h"
 #include "core/product.h"
 #include "hardware/pci_check.h"
+#include "platform/console.h"
 #include "platform/env.h"
 #include "platform/machine.h"
 #include "platform/syslevel.h"
@@ -96,16 +106,34 @@ int CheckPayloadBeforeWriting(int64_t headerPosition) {
   return kExitPayloadRefused;
 }
 
-// The unattended sequence; the exit code.
-int RunUnattended() {
+// The install run of the unattended sequence; with a terminal on standard output it shows its
+// progress there.
+int RunInstallOnConsole() {
+  if (!platform::StandardOutputIsTerminal()) return RunInstall();
+  // Lives until the process ends: the messages after the run still go through it.
+  static TerminalProgressUi* progress = new TerminalProgressUi(platform::StandardOutputColumns());
+  SetInstallUi(progress);
+  const int exitCode = RunInstall();
+  progress->Clear();  // also after a run that stopped before its end
+  return exitCode;
+}
+
+// The unattended sequence with the switches' choices; the exit code.
+int RunUnattended(const SwitchChoices& choices) {
   InstallState& state = State();
   // Package 0 holds auxiliary files taken one at a time; the product is package 1.
   state.packageSelected[1] = true;
   if (const int exitCode = CheckDisplayAdapter(); exitCode != kExitNormal) return exitCode;
-  state.userPath = product::kDefaultUserPath;
-  state.userPath[0] = state.bootDrive[0];
-  state.runSetup = true;
-  if (const int exitCode = RunInstall(); exitCode != kExitNormal) return exitCode;
+  if (choices.userPath) {
+    state.userPath = *choices.userPath;
+  } else {
+    state.userPath = product::kDefaultUserPath;
+    state.userPath[0] = state.bootDrive[0];
+  }
+  // While the product's driver is active the wizard does not offer to leave it out (its setup
+  // command must then take the new files), and neither does the response file.
+  state.runSetup = choices.activateDriver.value_or(true) || IsProductRuntimeLoaded();
+  if (const int exitCode = RunInstallOnConsole(); exitCode != kExitNormal) return exitCode;
   // An aborted run has said why; desktop objects and CONFIG.SYS lines for files that are not
   // there would only point at nothing.
   if (state.installPhase == kPhaseAborted) return kExitFailed;
@@ -115,7 +143,35 @@ int RunUnattended() {
   const bool config = !state.logFile.failed() && EditConfigSys() == 0;
   if (!objects || !config) return kExitFailed;
   ShowMessage("Installation finished. Please reboot to activate new driver.");
+  // The restart the response file asks for, only after a finished installation: it does not
+  // return when it succeeds, and a system without the restart device goes on as without it.
+  if (choices.reboot.value_or(false)) RebootSystem();
   return kExitNormal;
+}
+
+// The wizard starts from the switches' choices: the proposed directory, the driver options page's
+// preselection, the finish page's restart, and the file for the person's choices.
+void PresetWizard(const CommandLine& line, const SwitchChoices& choices) {
+  InstallState& state = State();
+  state.presetUserPath = choices.userPath;
+  state.runSetup = choices.activateDriver.value_or(true);
+  state.presetReboot = choices.reboot;
+  state.choicesFile = line.choicesFile.value_or("");
+}
+
+// The program's name as the usage shows it: the last name of its path.
+std::string ProgramName(const char* argv0) {
+  const std::string path = argv0 != nullptr ? argv0 : "";
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.empty() ? "setup.exe" : name;
+}
+
+// The command line as the message log's first line shows it.
+std::string CommandLineText(int argc, char** argv) {
+  std::string text = ProgramName(argc >= 1 ? argv[0] : nullptr);
+  for (int i = 1; i < argc; ++i) text += std::string(" ") + argv[i];
+  return text;
 }
 
 }  // namespace
@@ -169,6 +225,13 @@ void ProbeFtpLibrary() {
 
 int InstallerMain(int argc, char** argv) {
   InstallState& state = State();
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string_view>(argv + (argc >= 1 ? 1 : 0), argv + argc));
+  // The usage touches nothing, not even the machine (the default one is made on first use).
+  if (line.usage) {
+    std::fputs(UsageText(ProgramName(argc >= 1 ? argv[0] : nullptr)).c_str(), stdout);
+    return kExitNormal;
+  }
 
   // The machine the installer runs on; without it nothing can be done.
   if (std::string error; !platform::LoadCurrentMachine(&error)) {
@@ -176,12 +239,38 @@ int InstallerMain(int argc, char** argv) {
     return kExitSystem;
   }
 
-  // 1. Run mode: only the first argument counts.
-  if (argc >= 2 && platform::EqualsIgnoringCase(argv[1], "/U")) state.unattended = true;
+  // 1. Run mode: only the first argument counts ("/U"; the switches come from the whole line).
+  state.unattended = line.unattended;
+
+  // The message log first, so that everything said from here on reaches it.
+  std::string switchError = line.error;
+  std::string logFailure;
+  if (line.messageLog) {
+    if (std::string conflict = MessageLogConflict(line, BootLetter()); !conflict.empty()) {
+      if (switchError.empty()) switchError = std::move(conflict);
+    } else if (const platform::ApiRet rc =
+                   OpenMessageLog(*line.messageLog, CommandLineText(argc, argv));
+               rc != platform::NO_ERROR) {
+      logFailure = FileErrorText(rc);
+    }
+  }
 
   // 2. The window system, for the wizard; from here on every message is a message box.
   if (!state.unattended) {
     if (!StartWindowSystem()) return kExitSystem;
+  }
+
+  // The switches, before anything is written: a log that cannot be written only says so; a
+  // switch, target or response file that is refused ends the run.
+  if (!logFailure.empty()) {
+    ShowMessage("The log file %s cannot be written (%s); the installation goes on without it.",
+                line.messageLog->c_str(), logFailure.c_str());
+  }
+  SwitchChoices choices;
+  if (switchError.empty()) ResolveSwitches(line, BootLetter(), &choices, &switchError);
+  if (!switchError.empty()) {
+    ShowMessage("%s", switchError.c_str());
+    return kExitSystem;
   }
 
   // 3. System level.
@@ -259,7 +348,8 @@ int InstallerMain(int argc, char** argv) {
   ProbeFtpLibrary();
 
   // 10. Unattended sequence or wizard loop.
-  if (state.unattended) return RunUnattended();
+  if (state.unattended) return RunUnattended(choices);
+  PresetWizard(line, choices);
   return RunWizardLoop();
 }
 

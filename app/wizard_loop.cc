@@ -6,6 +6,7 @@
 #include "app/display_choice.h"
 #include "core/install_state.h"
 #include "core/install_ui.h"
+#include "core/message_log.h"
 #include "platform/env.h"
 #include "pm/pm.h"
 #include "resources/resources.h"
@@ -18,6 +19,7 @@ bool StartWindowSystem() {
   std::string error;
   if (!AttachDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    RecordMessage(error);
     return false;
   }
   // The installer starts as a text-mode program; it marks itself as a window-system process before

@@ -137,6 +137,13 @@ struct InstallState {
   // Files of the run's log section that the clean-up found but could not delete (wizard thread
   // only).
   uint32_t filesLeftByCleanup = 0;
+  // What the command line (/T:, /R:, /W:) gives the wizard, set at start-up before the first page
+  // opens: the directory the destination page proposes and an Express installation takes (a
+  // destination the check accepted); the restart the finish page of a finished run preselects;
+  // the file the person's choices are written to at Finish (empty: none).
+  std::optional<std::string> presetUserPath;
+  std::optional<bool> presetReboot;
+  std::string choicesFile;
 
   // Update check.
   bool ftpAvailable = false;

@@ -7,6 +7,7 @@
 
 #include "core/install_state.h"
 #include "core/install_ui.h"
+#include "core/message_log.h"
 
 namespace quarix {
 
@@ -30,6 +31,7 @@ int ShowMessage(const char* format, ...) {
   va_start(args, format);
   std::string text = Format(kShowMessageBuffer, format, args);
   va_end(args);
+  RecordMessage(text);
   return Ui().ShowText(text, MessageStyle::kInformation);
 }
 
@@ -40,6 +42,7 @@ int ReportError(const char* format, ...) {
   va_start(args, format);
   std::string text = Format(kReportErrorBuffer, format, args);
   va_end(args);
+  RecordMessage(text);
   return Ui().ShowText(text, MessageStyle::kError);
 }
 

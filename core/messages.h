@@ -1,6 +1,6 @@
 // Every user message goes through one of these two operations, which hand it to the user side of
 // the process (core/install_ui.h): a message box in wizard mode, one line on standard output in
-// unattended mode.
+// unattended mode. Each text also goes to the message log when one is kept (core/message_log.h).
 #ifndef QUARIX_CORE_MESSAGES_H_
 #define QUARIX_CORE_MESSAGES_H_
 

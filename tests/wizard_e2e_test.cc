@@ -444,7 +444,9 @@ TEST_F(WizardE2eTest, TypedPathSurvivesBackAndNext) {
   for (const std::string& line : lines) {
     if (line.rfind("text 367 ", 0) == 0) entry = line.substr(9);
     if (line.rfind("script click", 0) == 0 && !entry.empty()) {
-      if (++openings > 1) EXPECT_EQ(entry, "D:\\KEPT\\VORN") << openings;
+      if (++openings > 1) {
+        EXPECT_EQ(entry, "D:\\KEPT\\VORN") << openings;
+      }
       entry.clear();
     }
   }

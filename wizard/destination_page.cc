@@ -220,8 +220,11 @@ void OpenDestinationPage(pm::HWND page) {
   const pm::HWND container = Control(page, kDirectoryContainer);
   SetupDirectoryContainer(container);
   FillDirectoryContainer(container);
-  const std::string proposal =
-      s.destinationEntry ? *s.destinationEntry : std::string(FindPreviousInstallDir());
+  // What the page held when last left, else the directory the command line named, else that of
+  // an earlier installation.
+  const std::string proposal = s.destinationEntry ? *s.destinationEntry
+                               : s.presetUserPath ? *s.presetUserPath
+                                                  : std::string(FindPreviousInstallDir());
   pm::WinSetWindowText(Control(page, kDirectoryEntry), proposal.c_str());
 }
 

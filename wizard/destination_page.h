@@ -31,7 +31,8 @@ struct DirectoryRecord {
 // The page has opened: fills the drive list with the drives the installation is offered on
 // (IsOfferedDrive; the boot drive selected, else the first entry), sets up the container's columns
 // and view, lists browseDir, and puts into the entry field the text it held when the page was last
-// left (destinationEntry), else the directory of an earlier installation (FindPreviousInstallDir).
+// left (destinationEntry), else the directory the command line named (presetUserPath), else the
+// directory of an earlier installation (FindPreviousInstallDir).
 void OpenDestinationPage(pm::HWND page);
 
 // WM_CONTROL of the page. Code 1 from any control (the drive list's new selection, the entry field

@@ -12,6 +12,7 @@
 #include "payload/extract.h"
 #include "pm/controls.h"
 #include "update/update_check.h"
+#include "wizard/choices_record.h"
 #include "wizard/destination_page.h"
 #include "wizard/page_flow.h"
 #include "wizard/page_ids.h"
@@ -89,11 +90,13 @@ void PageNext(PageSession& page) {
       if (page.waitingForm) RecordUpdateCheckOutcome();
       ShowNextPage(page);
       return;
-    case NextStep::kEndWizard:
-      // A restart that succeeds does not return.
+    case NextStep::kEndWizard: {
+      // Written before the restart, which does not return when it succeeds.
+      const int exitCode = RecordChoices(step.reboot);
       if (step.reboot) RebootSystem();
-      EndWizard(page, kExitNormal);
+      EndWizard(page, exitCode);
       return;
+    }
   }
 }
 
@@ -117,7 +120,8 @@ void PageExit(PageSession& page) {
     return;
   }
   if (page.runWorking) return;
-  EndWizard(page, kExitNormal);
+  // Closing the finish page ends the wizard as Finish does, without the restart.
+  EndWizard(page, page.index == kFinishPage ? RecordChoices(false) : kExitNormal);
 }
 
 void PageReleaseNotes(PageSession& page) {

@@ -8,10 +8,11 @@
 namespace quarix {
 
 // Next (371): reads the page's controls, records them (RecordNext) and acts: the licence message,
-// the update check's start, the next page, or the end of the wizard (after a reboot when asked
-// for). In the waiting form, moving on from the update check's end also records its outcome
-// (newerVersionFound, noUpdateOffered, updateCheckRunning) as the check sets it, so that the pages
-// that follow never see the flags of a check that is still finishing.
+// the update check's start, the next page, or the end of the wizard (after the person's choices
+// are written for /W: (RecordChoices) and after a reboot when asked for). In the waiting form,
+// moving on from the update check's end also records its outcome (newerVersionFound,
+// noUpdateOffered, updateCheckRunning) as the check sets it, so that the pages that follow never
+// see the flags of a check that is still finishing.
 void PageNext(PageSession& page);
 
 // Back (370): the page BackTarget names. Ignored where the page has no Back and in the waiting
@@ -20,7 +21,7 @@ void PageBack(PageSession& page);
 
 // Exit (258), also the page's close: while the install run works it only requests the abort
 // (installPhase 1 becomes 2; after the extraction it is too late to abort and Exit does nothing);
-// otherwise the wizard ends at once.
+// otherwise the wizard ends at once (on the finish page after RecordChoices, without a reboot).
 void PageExit(PageSession& page);
 
 // The release-notes button (359): extracts "readme.txt", disables 359 and Next and starts the

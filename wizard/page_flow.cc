@@ -75,8 +75,13 @@ NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices) 
     case kInstallTypePage:
       s.expressInstall = choices.firstChoice;
       if (!s.expressInstall) return showPage(kDestinationPage);
-      s.userPath = product::kDefaultUserPath;
-      s.userPath[0] = s.bootDrive[0];
+      // The directory the command line named, else the default on the boot drive.
+      if (s.presetUserPath) {
+        s.userPath = *s.presetUserPath;
+      } else {
+        s.userPath = product::kDefaultUserPath;
+        s.userPath[0] = s.bootDrive[0];
+      }
       return showPage(kReadyPage);
     case kDestinationPage:
       s.destinationEntry = choices.entryText;

@@ -64,6 +64,9 @@ struct NextStep {
 
 // Next on page `page`: records the page's choices and sets pageIndex.
 //
+// On page 336, Express takes the directory the command line named (presetUserPath), else
+// "C:\VORN" on the boot drive.
+//
 // On page 337 the entry text is kept for the page's next opening (destinationEntry); only a
 // destination the check accepted becomes userPath, anything else keeps the page with the check's
 // message.

@@ -150,6 +150,20 @@ TEST_F(PageFlowTest, NextRecordsTheChoices) {
   EXPECT_TRUE(s.runSetup);  // the runtime module is loaded: the driver is activated
 }
 
+// Given a directory named on the command line, Express should install there instead of the boot
+// drive's C:\VORN; the destination page's choice still wins over it.
+TEST_F(PageFlowTest, ExpressTakesTheDirectoryOfTheCommandLine) {
+  InstallState& s = State();
+  s.bootDrive = "E";
+  s.presetUserPath = "D:\\APPS\\VORN";
+  RecordNext(kInstallTypePage, false, {.firstChoice = true});
+  EXPECT_EQ(s.userPath, "D:\\APPS\\VORN");
+  RecordNext(kInstallTypePage, false, {.firstChoice = false});
+  RecordNext(kDestinationPage, false,
+             {.entryText = "C:\\ELSE", .destination = Accepted("C:\\ELSE")});
+  EXPECT_EQ(s.userPath, "C:\\ELSE");
+}
+
 // Given the finish page, Next should end the wizard, with a reboot exactly when 362 is checked.
 TEST_F(PageFlowTest, FinishEndsTheWizard) {
   for (bool rebootNow : {false, true}) {

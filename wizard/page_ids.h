@@ -22,6 +22,7 @@ inline constexpr pm::ULONG kSecondChoice = 363;
 inline constexpr pm::ULONG kChoice364 = 364;
 inline constexpr pm::ULONG kChoice365 = 365;
 inline constexpr pm::ULONG kChoiceGroup = 373;
+inline constexpr pm::ULONG kRebootLater = 368;  // 341: "Reboot later"; 362 is "Reboot now"
 
 }  // namespace quarix
 

@@ -160,6 +160,11 @@ void FillPage(PageSession& session) {
       EndLogSection();
       // After the end record, whose failure would leave the installation incomplete too.
       ShowRunOutcome(page);
+      // The restart the command line asked for, but only where a restart is needed: after a run
+      // that did not finish, the page says the driver was not changed.
+      if (s.presetReboot && EndOfRun(s) == RunEnd::kFinished) {
+        Check(page, *s.presetReboot ? kFirstChoice : kRebootLater);
+      }
       break;
     default:
       break;

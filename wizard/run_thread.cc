@@ -6,6 +6,7 @@
 #include "actions/install_run.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"
+#include "core/message_log.h"
 #include "core/messages.h"
 #include "core/product.h"
 #include "wizard/log_section.h"
@@ -23,8 +24,12 @@ constexpr pm::ULONG kQuestionStyle =
     pm::MB_YESNO | pm::MB_INFORMATION | pm::MB_SYSTEMMODAL | pm::MB_MOVEABLE;
 
 bool UserWantsCopiedFilesDeleted() {
-  return pm::WinMessageBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, product::kDeleteCopiedQuestion,
-                           State().header.caption.c_str(), 0, kQuestionStyle) == pm::MBID_YES;
+  RecordMessage(product::kDeleteCopiedQuestion);
+  const bool yes =
+      pm::WinMessageBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, product::kDeleteCopiedQuestion,
+                        State().header.caption.c_str(), 0, kQuestionStyle) == pm::MBID_YES;
+  RecordMessage(yes ? "Answer: Yes" : "Answer: No");
+  return yes;
 }
 
 }  // namespace

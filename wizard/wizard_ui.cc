@@ -1,6 +1,7 @@
 #include "wizard/wizard_ui.h"
 
 #include "core/install_state.h"
+#include "core/message_log.h"
 #include "core/product.h"
 #include "pm/pm.h"
 #include "wizard/overwrite_dialog.h"
@@ -29,7 +30,15 @@ int WizardUi::ShowText(const std::string& text, MessageStyle style) {
                         style == MessageStyle::kError ? kErrorStyle : kInformationStyle));
 }
 
-int WizardUi::AskOverwrite(const std::string& message) { return RunOverwriteDialog(message); }
+int WizardUi::AskOverwrite(const std::string& message) {
+  RecordMessage(message);
+  const int answer = RunOverwriteDialog(message);
+  static constexpr const char* kAnswers[] = {"Answer: Yes", "Answer: All", "Answer: No",
+                                             "Answer: Cancel"};
+  RecordMessage(answer >= OVERWRITE_YES && answer <= OVERWRITE_CANCEL ? kAnswers[answer]
+                                                                      : "Answer: Yes");
+  return answer;
+}
 
 void WizardUi::RunStarted() {
   t_anchor = pm::WinInitialize(0);

@@ -17,6 +17,7 @@ class WizardUi : public InstallUi {
   // system's default title before the header is loaded): OK and an information icon, movable
   // (0x4030), or OK and an error icon, system modal and movable (0x5040).
   int ShowText(const std::string& text, MessageStyle style) override;
+  // Dialog 269; the question and its answer also go to the message log (core/message_log.h).
   int AskOverwrite(const std::string& message) override;
   void RunStarted() override;
   // Item 358 of the page shows "Press "Exit Installation" to Abort.".
