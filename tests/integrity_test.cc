@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -31,7 +32,8 @@ std::string LastLine(const std::string& out) {
 
 // One installer for the suite whose payload is most of the file, so that a cut of a third of the
 // file ends inside its last archive: package 0 with an empty driver table, package 1 with a user
-// file, a setup command file and 2 MB of random bytes.
+// file, a setup command file and random bytes, 2 MB or the stub's size and 1 MB more (a sanitizer
+// build's stub is ten times the plain one).
 class IntegrityTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -41,7 +43,8 @@ class IntegrityTest : public ::testing::Test {
     WriteHostFile(d + "/main/USERDIR/readme.txt", "user readme\r\n");
     WriteHostFile(d + "/main/USERDIR/disk/setup.cmd", "@echo off\r\necho setup %1\r\n");
     std::mt19937 rng(23);
-    std::string noise(2 << 20, '\0');
+    noiseBytes_ = std::max<size_t>(2 << 20, fs::file_size(BuildDir() + "/quarix-sfx") + (1 << 20));
+    std::string noise(noiseBytes_, '\0');
     for (char& c : noise) c = static_cast<char>(rng());
     WriteHostFile(d + "/main/USERDIR/data/noise.bin", noise);
     manifest_ = new std::string(R"(
@@ -80,6 +83,7 @@ folder = "main"
   static TempDir* dir_;
   static std::string* manifest_;
   static std::string* installer_;
+  static size_t noiseBytes_;
   TempDir tmp_;
   int count_ = 0;
 };
@@ -87,6 +91,7 @@ folder = "main"
 TempDir* IntegrityTest::dir_ = nullptr;
 std::string* IntegrityTest::manifest_ = nullptr;
 std::string* IntegrityTest::installer_ = nullptr;
+size_t IntegrityTest::noiseBytes_ = 0;
 
 // Given one byte changed in each kind of place of the payload, a byte added, or the file cut short
 // by 1, 100 and a third of its bytes, the installer should say it is damaged and end with exit
@@ -155,7 +160,7 @@ TEST_F(IntegrityTest, IntactAndOldInstallersInstall) {
     const RunResult r = RunInstaller(Write("setup.exe", bytes), machine, {"/U"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(LastLine(r.out), kFinished);
-    EXPECT_EQ(ReadHostFile(MachineFile(machine, "C:\\VORN\\data\\noise.bin")).size(), 2u << 20);
+    EXPECT_EQ(ReadHostFile(MachineFile(machine, "C:\\VORN\\data\\noise.bin")).size(), noiseBytes_);
   }
 }
 
