@@ -26,6 +26,7 @@
 #include "core/install_ui.h"
 #include "core/message_log.h"
 #include "core/messages.h"
+#include "core/payload_check.h"
 #include "core/product.h"
 #include "hardware/pci_check.h"
 #include "platform/console.h"
@@ -91,6 +92,18 @@ platform::File OpenOwnExecutable(const char* argv0) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) file = std::fopen((path + ".exe").c_str(), "rb");
   return platform::File(file);
+}
+
+// Checks the payload against its integrity record and the machine's trust list (after the boot
+// drive is known): kExitNormal, or kExitPayloadRefused after the message that says why.
+int CheckPayloadBeforeWriting(int64_t headerPosition) {
+  std::string listPath = kTrustListPath;
+  listPath[0] = State().bootDrive[0];
+  const TrustList trust = ReadTrustList(listPath);
+  const PayloadCheck check = CheckPayload(State().exeFile.get(), headerPosition, trust);
+  if (check.accepted()) return kExitNormal;
+  ShowMessage("%s", PayloadRefusalMessage(check, trust, listPath).c_str());
+  return kExitPayloadRefused;
 }
 
 // The install run of the unattended sequence; with a terminal on standard output it shows its
@@ -295,17 +308,33 @@ int InstallerMain(int argc, char** argv) {
   std::setvbuf(state.exeFile.get(), nullptr, _IOFBF, 64 * 1024);
 
   // 5. Header.
-  switch (LoadInstallerHeader()) {
-    case kHeaderMarkerMissing:
-      return kExitNoMarker;  // after its message
-    case 0:
-      ShowMessage("Could not load all required installer variables!");
-      return kExitBadHeader;
+  int64_t headerPosition = -1;
+  if (const int header = ReadInstallerHeader(state.exeFile.get(), &state.header, &headerPosition);
+      header != 1) {
+    // A payload whose integrity record tells that it is damaged says so, whatever part of it
+    // broke; one without a record, or with one that holds, names what is missing.
+    const PayloadCheck check = CheckPayload(state.exeFile.get(), headerPosition, TrustList());
+    if (check.status == PayloadStatus::kDamaged || check.status == PayloadStatus::kBadSignature) {
+      ShowMessage("%s", PayloadRefusalMessage(check, TrustList(), "").c_str());
+      return kExitPayloadRefused;
+    }
+    if (header == kHeaderMarkerMissing) {
+      ShowMessage("Could not find SFX-Installer header in executable.");
+      return kExitNoMarker;
+    }
+    ShowMessage("Could not load all required installer variables!");
+    return kExitBadHeader;
   }
 
   // 6 and 7. Install path from the header, then its drive letter from the boot drive.
   state.installPath = state.header.installRoot;
   QueryBootDrive();
+
+  // The payload whole, signed as the machine's trust list asks: before anything is written, and
+  // before the wizard takes a file from package 0.
+  if (const int exitCode = CheckPayloadBeforeWriting(headerPosition); exitCode != kExitNormal) {
+    return exitCode;
+  }
 
   // 8. Free space: a new installation needs 15 MiB, an update over an existing one 4 MiB.
   const uint32_t bootNumber = static_cast<uint32_t>(state.bootDrive[0] - 0x40);

@@ -10,7 +10,9 @@
 namespace quarix {
 
 // Runs the installer and returns the exit code the process ends with (core/exit_codes.h): 0 at the
-// normal end of either mode, 1 to 4 when it cannot go on, each after its message.
+// normal end of either mode, 1 to 4 when it cannot go on, 7 when the payload does not pass its
+// check (core/payload_check.h; made after the header is read and before anything is written),
+// each after its message.
 int InstallerMain(int argc, char** argv);
 
 // Bits 0-7 the version byte of SYSLEVEL.OS2 (0x45 when it cannot be opened), bits 16-31 the FixPak

@@ -17,6 +17,10 @@
 # payload's files are removed before the next is made.
 # The row fixed-cost (with shipped-like) is an installation of a one-file package: the fixed
 # cost of a run (start-up, marker searches, setup session, desktop objects, CONFIG.SYS).
+# The installer is measured as quarix-pack builds it (with its integrity record, a CRC-64),
+# beside the same installer signed (--sign: SHA-256 pieces and an Ed25519 signature) and
+# without any record (as built before records): the cost of the check before the run.
+# Target: the record adds at most 5% on shipped-like.
 # Targets, as ratios of the installer's median to bsdtar's: shipped-like 0.8, one-folder 1.0,
 # large 0.6, one-file 0.7; peak memory at most 8 MiB on every payload.
 set -euo pipefail
@@ -52,6 +56,7 @@ cp "$build/quarix-sfx" "$work/stub" && strip "$work/stub"
 "$build/quarix-machine" set "$work/pristine" oemhlp none >/dev/null
 summary=$work/summary.txt
 : > "$summary"
+"$build/quarix-pack" keygen "$work/bench-key" >/dev/null
 
 # Generates the payload tree of one kind into OUT.
 generate() {
@@ -139,6 +144,21 @@ name = "Main"
 zip = "payload.zip"
 TOML
   "$build/quarix-pack" build "$dir/manifest.toml" -o "$dir/setup.exe" --stub "$work/stub" >/dev/null
+  "$build/quarix-pack" build "$dir/manifest.toml" -o "$dir/signed.exe" --stub "$work/stub" \
+    --sign "$work/bench-key" >/dev/null
+  # The same installer without its record and closing seal marker.
+  python3 - "$dir/setup.exe" "$dir/no-record.exe" <<'PY'
+import os, sys
+data = open(sys.argv[1], 'rb').read()
+seal = b'QUARIX-' + b'SEAL'
+end = data.index(b'~', data.index(b'QUARIX-' + b'HEADER')) + 1
+record_end = data.index(b';', end) + 1
+assert data[end:end + len(seal)] == seal and data.endswith(seal)
+with open(sys.argv[2], 'wb') as f:
+    f.write(data[:end])
+    f.write(memoryview(data)[record_end:len(data) - len(seal)])
+os.chmod(sys.argv[2], 0o755)
+PY
   if [ "$name" = shipped-like ]; then
     mkdir -p "$dir/one/USERDIR" && printf 'x\r\n' > "$dir/one/USERDIR/one.txt"
     (cd "$dir/one" && zip -q -r -X ../one.zip .)
@@ -175,7 +195,8 @@ def fresh_folder(argv):
         return argv
     return prepare
 
-programs = {'installer': fresh_machine('setup.exe')}
+programs = {'installer': fresh_machine('setup.exe'), 'signed': fresh_machine('signed.exe'),
+            'no-record': fresh_machine('no-record.exe')}
 if os.path.exists(os.path.join(dir, 'one.exe')):
     programs['fixed-cost'] = fresh_machine('one.exe')
 programs['bsdtar'] = fresh_folder(['bsdtar', '-xf', zip_path, '-C', out])
@@ -217,17 +238,25 @@ ratio = median['installer'] / median['bsdtar']
 print('  installer/bsdtar %.3f (target %.1f)   unzip/bsdtar %.3f   (wall, medians of %d runs)' % (
     ratio, target, median['unzip'] / median['bsdtar'], runs))
 print('  installer/bsdtar %.3f   (cpu)' % (cpu_median['installer'] / cpu_median['bsdtar']))
+base = median['no-record']
+print('  integrity check: record %+.1f%% (%+.1f ms), signed %+.1f%% (%+.1f ms) against no record'
+      ' (target: record at most +5%% on shipped-like)' % (
+          (median['installer'] / base - 1) * 100, (median['installer'] - base) * 1000,
+          (median['signed'] / base - 1) * 100, (median['signed'] - base) * 1000))
 if 'fixed-cost' in programs:
     print('  extraction alone (installer - fixed-cost) / bsdtar: wall %.3f' % (
         (median['installer'] - median['fixed-cost']) / median['bsdtar']))
 mib = lambda kib: kib / 1024.0
 with open(summary, 'a') as f:
-    f.write('| %s | %d | %.0f | %.0f | %.0f | **%.2f** (%.1f) | %.2f | %.1f | %.1f | %.1f |\n' % (
-        name, runs, median['installer'] * 1000, median['bsdtar'] * 1000, median['unzip'] * 1000,
-        ratio, target, median['unzip'] / median['bsdtar'], mib(peak['installer']),
+    f.write('| %s | %d | %.0f | %.0f | %.0f | %.0f | %.0f | **%.2f** (%.1f) | %.2f | %+.1f%% | %+.1f%% '
+            '| %.1f | %.1f | %.1f | %.1f |\n' % (
+        name, runs, median['installer'] * 1000, median['no-record'] * 1000,
+        median['signed'] * 1000, median['bsdtar'] * 1000, median['unzip'] * 1000, ratio, target,
+        median['unzip'] / median['bsdtar'], (median['installer'] / base - 1) * 100,
+        (median['signed'] / base - 1) * 100, mib(peak['installer']), mib(peak['signed']),
         mib(peak['bsdtar']), mib(peak['unzip'])))
     if 'fixed-cost' in programs:
-        f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | %.1f | | |\n' % (
+        f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | | | | | %.1f | | | |\n' % (
             runs, median['fixed-cost'] * 1000, mib(peak['fixed-cost'])))
 PY
 }
@@ -243,6 +272,6 @@ for entry in "${payloads[@]}"; do
   [ "$keep" = 1 ] || rm -rf "${work:?}/$name"
 done
 echo
-echo "| payload | runs | installer ms | bsdtar ms | unzip ms | installer/bsdtar (target) | unzip/bsdtar | peak MiB installer | bsdtar | unzip |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| payload | runs | installer ms | no record ms | signed ms | bsdtar ms | unzip ms | installer/bsdtar (target) | unzip/bsdtar | record | signed | peak MiB installer | signed | bsdtar | unzip |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 cat "$summary"

@@ -10,7 +10,10 @@
 # the benchmark watches the file and notes the time the line appears; the script then presses
 # Exit and the process ends. The welcome page's own work (the PCI display check, which takes
 # the driver table out of package 0) is part of it, as it is for a user.
-# Target: the first page within 150 ms on a 2-core build machine.
+# The first page is also measured for an installer of the shipped size (package 1 about 11.5 MB,
+# most of it incompressible), as built (its integrity record is checked before the first page)
+# and signed (--sign: SHA-256 pieces and the signature are checked).
+# Target: the first page within 150 ms on a 2-core build machine, also at the shipped size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -56,6 +59,23 @@ folder = "main"
 TOML
 cp "$build/quarix-sfx" "$work/stub" && strip "$work/stub"
 "$build/quarix-pack" build "$work/manifest.toml" -o "$work/setup.exe" --stub "$work/stub" >/dev/null
+# The shipped size: 129 files of about 89 KB, half random bytes, half text.
+python3 - "$work/main/USERDIR/data" <<'PY'
+import os, random, sys
+rng = random.Random(7)
+os.makedirs(sys.argv[1])
+line = b'the quick brown fox jumps over the lazy dog %d\r\n'
+for i in range(129):
+    with open(os.path.join(sys.argv[1], 'file%03d.bin' % i), 'wb') as f:
+        if i % 2:
+            f.write(os.urandom(89000))
+        else:
+            f.write(b''.join(line % rng.randrange(10 ** 9) for _ in range(1900)))
+PY
+"$build/quarix-pack" build "$work/manifest.toml" -o "$work/shipped.exe" --stub "$work/stub" >/dev/null
+"$build/quarix-pack" keygen "$work/key" >/dev/null
+"$build/quarix-pack" build "$work/manifest.toml" -o "$work/signed.exe" --stub "$work/stub" \
+  --sign "$work/key" >/dev/null
 "$build/quarix-machine" init "$work/pristine" >/dev/null
 # A display adapter the demo's driver table lists as supported: neither mode shows a message.
 printf '00:02.0 01015a3e 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n' > "$work/pristine/pci.txt"
@@ -73,7 +93,7 @@ def fresh_machine():
     shutil.rmtree(machine, ignore_errors=True)
     shutil.copytree(os.path.join(work, 'pristine'), machine, symlinks=True)
 
-def first_page():
+def first_page(exe=exe):
     """Process start to "dialog 330" in the transcript; the whole run must end with 0."""
     if os.path.exists(transcript):
         os.remove(transcript)
@@ -107,9 +127,14 @@ def unattended():
         sys.exit('the unattended run failed with %d' % status)
     return elapsed
 
-times = {'first page': [], 'unattended': []}
+shipped = os.path.join(work, 'shipped.exe')
+signed = os.path.join(work, 'signed.exe')
+measures = (('first page', first_page), ('unattended', unattended),
+            ('first page, shipped size', lambda: first_page(shipped)),
+            ('first page, shipped size, signed', lambda: first_page(signed)))
+times = {name: [] for name, _ in measures}
 for run in range(runs + 1):  # the first round warms the caches and is not counted
-    for name, measure in (('first page', first_page), ('unattended', unattended)):
+    for name, measure in measures:
         fresh_machine()
         subprocess.run(['sync'])
         elapsed = measure()
@@ -117,10 +142,10 @@ for run in range(runs + 1):  # the first round warms the caches and is not count
             times[name].append(elapsed)
 median = {name: statistics.median(t) for name, t in times.items()}
 for name in times:
-    print('  %-11s median %7.1f ms  (min %7.1f, max %7.1f)' % (
+    print('  %-32s median %7.1f ms  (min %7.1f, max %7.1f)' % (
         name, median[name] * 1000, min(times[name]) * 1000, max(times[name]) * 1000))
 print('  ratio first page / one-file unattended run: %.3f   (medians of %d runs)' % (
     median['first page'] / median['unattended'], runs))
-print('  target: first page within 150 ms: %s' % (
-    'met' if median['first page'] <= 0.150 else 'NOT met'))
+for name in ('first page', 'first page, shipped size', 'first page, shipped size, signed'):
+    print('  target: %s within 150 ms: %s' % (name, 'met' if median[name] <= 0.150 else 'NOT met'))
 PY

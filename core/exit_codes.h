@@ -18,6 +18,9 @@ inline constexpr int kExitNoSpace = 4;
 // An unattended installation failed: the run ended aborted, or the desktop objects or the
 // CONFIG.SYS edit could not be made (each said so); nothing claims success.
 inline constexpr int kExitFailed = 5;
+// The payload is damaged (it does not match its integrity record), or it is not signed by a key the
+// machine's trust list lists; found before anything is written (core/payload_check.h).
+inline constexpr int kExitPayloadRefused = 7;
 
 }  // namespace quarix
 

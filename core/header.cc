@@ -71,9 +71,10 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
   return 1;
 }
 
-int ReadInstallerHeader(FILE* file, InstallerHeader* header) {
+int ReadInstallerHeader(FILE* file, InstallerHeader* header, int64_t* markerPosition) {
   const std::string marker = HeaderMarker();
   const int64_t pos = FindMarkerIn(file, marker);
+  if (markerPosition != nullptr) *markerPosition = pos;
   if (pos < 0) return kHeaderMarkerMissing;
   std::vector<char> buffer(kMaxHeaderBytes);
   size_t got = 0;

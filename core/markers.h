@@ -10,9 +10,11 @@
 
 namespace quarix {
 
-// Stored (encoded) forms of "QUARIX-HEADER" and "QUARIX-ZIP", produced at build time.
+// Stored (encoded) forms of "QUARIX-HEADER", "QUARIX-ZIP" and "QUARIX-SEAL" (the integrity
+// record's, core/layout.h), produced at build time.
 extern const char kStoredHeaderMarker[];
 extern const char kStoredArchiveMarker[];
+extern const char kStoredSealMarker[];
 
 // Decodes a stored form: each pair of letters A..P gives one byte (high nibble first).
 std::string DecodeMarker(std::string_view stored);

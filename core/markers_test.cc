@@ -16,6 +16,7 @@ namespace {
 TEST(MarkerCodec, StoredFormsDecodeToTheMarkers) {
   EXPECT_EQ(DecodeMarker(kStoredHeaderMarker), "QUARIX-HEADER");
   EXPECT_EQ(DecodeMarker(kStoredArchiveMarker), "QUARIX-ZIP");
+  EXPECT_EQ(DecodeMarker(kStoredSealMarker), "QUARIX-SEAL");
   EXPECT_EQ(HeaderMarker(), "QUARIX-HEADER");
   EXPECT_EQ(ArchiveMarker(1), "QUARIX-ZIP1");
   EXPECT_EQ(ArchiveMarker(12), "QUARIX-ZIP12");
@@ -54,6 +55,7 @@ TEST(MarkerCodec, BuiltStubContainsNoPlainMarker) {
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(bytes.find("QUARIX-HEADER"), std::string::npos);
   EXPECT_EQ(bytes.find("QUARIX-ZIP"), std::string::npos);
+  EXPECT_EQ(bytes.find("QUARIX-SEAL"), std::string::npos);
 }
 
 class FindMarkerTest : public ::testing::Test {

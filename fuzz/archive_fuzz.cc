@@ -4,9 +4,13 @@
 //   byte 0      options: bit 0 asks the overwrite question (the wizard's run) instead of answering
 //               All (unattended); bits 1-2 the answer to every question (0 Yes, 1 All, 2 No,
 //               3 Cancel); bit 3 also extracts the first package name's entry alone
-//               (ExtractSingleFile).
+//               (ExtractSingleFile); bit 4 gives the installer an integrity record and the closing
+//               seal marker; bit 5 signs a record made here (with a fixed test key).
 //   header      the header text through its first "~"; without a "~" the test kit's default header
 //               is used and all the remaining bytes are packages.
+//   record      with bit 4, when the rest begins with the seal marker: the record as given, through
+//               its ";" (at most kMaxRecordBytes); otherwise a record is made for the bytes, as the
+//               packer makes it.
 //   packages    the rest, cut at every "--NEXT--" (at most 20 are used). Each package: one byte
 //               for the entry count its segment declares (255: the count the archive's own end
 //               record gives), one signed byte added to the archive length its segment declares,
@@ -14,10 +18,13 @@
 //
 // The installer file is a stub, the header marker and text, and one segment per package. Each
 // package is located (OpenPackageArchive) and extracted (ExtractPackage) into a bare machine, its
-// install log captured. Beyond the sanitizers, the target aborts at once when extraction hands the
-// platform layer a path to write that leads out of the machine's drives, and after the input when
-// anything outside the drives (the machine's settings, the installer file, the folders around
-// the machine) was made, changed or removed.
+// install log captured; the payload is checked against its record first (CheckPayload), and
+// extracted whatever the check says, so that the extraction's own checks stay on trial. Beyond the
+// sanitizers, the target aborts at once when extraction hands the platform layer a path to write
+// that leads out of the machine's drives, and after the input when anything outside the drives (the
+// machine's settings, the installer file, the folders around the machine) was made, changed or
+// removed; and when the check passes a payload the bytes do not match (their digest in memory is
+// not the record's), or fails a record made for the bytes whose header holds no marker text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,11 +36,14 @@
 #include "core/install_state.h"
 #include "core/install_ui.h"
 #include "core/layout.h"
+#include "core/payload_check.h"
+#include "core/payload_digest.h"
 #include "fuzz/sandbox.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
+#include "testing/integrity.h"
 #include "testing/recording_ui.h"
 #include "testing/zip.h"
 
@@ -57,10 +67,12 @@ uint32_t EndRecordCount(std::string_view zip) {
   return 0;
 }
 
-std::string InstallerBytes(std::string_view header, std::string_view packages, int* count) {
+std::string InstallerBytes(std::string_view header, std::string_view record,
+                           std::string_view packages, int* count) {
   std::string bytes(256, '\x90');
   bytes += quarix::HeaderMarker();
   bytes.append(header);
+  bytes.append(record);
   *count = 0;
   if (packages.empty()) return bytes;
   for (std::string_view part : quarix::fuzz::SplitAll(packages, kPackageSeparator)) {
@@ -81,6 +93,34 @@ std::string InstallerBytes(std::string_view header, std::string_view packages, i
   return bytes;
 }
 
+// Checks exeFile (made of `bytes`) as the installer does.
+void CheckIntegrity(const std::string& bytes, std::string_view header, bool madeHere) {
+  int64_t position = -1;
+  quarix::InstallerHeader parsed;
+  quarix::ReadInstallerHeader(State().exeFile.get(), &parsed, &position);
+  const quarix::PayloadCheck check =
+      quarix::CheckPayload(State().exeFile.get(), position, quarix::TrustList());
+  if (check.status == quarix::PayloadStatus::kIntact) {
+    const quarix::RecordLocation& at = check.location;
+    const quarix::IntegrityRecord& r = at.record;
+    if (at.recordEnd + (r.payloadBytes - r.headerBytes) != bytes.size()) {
+      Fatal("passed a payload of another length than its record's");
+    }
+    const std::string covered =
+        bytes.substr(at.payloadStart, r.headerBytes) + bytes.substr(at.recordEnd);
+    std::string digest;
+    if (quarix::DigestBytes(r.kind, covered, &digest) != quarix::DigestResult::kDone ||
+        digest != r.digest) {
+      Fatal("passed a payload whose digest is not its record's");
+    }
+  }
+  // A record made for these bytes holds, unless marker text in the header text hides it.
+  if (madeHere && header.find("QUARIX-") == std::string_view::npos &&
+      header.size() <= quarix::kMaxHeaderBytes && check.status != quarix::PayloadStatus::kIntact) {
+    Fatal("a record made for the bytes does not hold: " + check.detail);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,8 +136,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     header = quarix::testing::kTestHeaderText;
     packages = rest;
   }
+  // The record, as given or made here.
+  const bool sealed = (options & 16) != 0;
+  std::string_view record;
+  if (sealed && packages.substr(0, quarix::SealMarker().size()) == quarix::SealMarker()) {
+    const size_t end = packages.substr(0, quarix::kMaxRecordBytes).find(quarix::kRecordEnd);
+    record = packages.substr(0, end == std::string_view::npos ? packages.size() : end + 1);
+    packages.remove_prefix(record.size());
+  }
+  const bool madeHere = sealed && record.empty();
   int count = 0;
-  const std::string bytes = InstallerBytes(header, packages, &count);
+  std::string bytes = InstallerBytes(header, record, packages, &count);
+  if (madeHere) {
+    static const platform::crypto::Ed25519Seed seed = quarix::testing::TestSeed(1);
+    bytes = quarix::testing::WithIntegrityRecord(bytes, (options & 32) != 0 ? &seed : nullptr);
+  } else if (sealed) {
+    bytes += quarix::SealMarker();
+  }
 
   machine.Reset();
   quarix::testing::LogCapture log;
@@ -112,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui.QueueAnswers({answer, answer, answer, answer, answer, answer, answer, answer});
   State().unattended = (options & 1) == 0;
   quarix::ChangeDriveAndDirectory("C:\\");
+  CheckIntegrity(bytes, header, madeHere);
   {
     quarix::fuzz::WriteGuard guard(machine.root(), {log.path()});
     if (quarix::LoadInstallerHeader() == 1) State().installPath = State().header.installRoot;

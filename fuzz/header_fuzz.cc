@@ -3,11 +3,14 @@
 // Input: the header text, the bytes that follow the header marker in an installer file.
 //
 // Each input is parsed directly (ParseInstallerHeader) and read back from an in-memory installer
-// file of a stub, the marker and the input (ReadInstallerHeader), and its first bytes are read as
-// a package segment head (ParseSegmentHead). Beyond the sanitizers, the target aborts when an
-// accepted header breaks the parser's contract (package count, one name per package, the root's
-// length), when the two ways of reading disagree, or when an accepted header does not read back
-// the same after being written out again.
+// file of a stub, the marker and the input (ReadInstallerHeader), its first bytes are read as
+// a package segment head (ParseSegmentHead), and the bytes after its first "~" as an integrity
+// record (ParseIntegrityRecord), which stands there in an installer that has one. Beyond the
+// sanitizers, the target aborts when an accepted header breaks the parser's contract (package
+// count, one name per package, the root's length), when the two ways of reading disagree, when an
+// accepted header does not read back the same after being written out again, or when an accepted
+// record breaks its form (lengths, digest, a signature only over SHA-256 pieces) or is not the one
+// way of writing it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +54,20 @@ void CheckAccepted(const quarix::InstallerHeader& h) {
   }
 }
 
+void CheckRecord(const quarix::IntegrityRecord& r, std::string_view text) {
+  if (text.size() > quarix::kMaxRecordBytes) Fatal("accepted a record beyond its longest");
+  if (r.headerBytes < quarix::HeaderMarker().size() + 1 || r.payloadBytes < r.headerBytes) {
+    Fatal("accepted a record whose lengths cannot be");
+  }
+  if (r.digest.size() != (r.kind == quarix::DigestKind::kCrc64 ? 16u : 64u)) {
+    Fatal("accepted a digest of the wrong length");
+  }
+  if (r.isSigned && r.kind != quarix::DigestKind::kSha256Pieces) {
+    Fatal("accepted a signature over a checksum");
+  }
+  if (quarix::FormatIntegrityRecord(r) != text) Fatal("an accepted record reads in two ways");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       quarix::ParseSegmentHead(text.substr(0, quarix::kSegmentHeadBytes));
   if (head.length > std::min(text.size(), quarix::kSegmentHeadBytes)) {
     Fatal("a segment head longer than its bytes");
+  }
+
+  if (const size_t end = text.find(quarix::kHeaderEnd); end != std::string_view::npos) {
+    const std::string_view after = text.substr(end + 1);
+    quarix::IntegrityRecord record;
+    const size_t length = quarix::ParseIntegrityRecord(after, &record);
+    if (length > 0) CheckRecord(record, after.substr(0, length));
   }
   return 0;
 }

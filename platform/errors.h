@@ -28,6 +28,7 @@ inline constexpr ApiRet ERROR_SHARING_VIOLATION = 32;
 inline constexpr ApiRet ERROR_FILE_EXISTS = 80;
 inline constexpr ApiRet ERROR_INVALID_PARAMETER = 87;
 inline constexpr ApiRet ERROR_OPEN_FAILED = 110;
+inline constexpr ApiRet ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr ApiRet ERROR_DISK_FULL = 112;
 inline constexpr ApiRet ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr ApiRet ERROR_INVALID_NAME = 123;

@@ -66,4 +66,26 @@ FILE* File::release() {
   return stream;
 }
 
+size_t ReadFileAt(FILE* stream, uint64_t offset, void* buffer, size_t size) {
+  const int fd = stream == nullptr ? -1 : fileno(stream);
+  if (fd < 0) return 0;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return 0;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+bool FileSize(FILE* stream, uint64_t* size) {
+  struct stat st;
+  if (stream == nullptr || fileno(stream) < 0 || fstat(fileno(stream), &st) != 0) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #ifndef QUARIX_PLATFORM_FILE_H_
 #define QUARIX_PLATFORM_FILE_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -47,6 +48,14 @@ class File {
  private:
   FILE* stream_ = nullptr;
 };
+
+// Reads up to size bytes at offset of a stream opened on a file (not one in memory), without
+// moving the stream's position or using its buffer: several threads may read one stream at once.
+// The count read: short at the end of the file, 0 after a read error.
+size_t ReadFileAt(FILE* stream, uint64_t offset, void* buffer, size_t size);
+
+// The size in bytes of the file a stream is open on; false when it cannot be asked.
+bool FileSize(FILE* stream, uint64_t* size);
 
 }  // namespace platform
 

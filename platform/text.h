@@ -35,6 +35,12 @@ size_t FindIgnoringCase(std::string_view haystack, std::string_view needle, size
 // then digits up to the first non-digit; no digits give 0. Values beyond 64 bits saturate.
 int64_t ParseDecimal(std::string_view text);
 
+// Bytes as lower-case hexadecimal text, two digits a byte.
+std::string HexText(const void* data, size_t size);
+// Reads exactly 2 * size hexadecimal digits (either case) into size bytes; false (and *out
+// unchanged in part or whole) when text has another length or a character that is no digit.
+bool ParseHex(std::string_view text, void* out, size_t size);
+
 }  // namespace platform
 
 #endif  // QUARIX_PLATFORM_TEXT_H_

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the demo installer, installs it unattended on a fresh demo machine and shows what
-# the installation did: the files of drive C:, the install log section, the CONFIG.SYS
-# changes and the desktop objects. The installer's own output comes last.
+# Builds the demo installer, checks it with quarix-pack verify (its integrity record and
+# every entry), installs it unattended on a fresh demo machine and shows what the
+# installation did: the files of drive C:, the install log section, the CONFIG.SYS changes
+# and the desktop objects. The installer's own output comes last.
 #
 #   scripts/demo.sh            unattended (/U)
 #   scripts/demo.sh --wizard   the wizard instead, from welcome to finish, driven by a
@@ -54,6 +55,9 @@ else
 fi
 
 section() { printf '\n=== %s ===\n' "$1"; }
+
+section "Demo installer (quarix-pack verify: integrity record, signature, every entry)"
+"$build/quarix-pack" verify "$installer"
 
 section "Demo machine"
 "$build/quarix-machine" show "$machine"

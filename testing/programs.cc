@@ -168,11 +168,13 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   return result;
 }
 
-std::string BuildInstaller(const std::string& dir, const std::string& manifestToml) {
+std::string BuildInstaller(const std::string& dir, const std::string& manifestToml,
+                           const std::vector<std::string>& packArgs) {
   WriteHostFile(dir + "/manifest.toml", manifestToml);
   std::string exe = dir + "/setup.exe";
   std::vector<std::string> argv = {BuildDir() + "/quarix-pack", "build", dir + "/manifest.toml",
                                    "-o", exe};
+  argv.insert(argv.end(), packArgs.begin(), packArgs.end());
   RunResult r = RunProgram(argv);
   if (r.exitCode != 0) {
     Fail(Describe(argv) + " failed with " + std::to_string(r.exitCode) + ": " + r.err + r.out);

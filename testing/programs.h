@@ -56,10 +56,11 @@ class ChildEnvironment {
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 120);
 
-// Writes DIR/manifest.toml and runs `quarix-pack build DIR/manifest.toml -o DIR/setup.exe`; asserts
-// that it succeeds. Package paths in the manifest are relative to DIR. Returns the installer's
-// path.
-std::string BuildInstaller(const std::string& dir, const std::string& manifestToml);
+// Writes DIR/manifest.toml and runs `quarix-pack build DIR/manifest.toml -o DIR/setup.exe` with
+// packArgs after it (e.g. {"--sign", KEY}); asserts that it succeeds. Package paths in the manifest
+// are relative to DIR. Returns the installer's path.
+std::string BuildInstaller(const std::string& dir, const std::string& manifestToml,
+                           const std::vector<std::string>& packArgs = {});
 
 // Runs an installer on a machine: QUARIX_MACHINE=machine, and
 // QUARIX_DISPLAY=none unless env names a display.

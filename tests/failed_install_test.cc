@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "testing/integrity.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -34,14 +35,15 @@ class FailedInstall : public ::testing::Test {
   std::string configBefore_;
 };
 
-// Given the demo installer cut 100 bytes short, the run fails in its last archive: it should end
-// with exit code 5, without the finish message, without desktop objects and without touching
-// CONFIG.SYS.
+// Given the demo installer without its integrity record (as packers wrote it before records, so
+// that nothing stops it before the extraction) cut 100 bytes short, the run fails in its last
+// archive: it should end with exit code 5, without the finish message, without desktop objects and
+// without touching CONFIG.SYS.
 TEST_F(FailedInstall, CutInstallerCreatesNothingAfterTheFailedRun) {
   const std::string installer = tmp_.path + "/vorn-setup.exe";
-  fs::copy_file(BuildDir() + "/demo/vorn-setup.exe", installer);
-  fs::resize_file(installer, fs::file_size(installer) - 100);
-  fs::permissions(installer, fs::perms::owner_exec, fs::perm_options::add);
+  const std::string old = WithoutIntegrityRecord(ReadHostFile(BuildDir() + "/demo/vorn-setup.exe"));
+  WriteHostFile(installer, old.substr(0, old.size() - 100));
+  fs::permissions(installer, fs::perms::owner_all);
   const RunResult run = Install(installer);
   EXPECT_EQ(run.exitCode, 5) << run.out;
   EXPECT_NE(run.out.find("Failed to extract archive!\n"), std::string::npos) << run.out;

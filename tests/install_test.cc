@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/integrity.h"
 #include "testing/programs.h"
 #include "testing/wait.h"
 
@@ -257,12 +258,14 @@ TEST_F(InstallTest, CrcMismatchAbortsTheRun) {
   EXPECT_NE(Log().find("<FileInst>,C:\\VORN\\data.bin"), std::string::npos);
 }
 
-// Given an installer cut short (its last archive incomplete), the archive cannot be opened: the run
-// should say so and end aborted instead of passing for a success.
+// Given an installer without integrity record (as packers wrote them before records) cut short
+// (its last archive incomplete), the archive cannot be opened: the run should say so and end
+// aborted instead of passing for a success.
 TEST_F(InstallTest, ArchiveThatCannotBeOpenedAbortsTheRun) {
   WriteMainFiles();
   const std::string exe = Build("folder = \"main\"");
-  fs::resize_file(exe, fs::file_size(exe) - 200);
+  const std::string old = WithoutIntegrityRecord(ReadHostFile(exe));
+  WriteHostFile(exe, old.substr(0, old.size() - 200));
   const RunResult run = Install(exe);
   ExpectAbortedRun(run, File("C:\\SETUP.RUN"));
   EXPECT_FALSE(fs::exists(File("C:\\VORN\\readme.txt")));

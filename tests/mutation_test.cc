@@ -1,7 +1,9 @@
 // The whole installer against damaged payloads: 500 mutated copies of the demo installer, each run
-// unattended on a fresh copy of one machine. None may crash, hang or write outside its machine, and
-// none may exit 0 unless every file of the product is on disk under its own name with its intact
-// data, and the install log names exactly the files written.
+// unattended on a fresh copy of one machine. None may crash, hang or write outside its machine.
+// Without its integrity record (as packers wrote installers before records), the extraction's own
+// checks are on trial: none may exit 0 unless every file it wrote is the product's file of that
+// name with its intact data, all of them, and the install log names exactly the files written. With
+// the record, every mutant must be refused before it writes anything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/integrity.h"
+#include "testing/machine_snapshot.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -125,11 +129,33 @@ std::string Mutate(const std::string& original, size_t payload, std::mt19937* rn
   return bytes;
 }
 
-// Given 500 damaged demo installers, each run should end in a sound state: no crash, no hang, no
-// file outside its machine, and an exit code 0 only for a complete and intact installation.
-TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
+// Runs `installer` (the bytes) as setup.exe on a fresh copy of `model` in `run`; the machine's
+// folder is run/machine.
+RunResult RunMutant(const std::string& run, const std::string& model, const std::string& installer,
+                    const std::map<std::string, std::string>& env) {
+  fs::remove_all(run);
+  fs::create_directories(run);
+  fs::copy(model, run + "/machine", fs::copy_options::recursive);
+  const std::string mutant = run + "/setup.exe";
+  WriteHostFile(mutant, installer);
+  fs::permissions(mutant, fs::perms::owner_all);
+  const RunResult r = RunInstaller(mutant, run + "/machine", {"/U"}, env);
+  EXPECT_LT(r.exitCode, 128) << "crashed: " << r.err;
+  // Nothing beside the machine and the installer in the run's folder.
+  std::set<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(run)) {
+    beside.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(beside, (std::set<std::string>{"machine", "setup.exe"}));
+  return r;
+}
+
+// Given 500 damaged demo installers without integrity record, each run should end in a sound
+// state: no crash, no hang, no file outside its machine, and an exit code 0 only for a complete and
+// intact installation.
+TEST(MutatedInstaller, WithoutRecordNoneClaimsSuccessWithoutIntactFiles) {
   const std::string exe = BuildDir() + "/demo/vorn-setup.exe";
-  const std::string original = ReadHostFile(exe);
+  const std::string original = WithoutIntegrityRecord(ReadHostFile(exe));
   const size_t payload = original.find(std::string("QUARIX-") + "HEADER");
   ASSERT_NE(payload, std::string::npos);
 
@@ -141,12 +167,11 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
 
   // The intact installation: the product's files, and what its setup command writes besides.
   const std::string reference = tmp.path + "/reference";
-  fs::copy(model, reference, fs::copy_options::recursive);
-  ASSERT_EQ(RunInstaller(exe, reference, {"/U"}, env).exitCode, 0);
-  const std::set<std::string> referenceRecorded = RecordedFiles(reference);
+  ASSERT_EQ(RunMutant(reference, model, original, env).exitCode, 0);
+  const std::set<std::string> referenceRecorded = RecordedFiles(reference + "/machine");
   std::map<std::string, std::string> productFiles;  // every installed file: path -> contents
   std::set<std::string> setupWrites;
-  for (const auto& [path, content] : Written(before, Snapshot(reference))) {
+  for (const auto& [path, content] : Written(before, Snapshot(reference + "/machine"))) {
     if (IsBookkeeping(path)) continue;
     if (referenceRecorded.count(path) != 0) {
       productFiles[path] = content;
@@ -161,25 +186,11 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
   int notIntact = 0;  // runs that exited 0 without every file they wrote intact in its place
   int nothingWritten = 0;
   const std::string run = tmp.path + "/run";
+  const std::string machine = run + "/machine";
   for (int i = 0; i < kMutants && !HasFailure(); ++i) {
     SCOPED_TRACE("mutant " + std::to_string(i));
-    fs::remove_all(run);
-    fs::create_directories(run);
-    const std::string machine = run + "/machine";
-    fs::copy(model, machine, fs::copy_options::recursive);
-    const std::string mutant = run + "/setup.exe";
-    WriteHostFile(mutant, Mutate(original, payload, &rng));
-    fs::permissions(mutant, fs::perms::owner_all);
-
-    const RunResult r = RunInstaller(mutant, machine, {"/U"}, env);
+    const RunResult r = RunMutant(run, model, Mutate(original, payload, &rng), env);
     ++exitCodes[r.exitCode];
-    EXPECT_LT(r.exitCode, 128) << "crashed: " << r.err;
-    // Nothing beside the machine and the installer in the run's folder.
-    std::set<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(run)) {
-      beside.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(beside, (std::set<std::string>{"machine", "setup.exe"}));
     if (r.exitCode != 0) continue;
     // A success: the files written are all the product's files, each under its own name with its
     // intact data (an entry's two names must agree, so a name damaged in one of them fails), and
@@ -213,10 +224,10 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
     if (!intact) ++notIntact;
   }
   // Damage of this kind is mostly found: most runs fail, and they fail with the installer's own
-  // codes.
+  // codes (7 where the bytes between the header and package 0 are no longer the plain layout).
   int runs = 0;
   for (const auto& [code, count] : exitCodes) {
-    EXPECT_TRUE(code <= 5) << count << " runs ended with " << code;
+    EXPECT_TRUE(code <= 5 || code == 7) << count << " runs ended with " << code;
     std::printf("exit code %d: %d runs\n", code, count);
     runs += count;
   }
@@ -224,6 +235,46 @@ TEST(MutatedInstaller, NoneClaimsSuccessWithoutIntactFiles) {
   std::printf("exit code 0 without every file intact: %d runs\n", notIntact);
   std::printf("exit code 0 with no file written (no package selected): %d runs\n", nothingWritten);
   EXPECT_EQ(notIntact, 0);
+}
+
+// Given 500 damaged copies of the demo installer as built (with its integrity record), each should
+// be refused before it writes anything: the machine exactly as it was. A mutant that still holds a
+// seal marker is told damaged (exit 7); one without any (cut inside its header, or with both
+// markers gone) is told damaged too, or has no header to install from (exit 2 or 3).
+TEST(MutatedInstaller, WithRecordEveryMutantIsRefusedBeforeWriting) {
+  const std::string original = ReadHostFile(BuildDir() + "/demo/vorn-setup.exe");
+  const size_t payload = original.find(std::string("QUARIX-") + "HEADER");
+  ASSERT_NE(payload, std::string::npos);
+  const std::string seal = std::string("QUARIX-") + "SEAL";
+  ASSERT_NE(original.find(seal, payload), std::string::npos);
+
+  TempDir tmp;
+  const std::string model = MakeMachine(tmp.path + "/model");
+  SetMachineKey(model, "oemhlp", "none");
+  const MachineSnapshot pristine = SnapshotMachine(model);
+  const std::map<std::string, std::string> env = {{"QUARIX_CMD", BuildDir() + "/quarix-cmd"}};
+  ASSERT_EQ(RunMutant(tmp.path + "/reference", model, original, env).exitCode, 0);
+
+  std::mt19937 rng(20261213);
+  std::map<int, int> exitCodes;
+  const std::string run = tmp.path + "/run";
+  for (int i = 0; i < kMutants && !HasFailure(); ++i) {
+    SCOPED_TRACE("mutant " + std::to_string(i));
+    const std::string mutant = Mutate(original, payload, &rng);
+    if (mutant == original) continue;  // the changes undid each other
+    const RunResult r = RunMutant(run, model, mutant, env);
+    ++exitCodes[r.exitCode];
+    if (mutant.find(seal, payload) != std::string::npos) {
+      EXPECT_EQ(r.exitCode, 7) << r.out;
+    } else {
+      EXPECT_TRUE(r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 7)
+          << r.exitCode << ": " << r.out;
+    }
+    EXPECT_EQ(SnapshotDifferences(pristine, SnapshotMachine(run + "/machine")), "") << r.out;
+  }
+  for (const auto& [code, count] : exitCodes) {
+    std::printf("exit code %d: %d runs\n", code, count);
+  }
 }
 
 }  // namespace

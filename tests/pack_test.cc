@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/integrity.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -28,6 +29,12 @@ const char kPackage[] = R"(
 name = "Files"
 folder = "files"
 )";
+
+// The integrity record of an installer's bytes (its text from the seal marker through its ";").
+std::string Record(const std::string& installer) {
+  const size_t at = installer.find("QUARIX-SEAL");
+  return at == std::string::npos ? "" : installer.substr(at, installer.find(';', at) + 1 - at);
+}
 
 // The bytes raw deflate data inflates to, as far as it goes (also when it ends early or breaks).
 std::string RawInflate(const std::string& data) {
@@ -126,14 +133,24 @@ folder = "files"
       "path_list: LIBPATH,%USERPATH%\\DLL\n"
       "config_list: DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q,REM two\npicture_width: 120\n"
       "picture_height: 300\npackage_count: 2\npackage 0: Misc. Files\n"
-      "package 1: QEB Main Package\n");
+      "package 1: QEB Main Package\n"
+      "integrity: crc64 digest of " +
+          std::to_string(ReadHostFile(Out()).size() -
+                         ReadHostFile(BuildDir() + "/quarix-sfx").size() -
+                         Record(ReadHostFile(Out())).size()) +
+          " bytes\nsignature: none\n");
 
-  // The header follows the stub directly and the first package follows its "~".
+  // The header follows the stub directly, the integrity record follows its "~", the first package
+  // follows the record, and the closing seal marker ends the file.
   const std::string file = ReadHostFile(Out());
   const std::string stub = ReadHostFile(BuildDir() + "/quarix-sfx");
   EXPECT_EQ(file.compare(0, stub.size(), stub), 0);
   EXPECT_EQ(file.compare(stub.size(), 22, "QUARIX-HEADERPack Test"), 0);
-  EXPECT_NE(file.find("-Misc. Files-QEB Main Package~QUARIX-ZIP01-"), std::string::npos);
+  const std::string record = Record(file);
+  ASSERT_EQ(record.rfind("QUARIX-SEALcrc64-", 0), 0u) << record;
+  EXPECT_NE(file.find("-Misc. Files-QEB Main Package~" + record + "QUARIX-ZIP01-"),
+            std::string::npos);
+  EXPECT_EQ(file.compare(file.size() - 11, 11, "QUARIX-SEAL"), 0);
 }
 
 // Given a folder tree, we should zip it in sorted order with its folder entries and the files'
@@ -175,7 +192,12 @@ TEST_F(PackTest, FolderListAndVerify) {
 
   r = RunProgram({Pack(), "verify", Out()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "package 0 (Files): 9 entries OK\n" + Out() + ": OK\n");
+  const std::string payload =
+      std::to_string(ReadHostFile(Out()).size() - ReadHostFile(BuildDir() + "/quarix-sfx").size() -
+                     Record(ReadHostFile(Out())).size());
+  EXPECT_EQ(r.out, "integrity: crc64 digest of " + payload +
+                       " bytes OK\nsignature: none\npackage 0 (Files): 9 entries OK\n" + Out() +
+                       ": OK\n");
 }
 
 // Given a zip file made by another tool, we should carry it byte for byte.
@@ -192,8 +214,8 @@ TEST_F(PackTest, ZipTakenByteForByte) {
   const std::string head = "QUARIX-ZIP02-" + std::to_string(zip.size()) + "~";
   size_t at = file.find(head);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(file.substr(at + head.size()),
-            zip);  // the last archive ends the file
+  // The last archive is followed only by the closing seal marker.
+  EXPECT_EQ(file.substr(at + head.size()), zip + "QUARIX-SEAL");
   EXPECT_EQ(RunProgram({Pack(), "verify", Out()}).exitCode, 0);
 }
 
@@ -338,8 +360,10 @@ TEST_F(PackTest, VerifyFindsDamage) {
                       "[[package]]\nname = \"Misc\"\nfolder = \"files\"\n[[package]]\n"
                       "name = \"Main\"\nzip = \"stored.zip\"\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string good = ReadHostFile(Out());
   ASSERT_EQ(RunProgram({Pack(), "verify", Out()}).exitCode, 0);
+  // Without its integrity record, which would find every change below by itself: the entries'
+  // own checks must.
+  const std::string good = WithoutIntegrityRecord(ReadHostFile(Out()));
 
   auto damaged = [&](const std::string& what, size_t at, char value) {
     std::string bytes = good;
@@ -397,6 +421,100 @@ TEST_F(PackTest, VerifyFindsDamage) {
     EXPECT_EQ(r.exitCode, 1) << "byte " << at - bigData << ": " << r.out;
   }
   EXPECT_GT(changed, 0);
+}
+
+// Given a key pair made by keygen, an installer signed with it should verify with and without
+// --key and name the key by its fingerprint in verify and header; another key, an unsigned
+// installer, one without a record and a damaged one should fail verify --key; keygen should never
+// replace a key, and build --sign should refuse what is no private key without writing a file.
+TEST_F(PackTest, KeysSignAndVerify) {
+  const std::string key = tmp_.path + "/maker";
+  const std::string other = tmp_.path + "/other";
+  RunResult r = RunProgram({Pack(), "keygen", key});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const size_t at = r.out.find("fingerprint: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string print = r.out.substr(at + 13, 32);
+  ASSERT_EQ(RunProgram({Pack(), "keygen", other}).exitCode, 0);
+  EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string pub = ReadHostFile(key + ".pub");
+  EXPECT_EQ(pub.size(), 8 + 64 + 7u) << pub;
+  EXPECT_EQ(pub.rfind("ed25519 ", 0), 0u) << pub;
+  EXPECT_EQ(pub.substr(72), " maker\n") << pub;
+  const std::string secret = ReadHostFile(key);
+  EXPECT_EQ(secret.rfind("ed25519-private ", 0), 0u);
+  EXPECT_EQ(secret.size(), 16 + 64 + 1u);
+
+  // Never replaced: neither the key nor its public half.
+  r = RunProgram({Pack(), "keygen", key});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadHostFile(key), secret);
+  fs::rename(key + ".pub", tmp_.path + "/kept.pub");
+  EXPECT_EQ(RunProgram({Pack(), "keygen", key}).exitCode, 1);
+  EXPECT_EQ(ReadHostFile(key), secret);
+  EXPECT_FALSE(fs::exists(key + ".pub"));
+  fs::rename(tmp_.path + "/kept.pub", key + ".pub");
+
+  WriteHostFile(tmp_.path + "/manifest.toml", std::string(kBase) + kPackage);
+  auto build = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> argv = {Pack(), "build", tmp_.path + "/manifest.toml", "-o",
+                                     tmp_.path + "/" + name};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return RunProgram(argv);
+  };
+  ASSERT_EQ(build("signed.exe", {"--sign", key}).exitCode, 0);
+  ASSERT_EQ(build("plain.exe", {}).exitCode, 0);
+  const std::string signedExe = tmp_.path + "/signed.exe";
+  const std::string plainExe = tmp_.path + "/plain.exe";
+  std::string damaged = ReadHostFile(signedExe);
+  damaged[damaged.size() - 30] ^= 0x01;
+  WriteHostFile(tmp_.path + "/damaged.exe", damaged);
+  WriteHostFile(tmp_.path + "/old.exe", WithoutIntegrityRecord(ReadHostFile(plainExe)));
+
+  struct Case {
+    std::string file;
+    std::string key;  // empty: no --key
+    int exitCode;
+    std::string out;  // found in the standard output
+    std::string err;  // found in the standard error
+  } cases[] = {
+      {signedExe, "", 0, "signed by: ed25519 key " + print + "\n", ""},
+      {signedExe, key + ".pub", 0, "the key of " + key + ".pub\n", ""},
+      {signedExe, other + ".pub", 1, "signed by: ed25519 key " + print,
+       "signed by key " + print + ", not by the key of " + other + ".pub"},
+      {plainExe, "", 0, "integrity: crc64 digest of", ""},
+      {plainExe, key + ".pub", 1, "signature: none\n", "not signed, so not by the key of"},
+      {tmp_.path + "/old.exe", "", 0, "integrity: none (built without an integrity record)\n", ""},
+      {tmp_.path + "/old.exe", key + ".pub", 1, "", "not signed (no integrity record)"},
+      {tmp_.path + "/damaged.exe", key + ".pub", 1, "", "the payload is damaged"},
+      {signedExe, tmp_.path + "/manifest.toml", 1, "", "is not a public key file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " --key " + c.key);
+    std::vector<std::string> argv = {Pack(), "verify", c.file};
+    if (!c.key.empty()) argv.insert(argv.end(), {"--key", c.key});
+    r = RunProgram(argv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find(": OK\n") != std::string::npos, c.exitCode == 0) << r.out;
+  }
+  r = RunProgram({Pack(), "header", signedExe});
+  EXPECT_NE(r.out.find("integrity: sha256pieces digest of "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("signature: ed25519 key " + print + "\n"), std::string::npos) << r.out;
+
+  for (const std::string& notAKey : {key + ".pub", tmp_.path + "/missing"}) {
+    r = build("refused.exe", {"--sign", notAKey});
+    EXPECT_EQ(r.exitCode, 1) << notAKey;
+    EXPECT_FALSE(fs::exists(tmp_.path + "/refused.exe"));
+  }
+  for (const auto& entry : fs::directory_iterator(tmp_.path)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find("refused"), std::string::npos) << "a refused build left " << name;
+    EXPECT_EQ(name.find(".body"), std::string::npos) << "a build left " << name;
+  }
 }
 
 TEST_F(PackTest, ReadingSomethingThatIsNoInstaller) {

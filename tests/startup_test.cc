@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/integrity.h"
 #include "testing/machine_snapshot.h"
 #include "testing/programs.h"
 
@@ -193,10 +194,11 @@ TEST_F(StartupTest, RunMode) {
   }
 }
 
-// Given a damaged payload, we should stop with the message and exit code of each case.
+// Given a damaged payload without integrity record (one that has a record is refused as damaged
+// first: tests/integrity_test.cc), we should stop with the message and exit code of each case.
 TEST_F(StartupTest, DamagedPayload) {
   const std::string stub = ReadHostFile(BuildDir() + "/quarix-sfx");
-  const std::string good = ReadHostFile(*installer_);
+  const std::string good = WithoutIntegrityRecord(ReadHostFile(*installer_));
   ASSERT_EQ(good.compare(0, stub.size(), stub), 0);
   const std::string payload = good.substr(stub.size());
   auto replaced = [](std::string s, const std::string& from, const std::string& to) {
@@ -251,7 +253,7 @@ TEST_F(StartupTest, DamagedPayload) {
 // installer should refuse the header as unusable (exit 3) and write nothing at all: no log section
 // forged by a line break, no file, no folder.
 TEST_F(StartupTest, HeaderWithControlCharactersIsRefused) {
-  const std::string good = ReadHostFile(*installer_);
+  const std::string good = WithoutIntegrityRecord(ReadHostFile(*installer_));
   struct Case {
     const char* what;
     std::string from, to;
@@ -264,21 +266,26 @@ TEST_F(StartupTest, HeaderWithControlCharactersIsRefused) {
       {"DEL in a package name", "Misc. Files", "Misc.\x7f Files"},
       {"control character in a number", "-100-", "-10\x01-"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string bytes = good;
-    const size_t at = bytes.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, c.from.size(), c.to);
-    const std::string exe = tmp_.path + "/control.exe";
-    WriteHostFile(exe, bytes);
-    fs::permissions(exe, fs::perms::owner_all);
-    const std::string m = Machine();
-    const MachineSnapshot before = SnapshotMachine(m);
-    RunResult r = RunInstaller(exe, m, {"/U"});
-    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-    EXPECT_EQ(r.out, "Could not load all required installer variables!\n");
-    EXPECT_EQ(SnapshotDifferences(before, SnapshotMachine(m)), "");
+  // Made by hand without an integrity record, as packers wrote installers before records, and
+  // sealed with a record that fits it: the record vouches for the bytes, not for the header.
+  for (const bool sealed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (sealed ? ", sealed" : ""));
+      std::string bytes = good;
+      const size_t at = bytes.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, c.from.size(), c.to);
+      if (sealed) bytes = WithIntegrityRecord(bytes);
+      const std::string exe = tmp_.path + "/control.exe";
+      WriteHostFile(exe, bytes);
+      fs::permissions(exe, fs::perms::owner_all);
+      const std::string m = Machine();
+      const MachineSnapshot before = SnapshotMachine(m);
+      RunResult r = RunInstaller(exe, m, {"/U"});
+      EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+      EXPECT_EQ(r.out, "Could not load all required installer variables!\n");
+      EXPECT_EQ(SnapshotDifferences(before, SnapshotMachine(m)), "");
+    }
   }
 }
 

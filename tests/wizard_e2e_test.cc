@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/ftp_server.h"
+#include "testing/integrity.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -577,15 +578,15 @@ TEST_F(WizardE2eTest, OverwriteCancelThenTheCleanUpQuestion) {
   }
 }
 
-// Given an installer whose last archive is cut short, the run fails; after the clean-up the finish
-// page should say that it failed and that the copied files were removed, and the wizard end with
-// exit code 5.
+// Given an installer without integrity record (as packers wrote them before records, so that
+// nothing stops it before the run) whose last archive is cut short, the run fails; after the
+// clean-up the finish page should say that it failed and that the copied files were removed, and
+// the wizard end with exit code 5.
 TEST_F(WizardE2eTest, FailedRunThenTheFinishPage) {
   const std::string installer = dir_.path + "/vorn-setup.exe";
-  std::filesystem::copy_file(BuildDir() + "/demo/vorn-setup.exe", installer);
-  std::filesystem::resize_file(installer, std::filesystem::file_size(installer) - 100);
-  std::filesystem::permissions(installer, std::filesystem::perms::owner_exec,
-                               std::filesystem::perm_options::add);
+  const std::string old = WithoutIntegrityRecord(ReadHostFile(BuildDir() + "/demo/vorn-setup.exe"));
+  WriteHostFile(installer, old.substr(0, old.size() - 100));
+  std::filesystem::permissions(installer, std::filesystem::perms::owner_all);
   WriteHostFile(script_,
                 "expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\n"
                 "expect 336\nclick 371\nexpect 339\nclick 371\n"

@@ -1,8 +1,11 @@
 #include "tools/machine/commands.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "core/trust_list.h"
 #include "platform/env.h"
 #include "platform/machine.h"
 #include "platform/syslevel.h"
@@ -144,6 +147,79 @@ int MachineShowCommand(const std::vector<std::string>& args) {
   bool cmd = (platform::Os().QueryPathInfo(std::string(1, s.boot) + ":\\OS2\\CMD.EXE", &status) ==
               platform::NO_ERROR);
   std::printf("CMD.EXE         %s\n", cmd ? "present" : "absent");
+  return 0;
+}
+
+int MachineTrustCommand(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Fail("trust needs two arguments: quarix-machine trust DIR FILE.pub");
+  std::string text;
+  {
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in) return Fail("cannot read " + args[1]);
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
+  const TrustList given = ParseTrustList(text);
+  if (given.state != TrustList::State::kRead || given.keys.empty()) {
+    return Fail(args[1] + " is not a public key file (a line \"ed25519 HEX [comment]\")");
+  }
+  const PublicKeyLine& key = given.keys.front();
+
+  std::string error;
+  if (!platform::UseMachine(args[0], &error)) return Fail(error);
+  const char boot = platform::CurrentMachine().settings.boot;
+  std::string path = kTrustListPath;
+  path[0] = boot;
+  const TrustList list = ReadTrustList(path);
+  if (list.state == TrustList::State::kMalformed) {
+    return Fail("line " + std::to_string(list.badLine) + " of " + path +
+                " is not a public key; correct the list first");
+  }
+  if (list.state == TrustList::State::kUnreadable) {
+    return Fail(path + " cannot be read (error " + std::to_string(list.error) + ")");
+  }
+  const std::string fingerprint = KeyFingerprint(key.key);
+  if (list.Lists(key.key)) {
+    std::printf("key %s is listed already in %s\n", fingerprint.c_str(), path.c_str());
+    return 0;
+  }
+  // The list is written anew beside itself and then put in its place, so that a failure leaves
+  // the old list whole (a half-written line would refuse every installer).
+  std::string old;
+  if (list.state == TrustList::State::kAbsent) {
+    const std::string os2 = std::string(1, boot) + ":\\OS2";
+    for (const std::string& dir : {os2, os2 + "\\INSTALL"}) {
+      const platform::ApiRet rc = platform::Os().CreateDir(dir);
+      if (rc != platform::NO_ERROR && rc != platform::ERROR_ACCESS_DENIED) {
+        return Fail("cannot create " + dir + " (error " + std::to_string(rc) + ")");
+      }
+    }
+  } else {
+    platform::File in;
+    if (platform::Os().OpenFile(path, "rb", &in) != platform::NO_ERROR) {
+      return Fail("cannot read " + path);
+    }
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) old.append(buffer, got);
+    if (!old.empty() && old.back() != '\n') old += "\r\n";
+  }
+  const std::string temp = path + ".NEW";
+  const std::string updated = old + FormatPublicKeyLine(key) + "\r\n";
+  platform::File file;
+  platform::ApiRet rc = platform::Os().OpenFile(temp, "wb", &file);
+  if (rc == platform::NO_ERROR) {
+    rc = file.Write(updated.data(), updated.size());
+    const platform::ApiRet closed = file.Close();
+    if (rc == platform::NO_ERROR) rc = closed;
+    if (rc == platform::NO_ERROR) rc = platform::Os().MoveReplace(temp, path);
+    if (rc != platform::NO_ERROR) (void)platform::Os().DeleteFile(temp);
+  }
+  if (rc != platform::NO_ERROR) {
+    return Fail("cannot write " + path + " (error " + std::to_string(rc) + ")");
+  }
+  std::printf("key %s added to %s\n", fingerprint.c_str(), path.c_str());
   return 0;
 }
 

@@ -14,6 +14,10 @@ int MachineInitCommand(const std::vector<std::string>& args);
 int MachineSetCommand(const std::vector<std::string>& args);
 // show DIR: the settings, each drive with its free space, the level files read back.
 int MachineShowCommand(const std::vector<std::string>& args);
+// trust DIR FILE.pub: adds the key of a public key file (core/trust_list.h) to the machine's trust
+// list, <boot>:\OS2\INSTALL\QUARIX.KEY, made when missing. A key listed already is not added
+// twice; a list that is malformed or unreadable is left alone (1 with a message).
+int MachineTrustCommand(const std::vector<std::string>& args);
 
 }  // namespace quarix
 

@@ -12,7 +12,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: quarix-machine init DIR [--boot L] [--os 2.x|warp3|warp4|none] [--fixpak N] "
                "[--fpk N] [--drives CDE]\n       quarix-machine set DIR KEY VALUE\n"
-               "       quarix-machine show DIR\n       quarix-machine desktop DIR\n");
+               "       quarix-machine show DIR\n       quarix-machine desktop DIR\n"
+               "       quarix-machine trust DIR FILE.pub\n");
 }
 
 }  // namespace
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   if (command == "init") return quarix::MachineInitCommand(args);
   if (command == "set") return quarix::MachineSetCommand(args);
   if (command == "show") return quarix::MachineShowCommand(args);
+  if (command == "trust") return quarix::MachineTrustCommand(args);
   if (command == "desktop") {
     if (args.size() != 1) {
       Usage();

@@ -11,6 +11,8 @@
 #include "core/header.h"
 #include "core/install_state.h"
 #include "core/layout.h"
+#include "core/payload_check.h"
+#include "core/trust_list.h"
 #include "payload/archive.h"
 #include "payload/entry_name.h"
 #include "payload/extract.h"
@@ -18,6 +20,7 @@
 #include "payload/whole_entry.h"
 #include "payload/zip_entry.h"
 #include "platform/file.h"
+#include "tools/pack/signing_keys.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -34,6 +37,7 @@ struct Installer {
   std::string path;
   platform::File file;
   InstallerHeader header;
+  int64_t headerPosition = -1;
 };
 
 // Opens the installer and reads its header. 0, or the exit code after a message.
@@ -41,13 +45,96 @@ int OpenInstaller(const std::string& path, Installer* installer) {
   installer->path = path;
   installer->file = platform::File(std::fopen(path.c_str(), "rb"));
   if (!installer->file) return Fail("cannot open " + path);
-  switch (ReadInstallerHeader(installer->file.get(), &installer->header)) {
-    case kHeaderMarkerMissing:
-      return Fail(path + ": no installer header found");
-    case 0:
-      return Fail(path + ": the installer header is incomplete or cannot be used");
+  const int header =
+      ReadInstallerHeader(installer->file.get(), &installer->header, &installer->headerPosition);
+  if (header == 1) return 0;
+  // A payload whose record says it is damaged is named so, whatever part of it broke.
+  const PayloadCheck check =
+      CheckPayload(installer->file.get(), installer->headerPosition, TrustList());
+  if (check.status == PayloadStatus::kDamaged || check.status == PayloadStatus::kBadSignature) {
+    return Fail(path + ": the payload is damaged: " + check.detail);
   }
-  return 0;
+  if (header == kHeaderMarkerMissing) return Fail(path + ": no installer header found");
+  return Fail(path + ": the installer header is incomplete or cannot be used");
+}
+
+// The integrity record's lines of `header`: what it is and who signed it, without checking.
+void PrintRecord(const Installer& installer) {
+  const RecordLocation location =
+      LocateIntegrityRecord(installer.file.get(), installer.headerPosition);
+  switch (location.state) {
+    case RecordLocation::State::kNone:
+      std::printf("integrity: none (built without an integrity record)\nsignature: none\n");
+      return;
+    case RecordLocation::State::kDamaged:
+      std::printf("integrity: damaged (%s)\n", location.detail.c_str());
+      return;
+    case RecordLocation::State::kFound:
+      break;
+  }
+  const IntegrityRecord& r = location.record;
+  std::printf("integrity: %s digest of %llu bytes\n", DigestKindName(r.kind),
+              static_cast<unsigned long long>(r.payloadBytes));
+  if (r.isSigned) {
+    std::printf("signature: ed25519 key %s\n", KeyFingerprint(r.key).c_str());
+  } else {
+    std::printf("signature: none\n");
+  }
+}
+
+// The integrity record's part of `verify`: prints what holds, says on stderr what does not. False
+// when the record is damaged, its signature does not hold, or a key was asked for and the installer
+// is not signed by it.
+bool VerifyRecord(const Installer& installer, const std::string& keyPath) {
+  PublicKeyLine wanted;
+  if (!keyPath.empty()) {
+    std::string error;
+    if (!ReadPublicKeyFile(keyPath, &wanted, &error)) {
+      Fail(error);
+      return false;
+    }
+  }
+  const PayloadCheck check =
+      CheckPayload(installer.file.get(), installer.headerPosition, TrustList());
+  const IntegrityRecord& r = check.location.record;
+  switch (check.status) {
+    case PayloadStatus::kNoRecord:
+      std::printf("integrity: none (built without an integrity record)\n");
+      if (!keyPath.empty()) {
+        Fail(installer.path + ": not signed (no integrity record), so not by the key of " +
+             keyPath);
+        return false;
+      }
+      return true;
+    case PayloadStatus::kIntact:
+      break;
+    case PayloadStatus::kBadSignature:
+      Fail(installer.path + ": the signature does not hold: the installer is damaged");
+      return false;
+    case PayloadStatus::kNoLibrary:
+      Fail(installer.path + ": the integrity record cannot be checked: " + check.detail);
+      return false;
+    default:
+      Fail(installer.path + ": the payload is damaged: " + check.detail);
+      return false;
+  }
+  std::printf("integrity: %s digest of %llu bytes OK\n", DigestKindName(r.kind),
+              static_cast<unsigned long long>(r.payloadBytes));
+  if (!r.isSigned) {
+    std::printf("signature: none\n");
+    if (keyPath.empty()) return true;
+    Fail(installer.path + ": not signed, so not by the key of " + keyPath);
+    return false;
+  }
+  std::printf("signed by: ed25519 key %s\n", KeyFingerprint(r.key).c_str());
+  if (keyPath.empty()) return true;
+  if (r.key != wanted.key) {
+    Fail(installer.path + ": signed by key " + KeyFingerprint(r.key) + ", not by the key of " +
+         keyPath + " (" + KeyFingerprint(wanted.key) + ")");
+    return false;
+  }
+  std::printf("the key of %s\n", keyPath.c_str());
+  return true;
 }
 
 std::string PackageName(const Installer& installer, int index) {
@@ -199,6 +286,7 @@ int PrintHeader(const std::string& installer) {
   for (int32_t k = 0; k < h.packageCount; ++k) {
     std::printf("package %d: %s\n", k, h.packageNames[static_cast<size_t>(k)].c_str());
   }
+  PrintRecord(opened);
   return 0;
 }
 
@@ -227,9 +315,11 @@ int ListPackages(const std::string& installer) {
   return 0;
 }
 
-int VerifyPackages(const std::string& installer) {
+int VerifyPackages(const std::string& installer, const std::string& keyPath) {
   Installer opened;
   if (int rc = OpenInstaller(installer, &opened)) return rc;
+  // The entries are read also after a failed record, so that the report names what broke.
+  const bool recordHolds = VerifyRecord(opened, keyPath);
   std::vector<char> buffer(32768);
   for (int i = 0; i < opened.header.packageCount; ++i) {
     SegmentHead head;
@@ -259,6 +349,7 @@ int VerifyPackages(const std::string& installer) {
     }
     std::printf("%s: %" PRIu64 " entries OK\n", PackageName(opened, i).c_str(), walked);
   }
+  if (!recordHolds) return 1;
   std::printf("%s: OK\n", installer.c_str());
   return 0;
 }
