@@ -1,12 +1,18 @@
 #include "actions/cleanup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/install_state.h"
 #include "core/install_ui.h"
+#include "core/kept_path.h"
+#include "payload/file_keeper.h"
 #include "platform/env.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -56,6 +62,36 @@ void StepBack() {
   Ui().ProgressChanged();
 }
 
+// A "<FileKept>" record's fields, taken from the right: the path may hold commas, the kept name,
+// the CRC and the size never do. False for a record that does not have them.
+bool ParseKeptRecord(const std::string& fields, KeptRecord* record) {
+  std::string rest = fields;
+  std::string tail[3];
+  for (int i = 2; i >= 0; --i) {
+    const size_t comma = rest.rfind(',');
+    if (comma == std::string::npos) return false;
+    tail[i] = rest.substr(comma + 1);
+    rest.erase(comma);
+  }
+  if (rest.empty() || tail[0].empty() || tail[1].size() != 8 || tail[2].empty()) return false;
+  char* end = nullptr;
+  record->crc = static_cast<uint32_t>(std::strtoul(tail[1].c_str(), &end, 16));
+  if (*end != '\0') return false;
+  record->size = std::strtoull(tail[2].c_str(), &end, 10);
+  if (*end != '\0') return false;
+  record->original = rest;
+  record->name = tail[0];
+  return true;
+}
+
+bool StartsWith(const char* line, const char* tag) {
+  return std::strncmp(line, tag, std::strlen(tag)) == 0;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return platform::EqualsIgnoringCase(a, b);
+}
+
 }  // namespace
 
 CleanupResult RemoveInstalledFiles() {
@@ -73,17 +109,31 @@ CleanupResult RemoveInstalledFiles() {
   std::rewind(log);
   for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr; ++i) {
   }
+  // What the section kept and has not put back yet, and the folders it made.
+  std::vector<KeptRecord> kept;
+  std::vector<std::string> madeFolders;
+  auto isKept = [&](const std::string& path) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [&](const KeptRecord& k) { return SamePath(k.original, path); });
+  };
+  // Installed files whose original is kept: put back over them rather than deleted.
+  std::vector<std::string> replaced;
   // A file record's deletion waits for the next line: a "<FileRemoved>" record of the same path
   // says the run deleted the file again itself, so there is nothing left to remove or count.
   std::string pending;
   auto removePending = [&] {
     if (pending.empty()) return;
-    // A file already gone is passed over; one still there after a failed delete is counted.
-    const platform::ApiRet rc = platform::Os().DeleteFile(pending);
-    if (rc == platform::NO_ERROR) {
-      ++result.removed;
-    } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
-      ++result.left;
+    if (isKept(pending)) {
+      replaced.push_back(pending);
+    } else {
+      // A file already gone is passed over; one still there after a failed delete is counted.
+      const platform::ApiRet rc = platform::Os().DeleteFile(pending);
+      if (rc == platform::NO_ERROR) {
+        ++result.removed;
+      } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
+        ++result.left;
+        result.leftFiles.push_back(pending);
+      }
     }
     StepBack();
     pending.clear();
@@ -99,12 +149,58 @@ CleanupResult RemoveInstalledFiles() {
       continue;
     }
     removePending();
+    if (cut) break;
+    KeptRecord record;
+    if (StartsWith(line, "<FileKept>,") && ParseKeptRecord(path, &record)) {
+      kept.push_back(record);
+    } else if (StartsWith(line, "<FilePutBack>,")) {
+      std::erase_if(kept, [&](const KeptRecord& k) { return SamePath(k.original, path); });
+    } else if (StartsWith(line, "<DirMade>,") && !path.empty()) {
+      madeFolders.push_back(path);
+    }
     // The path is everything after the first comma, so a path may hold commas itself. A record
     // without a comma names no file and is passed over.
-    if (std::strstr(line, "<FileInst>") != nullptr && !cut) pending = path;
+    if (std::strstr(line, "<FileInst>") != nullptr) pending = path;
     if (std::strstr(line, "<End>") != nullptr) break;
   }
   removePending();
+
+  // Every original goes back where it was, over whatever the run left there (a file cut short by
+  // a failure included): the run's files are not the user's.
+  for (const KeptRecord& record : kept) {
+    platform::ApiRet error = platform::NO_ERROR;
+    switch (RestoreKept(record, false, &error)) {
+      case RestoreResult::kRestored:
+        ++result.putBack;
+        break;
+      case RestoreResult::kNothingKept: {
+        // Never moved aside, or moved back already; a file of the run there still goes.
+        const bool installed = std::any_of(replaced.begin(), replaced.end(), [&](const auto& p) {
+          return SamePath(p, record.original);
+        });
+        if (installed) {
+          const platform::ApiRet rc = platform::Os().DeleteFile(record.original);
+          if (rc == platform::NO_ERROR) {
+            ++result.removed;
+          } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
+            ++result.left;
+            result.leftFiles.push_back(record.original);
+          }
+        }
+        break;
+      }
+      case RestoreResult::kChangedSince:
+      case RestoreResult::kFailed:
+        result.notPutBack.push_back(record.original + " (kept as " +
+                                    KeptPath(record.original, record.name) + ")");
+        break;
+    }
+  }
+  // The folders the run made, deepest first; one that holds anything stays.
+  std::sort(madeFolders.begin(), madeFolders.end(), [](const std::string& a, const std::string& b) {
+    return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+  });
+  for (const std::string& folder : madeFolders) platform::Os().DeleteDir(folder);
   return result;
 }
 

@@ -3,6 +3,8 @@
 #define QUARIX_ACTIONS_CLEANUP_H_
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace quarix {
 
@@ -11,11 +13,19 @@ struct [[nodiscard]] CleanupResult {
   // Recorded files still there: their delete failed for another reason than the file being gone
   // already (read-only, in use, ...).
   uint32_t left = 0;
+  std::vector<std::string> leftFiles;  // their paths
+  uint32_t putBack = 0;  // kept originals moved back under their paths
+  // Originals that could not be put back, each as "PATH (kept as KEPT)": they stay kept.
+  std::vector<std::string> notPutBack;
 };
 
-// Deletes every file the latest "<FileInst>" records of this product and version name, stepping
-// filesDone back by one per record; a record right before the "<FileRemoved>" record of its path
-// is passed over (the run deleted that file itself, and was never counted for it). Runs on the
+// Undoes the files and folders of the latest section of this product and version: deletes every
+// file its "<FileInst>" records name, stepping filesDone back by one per record (a record right
+// before the "<FileRemoved>" record of its path is passed over: the run deleted that file itself,
+// and was never counted for it); puts every original its "<FileKept>" records name back where it
+// was, over the run's file (one a "<FilePutBack>" record names is back already); then removes the
+// folders its "<DirMade>" records name, deepest first, when they are empty. Used by the wizard's
+// clean-up and the roll-back of a failed unattended run. Runs on the
 // wizard thread after the log has been closed. Sets cleanupDone first. A log that cannot be read,
 // or holds no section of this product and version, deletes nothing.
 CleanupResult RemoveInstalledFiles();

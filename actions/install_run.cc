@@ -12,7 +12,9 @@
 #include "core/product.h"
 #include "core/variables.h"
 #include "payload/archive.h"
+#include "payload/directories.h"
 #include "payload/extract.h"
+#include "payload/file_keeper.h"
 #include "platform/env.h"
 #include "platform/text.h"
 
@@ -23,14 +25,24 @@ namespace {
 // Working copy of installPath while its components are created.
 constexpr size_t kWorkingPathSize = 1024;
 
-// Opens the log and writes the section header. False after the message when either fails: an
+int SelectedPackages() {
+  const InstallState& s = State();
+  const int count = std::min<int>(s.header.packageCount, kMaxPackages);
+  int selected = 0;
+  for (int i = 0; i < count; ++i) selected += s.packageSelected[i] ? 1 : 0;
+  return selected;
+}
+
+// Opens the log and writes the section header, and the "<Keeping>" record of a run that will
+// write files: what it replaces is kept (payload/file_keeper.h). False after the message when either fails: an
 // installation that cannot be recorded must not begin.
 bool OpenLogSection() {
   InstallState& s = State();
   const bool opened =
       s.logFile.Open(s.logPath) == platform::NO_ERROR &&
       s.logFile.Write(kLogSectionHeader, s.header.productName.c_str(), s.header.version.c_str()) &&
-      (!s.unattended || s.logFile.Write(kLogUnattended));
+      (!s.unattended || s.logFile.Write(kLogUnattended)) &&
+      (SelectedPackages() == 0 || BeginKeeping());
   if (!opened) {
     ReportError("Log file \"%s\" open failed! Installation aborted!", s.logPath.c_str());
   }
@@ -43,14 +55,15 @@ void CreateBaseDirectory() {
   InstallState& s = State();
   std::string work = s.installPath.substr(0, kWorkingPathSize - 1);
   if (work.size() <= 3) return;
-  platform::Env& os = platform::Os();
   // A record that fails leaves the log failed; the run reports it at its end.
   for (size_t i = 3; i < work.size(); ++i) {
     if (work[i] != '\\') continue;
     const std::string prefix = work.substr(0, i);
-    if (os.CreateDir(prefix) == platform::NO_ERROR) s.logFile.Write(kLogNewDir, prefix.c_str());
+    if (CreateRecordedDir(prefix) == platform::NO_ERROR) {
+      s.logFile.Write(kLogNewDir, prefix.c_str());
+    }
   }
-  if (os.CreateDir(work) == platform::NO_ERROR) s.logFile.Write(kLogNewDir, work.c_str());
+  if (CreateRecordedDir(work) == platform::NO_ERROR) s.logFile.Write(kLogNewDir, work.c_str());
 }
 
 // Upper-cases the drive letter and makes installPath the current drive and directory: entries
@@ -69,9 +82,7 @@ void EnterBaseDirectory() {
 int ExtractSelectedPackages() {
   InstallState& s = State();
   const int count = std::min<int>(s.header.packageCount, kMaxPackages);
-  int selected = 0;
-  for (int i = 0; i < count; ++i) selected += s.packageSelected[i] ? 1 : 0;
-  if (selected == 0) ShowMessage("No packages selected for installation!");
+  if (SelectedPackages() == 0) ShowMessage("No packages selected for installation!");
   for (int i = 0; i < count; ++i) {
     if (!s.packageSelected[i]) continue;
     if (OpenPackageArchive(i) == 0) return kExitNoMarker;

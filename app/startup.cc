@@ -14,6 +14,7 @@
 #include "actions/desktop_objects.h"
 #include "actions/install_run.h"
 #include "actions/reboot.h"
+#include "actions/roll_back.h"
 #include "app/command_line.h"
 #include "app/switches.h"
 #include "app/terminal_progress.h"
@@ -136,7 +137,12 @@ int RunUnattendedSequence(const SwitchChoices& choices) {
   if (const int exitCode = RunInstallOnConsole(); exitCode != kExitNormal) return exitCode;
   // An aborted run has said why; desktop objects and CONFIG.SYS lines for files that are not
   // there would only point at nothing.
-  if (state.installPhase == kPhaseAborted) return kExitFailed;
+  if (state.installPhase == kPhaseAborted) {
+    // A fleet retries a failed machine: it must find it as it was, not half installed over the
+    // remains of what the run replaced.
+    ShowMessage("%s", RollBackAbortedRun().c_str());
+    return kExitFailed;
+  }
   const bool objects = CreateDesktopObjects() == 0;
   // Without a working install log the CONFIG.SYS changes could not be recorded for the
   // uninstaller, so they are not made either.

@@ -21,6 +21,14 @@
 # beside the same installer signed (--sign: SHA-256 pieces and an Ed25519 signature) and
 # without any record (as built before records): the cost of the check before the run.
 # Target: the record adds at most 5% on shipped-like.
+# Re-install shapes (shipped-like and large): the payload installed over an installation of itself,
+# measured against bsdtar extracting over the extracted files (which replaces each one):
+#   reinstall-same     every file already there as the package has it: each is read and compared
+#                      (size, date, CRC) and left as it stands, nothing is kept or written
+#   reinstall-changed  every installed file's date moved a day back first, so every file is
+#                      replaced: its original kept by a rename, the new data written beside it and
+#                      renamed into place
+#   bsdtar-over        bsdtar -xf into the folder that holds the extracted payload already
 # Targets, as ratios of the installer's median to bsdtar's: shipped-like 0.8, one-folder 1.0,
 # large 0.6, one-file 0.7; peak memory at most 8 MiB on every payload.
 set -euo pipefail
@@ -187,6 +195,40 @@ def fresh_machine(exe):
         return [os.path.join(dir, exe), '/U']
     return prepare
 
+# Machines and folders that hold the payload already, made once before the rounds.
+installed = os.path.join(dir, 'installed')
+extracted = os.path.join(dir, 'extracted')
+reinstall = name in ('shipped-like', 'large')
+if reinstall:
+    shutil.rmtree(installed, ignore_errors=True)
+    shutil.copytree(os.path.join(work, 'pristine'), installed, symlinks=True)
+    subprocess.run([os.path.join(dir, 'setup.exe'), '/U'], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, QUARIX_MACHINE=installed, QUARIX_DISPLAY='none'))
+    shutil.rmtree(extracted, ignore_errors=True)
+    os.mkdir(extracted)
+    subprocess.run(['bsdtar', '-xf', zip_path, '-C', extracted], check=True)
+
+def installed_machine(changed):
+    def prepare():
+        shutil.rmtree(machine, ignore_errors=True)
+        shutil.copytree(installed, machine, symlinks=True)
+        if changed:
+            for folder, _, names in os.walk(os.path.join(machine, 'C')):
+                for n in names:
+                    path = os.path.join(folder, n)
+                    st = os.stat(path)
+                    os.utime(path, (st.st_atime - 86400, st.st_mtime - 86400))
+        return [os.path.join(dir, 'setup.exe'), '/U']
+    return prepare
+
+def extracted_folder():
+    def prepare():
+        shutil.rmtree(out, ignore_errors=True)
+        shutil.rmtree(machine, ignore_errors=True)
+        shutil.copytree(extracted, out, symlinks=True)
+        return ['bsdtar', '-xf', zip_path, '-C', out]
+    return prepare
+
 def fresh_folder(argv):
     def prepare():
         shutil.rmtree(out, ignore_errors=True)
@@ -201,6 +243,10 @@ if os.path.exists(os.path.join(dir, 'one.exe')):
     programs['fixed-cost'] = fresh_machine('one.exe')
 programs['bsdtar'] = fresh_folder(['bsdtar', '-xf', zip_path, '-C', out])
 programs['unzip'] = fresh_folder(['unzip', '-o', '-q', zip_path, '-d', out])
+if reinstall:
+    programs['reinstall-same'] = installed_machine(False)
+    programs['reinstall-changed'] = installed_machine(True)
+    programs['bsdtar-over'] = extracted_folder()
 env = dict(os.environ, QUARIX_MACHINE=machine, QUARIX_DISPLAY='none')
 # Peak memory through GNU time, a small process: the resident set of a child forked from this
 # Python process would start from Python's own.
@@ -228,6 +274,8 @@ for run in range(runs + 1):  # the first round warms the caches and is not count
     order = order[1:] + order[:1]
 shutil.rmtree(out, ignore_errors=True)
 shutil.rmtree(machine, ignore_errors=True)
+shutil.rmtree(installed, ignore_errors=True)
+shutil.rmtree(extracted, ignore_errors=True)
 median = {p: statistics.median(t) for p, t in times.items()}
 cpu_median = {p: statistics.median(t) for p, t in cpu.items()}
 for p in programs:
@@ -246,6 +294,10 @@ print('  integrity check: record %+.1f%% (%+.1f ms), signed %+.1f%% (%+.1f ms) a
 if 'fixed-cost' in programs:
     print('  extraction alone (installer - fixed-cost) / bsdtar: wall %.3f' % (
         (median['installer'] - median['fixed-cost']) / median['bsdtar']))
+if reinstall:
+    print('  re-install over itself / bsdtar over its files: same %.3f, changed (every file kept and '
+          'replaced) %.3f   (wall)' % (median['reinstall-same'] / median['bsdtar-over'],
+                                       median['reinstall-changed'] / median['bsdtar-over']))
 mib = lambda kib: kib / 1024.0
 with open(summary, 'a') as f:
     f.write('| %s | %d | %.0f | %.0f | %.0f | %.0f | %.0f | **%.2f** (%.1f) | %.2f | %+.1f%% | %+.1f%% '
@@ -255,6 +307,12 @@ with open(summary, 'a') as f:
         median['unzip'] / median['bsdtar'], (median['installer'] / base - 1) * 100,
         (median['signed'] / base - 1) * 100, mib(peak['installer']), mib(peak['signed']),
         mib(peak['bsdtar']), mib(peak['unzip'])))
+    if reinstall:
+        f.write('| %s re-install: same / changed / bsdtar over | %d | %.0f / %.0f / %.0f | | | | | '
+                '**%.2f / %.2f** | | | | %.1f | | | |\n' % (
+            name, runs, median['reinstall-same'] * 1000, median['reinstall-changed'] * 1000,
+            median['bsdtar-over'] * 1000, median['reinstall-same'] / median['bsdtar-over'],
+            median['reinstall-changed'] / median['bsdtar-over'], mib(peak['reinstall-changed'])))
     if 'fixed-cost' in programs:
         f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | | | | | %.1f | | | |\n' % (
             runs, median['fixed-cost'] * 1000, mib(peak['fixed-cost'])))

@@ -30,6 +30,28 @@ inline constexpr char kLogFileInstRelative[] = "<FileInst>,%s%s\r\n";
 // "[" and holds neither "<FileInst>" nor "<End>" (the clean-up), and it names the same path as the
 // record before it (the previous-directory lookup finds the same folder).
 inline constexpr char kLogFileRemoved[] = "<FileRemoved>,%s\r\n";
+// The records of keeping what an installation replaces (core/kept_path.h says where kept files
+// live). None holds "<FileInst>", "<End>" or begins with "[", so the clean-up of an older installer
+// passes them over; the ones that name a file name its path right after the first comma with no
+// "\" after it, so a reader that takes the folder of the text after the first comma finds the
+// file's own folder.
+//
+// Written once, right after the section header (and "<Unattended>"): this run keeps every file it
+// replaces under the name RUNID.N in the keep folder of the file's drive, and records each folder
+// it creates with "<DirMade>". Sections without it come from an installer that did neither.
+inline constexpr char kLogKeeping[] = "<Keeping>,%s\r\n";
+// Written before an existing file is moved aside into the keep folder, and so before anything of
+// the new file is written: the file's path (as "<FileInst>" records it), the kept file's name in
+// the keep folder of its drive, the CRC-32 (8 hexadecimal digits) and the size of the file the
+// installation writes in its place. A kill right after the record leaves the file where it was
+// and nothing under the kept name.
+inline constexpr char kLogFileKept[] = "<FileKept>,%s,%s,%08X,%llu\r\n";
+// Written after the original a "<FileKept>" record names was put back under its path during the
+// run (its new file failed): nothing of that path is kept or installed any more.
+inline constexpr char kLogFilePutBack[] = "<FilePutBack>,%s\r\n";
+// Written before the run creates a folder that did not exist: its full path. Undoing the section
+// removes exactly these folders (when empty), never one that was there before.
+inline constexpr char kLogDirMade[] = "<DirMade>,%s\r\n";
 inline constexpr char kLogFolderAdd[] = "<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n";
 inline constexpr char kLogProgramAdd[] = "<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n";
 inline constexpr char kLogShadowAdd[] = "<WPSShadowAdd>,%s,%s,%s,%s\r\n";

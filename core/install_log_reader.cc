@@ -11,7 +11,9 @@ namespace {
 struct TagInfo {
   const char* tag;
   LogTag kind;
-  int fields;  // exact field count; 0: a path (one field that may hold commas)
+  // exact field count; 0: a path (one field that may hold commas); negative: a path followed by
+  // that many fields without commas
+  int fields;
 };
 
 // The records of a section's body. Desktop-object fields never hold a comma (the lists they come
@@ -21,6 +23,10 @@ constexpr TagInfo kBodyTags[] = {
     {"<NewDir>", LogTag::kNewDir, 0},
     {"<FileInst>", LogTag::kFileInst, 0},
     {"<FileRemoved>", LogTag::kFileRemoved, 0},
+    {"<Keeping>", LogTag::kKeeping, 1},
+    {"<FileKept>", LogTag::kFileKept, -3},
+    {"<FilePutBack>", LogTag::kFilePutBack, 0},
+    {"<DirMade>", LogTag::kDirMade, 0},
     {"<WPSFolderAdd>", LogTag::kFolderAdd, 5},
     {"<WPSProgramAdd>", LogTag::kProgramAdd, 6},
     {"<WPSShadowAdd>", LogTag::kShadowAdd, 4},
@@ -103,6 +109,24 @@ bool Parser::Body(int number, const TagInfo& info, std::string_view fields) {
   if (info.fields == 0) {
     if (fields.empty()) return Damage(number, std::string(info.tag) + " record without a path");
     record.fields.emplace_back(fields);
+  } else if (info.fields < 0) {
+    // The path may hold commas; the fields after it never do.
+    std::vector<std::string> tail;
+    std::string_view rest = fields;
+    for (int i = 0; i < -info.fields; ++i) {
+      const size_t comma = rest.rfind(',');
+      if (comma == std::string_view::npos) {
+        return Damage(number, std::string(info.tag) + " record with too few fields");
+      }
+      tail.emplace(tail.begin(), rest.substr(comma + 1));
+      rest = rest.substr(0, comma);
+    }
+    if (rest.empty()) return Damage(number, std::string(info.tag) + " record without a path");
+    for (const std::string& field : tail) {
+      if (field.empty()) return Damage(number, std::string(info.tag) + " record with an empty field");
+    }
+    record.fields.emplace_back(rest);
+    record.fields.insert(record.fields.end(), tail.begin(), tail.end());
   } else if (info.kind == LogTag::kRemLine || info.kind == LogTag::kAddLine) {
     const size_t comma = fields.find(',');
     if (comma == std::string_view::npos || comma == 0) {

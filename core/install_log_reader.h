@@ -10,6 +10,7 @@
 //   [product]            section header, then <Version>,text and <Start>, then <Unattended>
 //                        for an unattended run
 //   <NewDir>,path  <FileInst>,path  <FileRemoved>,path  <WPS...Add>,fields
+//   <Keeping>,runid  <FileKept>,path,name,crc,size  <FilePutBack>,path  <DirMade>,path
 //   <CFRemLine>,file,line  <CFAddLine>,...
 //   <Removed> <End>      the end of a wizard section (<Removed> always followed by <End>)
 //   <Uninstalled>,N      anywhere outside a section header: section N was undone
@@ -39,6 +40,10 @@ enum class LogTag {
   kRemLine,      // fields: configuration file, the line taken out
   kAddLine,      // fields: configuration file, the line put in
   kFileRemoved,  // fields: path; the file its earlier "<FileInst>" records name was deleted again
+  kKeeping,      // fields: run id; the section keeps what it replaces (core/kept_path.h)
+  kFileKept,     // fields: path, kept name, CRC-32 (8 hex digits) and size of the file written
+  kFilePutBack,  // fields: path; the original its "<FileKept>" record names was put back
+  kDirMade,      // fields: full path of a folder the run created
 };
 
 struct LogRecord {

@@ -160,6 +160,11 @@ struct InstallState {
   // by the unattended sequence at its end (core/install_lock.h).
   InstallLock installLock;
   std::atomic<bool> cleanupDone{false};
+  // What the run replaces is kept (payload/file_keeper.h): the run id of its "<Keeping>" record
+  // (empty before the run has written it), and how many files it has kept so far. Install-run
+  // thread.
+  std::string keepRunId;
+  uint32_t keptCount = 0;
 
   // The overwrite prompt's message, filled by AskOverwrite (at most 1023 characters).
   std::string overwriteMessage;

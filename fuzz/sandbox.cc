@@ -200,6 +200,12 @@ platform::ApiRet WriteGuard::MoveReplace(const std::string& from, const std::str
   return EnvWrapper::MoveReplace(from, to);
 }
 
+platform::ApiRet WriteGuard::MoveFile(const std::string& from, const std::string& to) {
+  Expect("MoveFile", from);
+  Expect("MoveFile", to);
+  return EnvWrapper::MoveFile(from, to);
+}
+
 platform::ApiRet WriteGuard::CreateDir(const std::string& path) {
   Expect("CreateDir", path);
   return EnvWrapper::CreateDir(path);

@@ -75,6 +75,7 @@ class WriteGuard : public platform::EnvWrapper {
   platform::ApiRet CopyFile(const std::string& from, const std::string& to,
                             uint32_t option) override;
   platform::ApiRet MoveReplace(const std::string& from, const std::string& to) override;
+  platform::ApiRet MoveFile(const std::string& from, const std::string& to) override;
   platform::ApiRet CreateDir(const std::string& path) override;
   platform::ApiRet SetFileTimes(const std::string& path, time_t accessTime,
                                 time_t modificationTime) override;

@@ -17,12 +17,31 @@ void LogNewDir(const std::string& path) {
 
 }  // namespace
 
+platform::ApiRet CreateRecordedDir(const std::string& path) {
+  platform::Env& os = platform::Os();
+  const InstallState& s = State();
+  if (!s.logFile.is_open() || s.singleFileMode || s.keepRunId.empty()) return os.CreateDir(path);
+  std::string folder = path;
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  platform::FileStatus status;
+  // Only a folder that is not there yet is recorded, and before it is made: a kill in between
+  // leaves a record of a folder that does not exist, never a folder nobody recorded.
+  if (os.QueryPathInfo(folder, &status) == platform::NO_ERROR) return os.CreateDir(path);
+  std::string full = folder;
+  if (full.size() < 2 || full[1] != ':') {
+    std::string base = s.installPath;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    full = base + full;
+  }
+  if (!State().logFile.Write(kLogDirMade, full.c_str())) return platform::ERROR_WRITE_FAULT;
+  return os.CreateDir(path);
+}
+
 int MakeDirectoryPath(const std::string& path) {
   if (path.empty()) return 0;
   std::string copy = path;
   if (copy.back() == '/' || copy.back() == '\\') copy.pop_back();
-  platform::Env& os = platform::Os();
-  if (os.CreateDir(copy) == platform::NO_ERROR) {
+  if (CreateRecordedDir(copy) == platform::NO_ERROR) {
     LogNewDir(copy);
     return 1;
   }
@@ -30,7 +49,7 @@ int MakeDirectoryPath(const std::string& path) {
     if (i < copy.size() && copy[i] != '\\' && copy[i] != '/') continue;
     const std::string prefix = copy.substr(0, i);
     if (prefix.back() == ':') continue;  // a drive designator is neither created nor logged
-    const platform::ApiRet rc = os.CreateDir(prefix);
+    const platform::ApiRet rc = CreateRecordedDir(prefix);
     if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND ||
         rc == platform::ERROR_INVALID_DRIVE) {
       return 0;  // the path above it is missing (or its drive)

@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include "platform/errors.h"
+
 namespace quarix {
+
+// DosCreateDir of one folder. While the run keeps what it replaces (payload/file_keeper.h), a
+// folder that does not exist yet is first recorded with "<DirMade>" and its full path (a relative
+// path is taken relative to installPath); a record that fails leaves the folder uncreated
+// (ERROR_WRITE_FAULT). Otherwise the result of the creation.
+platform::ApiRet CreateRecordedDir(const std::string& path);
 
 // Creates path and every missing directory above it. Returns 1 when the path is taken to exist
 // afterwards, 0 for an empty path or when a component cannot be created because the path above it

@@ -16,6 +16,7 @@
 #include "payload/entry_name.h"
 #include "payload/entry_time.h"
 #include "payload/extract.h"
+#include "payload/file_keeper.h"
 #include "payload/overwrite_prompt.h"
 #include "payload/raw_stream.h"
 #include "payload/whole_entry.h"
@@ -167,6 +168,15 @@ void ReportReadFailure(unzFile zip, const std::string& what) {
   }
 }
 
+// Says why the file there could not be kept before it would have been replaced.
+void ReportKeepFailure(const std::string& target, platform::ApiRet error) {
+  if (error == platform::ERROR_DISK_FULL) {
+    ReportError("Could not keep \"%s\" before replacing it: the disk is full.", target.c_str());
+  } else {
+    ReportError("Could not keep \"%s\" before replacing it: error %u.", target.c_str(), error);
+  }
+}
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Answers the overwrite question for an existing newer target. Sets *skip for No and Cancel;
@@ -208,7 +218,7 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   if (FilePart(target).empty()) {
     // A directory entry: one level, made if its parent exists; files below it create what is still
     // missing when they are opened.
-    platform::Os().CreateDir(target);
+    CreateRecordedDir(target);
     return 0;
   }
 
@@ -226,16 +236,41 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
     result = ConfirmOverwrite(target, overwriteAll, &skip);
   }
 
+  // The file an entry writes, what the keeper did with the one there before, and whether the new
+  // file was opened (and recorded): a failure from there on takes it away again.
+  Replacement replacement{target, RecordedPath(target), "", target};
+  bool written = false;
+  if (!skip && result == UNZ_OK) {
+    platform::ApiRet keepError = platform::NO_ERROR;
+    switch (KeepBeforeReplacing(&replacement, static_cast<uint32_t>(entry.info.crc),
+                                entry.info.uncompressed_size, EntryCalendarTime(entry.info.tmu_date),
+                                &keepError)) {
+      case KeepResult::kIdentical:
+        skip = true;
+        break;
+      case KeepResult::kFailed:
+        ReportKeepFailure(target, keepError);
+        result = EXTRACT_WRITE_FAILED;
+        break;
+      case KeepResult::kNothingThere:
+      case KeepResult::kKept:
+        break;
+    }
+  }
+
   if (!skip && result == UNZ_OK) {
     platform::ApiRet openError = platform::NO_ERROR;
-    platform::File out = OpenTarget(target, &openError);
+    platform::File out = OpenTarget(replacement.newData, &openError);
     if (!out) {
       ReportWriteFailure(target, openError);
       result = EXTRACT_WRITE_FAILED;
     } else if (!LogFileInst(target)) {
       // A directory record before it may have failed too: the log is failed from there on.
+      out.Close();
+      written = true;
       result = EXTRACT_WRITE_FAILED;
     } else {
+      written = true;
       // One buffer per thread for the whole run: allocating it per file would hand the memory back
       // to the system and fault it in again for every entry.
       thread_local std::unique_ptr<char[]> outputBuffer(new (std::nothrow) char[kOutputBufferSize]);
@@ -253,16 +288,10 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
         result = EXTRACT_WRITE_FAILED;
         copied.writeError = closed;
       }
-      if (result == EXTRACT_WRITE_FAILED || result == EXTRACT_READ_FAILED) {
-        if (result == EXTRACT_WRITE_FAILED) {
-          ReportWriteFailure(target, copied.writeError);
-        } else {
-          ReportReadFailure(zip, Quoted(target));
-        }
-        // A partial file must never be left looking installed: it goes, and the log says so after
-        // its "<FileInst>" record. One that cannot be deleted stays recorded as installed, which
-        // is what the uninstaller must then remove.
-        if (platform::Os().DeleteFile(target) == platform::NO_ERROR) LogFileRemoved(target);
+      if (result == EXTRACT_WRITE_FAILED) {
+        ReportWriteFailure(target, copied.writeError);
+      } else if (result == EXTRACT_READ_FAILED) {
+        ReportReadFailure(zip, Quoted(target));
       } else if (result == 0) {
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.
@@ -275,6 +304,30 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   if (opened) {
     const int closed = unzCloseCurrentFile(zip);
     if (result == 0) result = FromUnzip(closed);
+  }
+  if (written && result == 0) {
+    // The new data of a kept file is whole and checked: it takes the original's place now.
+    if (const platform::ApiRet placed = PlaceNewData(replacement); placed != platform::NO_ERROR) {
+      ReportWriteFailure(target, placed);
+      result = EXTRACT_WRITE_FAILED;
+    }
+  }
+  if (written && result != 0) {
+    // A file that could not be written whole, or that failed its check, must never be left looking
+    // installed: it goes, and the log says so after its "<FileInst>" record. One that cannot be
+    // deleted stays recorded as installed, which is what the roll-back or the uninstaller must then
+    // remove.
+    const platform::ApiRet deleted = platform::Os().DeleteFile(replacement.newData);
+    if (deleted == platform::NO_ERROR || deleted == platform::ERROR_FILE_NOT_FOUND) {
+      LogFileRemoved(target);
+    }
+  }
+  if (!replacement.kept.empty() && result != 0) {
+    // The original takes its place again; one that cannot is still kept and named by its record.
+    if (const platform::ApiRet rc = PutBackOriginal(replacement); rc != platform::NO_ERROR) {
+      ReportError("Could not put \"%s\" back (error %u); it is kept as \"%s\".",
+                  replacement.recorded.c_str(), rc, replacement.kept.c_str());
+    }
   }
   return result;
 }

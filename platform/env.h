@@ -50,6 +50,11 @@ class Env {
   // `to` in one step: a reader sees either the old or the new file whole, also after a
   // crash. Both on the same drive (else ERROR_NOT_SAME_DEVICE). On failure `to` is unchanged.
   virtual ApiRet MoveReplace(const std::string& from, const std::string& to) = 0;
+  // DosMove of a file: renames `from` to `to` on the same drive (else ERROR_NOT_SAME_DEVICE),
+  // keeping its data, dates and attributes (a read-only file or a module in use moves too). An
+  // existing `to` is never replaced: ERROR_ACCESS_DENIED. Nothing is synced: the move costs no
+  // more than the rename; after a crash the file is under one of its two names.
+  virtual ApiRet MoveFile(const std::string& from, const std::string& to) = 0;
   // DosCreateDir: NO_ERROR; ERROR_PATH_NOT_FOUND when the folder above is missing;
   // ERROR_ACCESS_DENIED when the name exists.
   virtual ApiRet CreateDir(const std::string& path) = 0;
@@ -213,6 +218,9 @@ class EnvWrapper : public Env {
   }
   ApiRet MoveReplace(const std::string& from, const std::string& to) override {
     return target_.MoveReplace(from, to);
+  }
+  ApiRet MoveFile(const std::string& from, const std::string& to) override {
+    return target_.MoveFile(from, to);
   }
   ApiRet CreateDir(const std::string& path) override { return target_.CreateDir(path); }
   ApiRet DeleteDir(const std::string& path) override { return target_.DeleteDir(path); }

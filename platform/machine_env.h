@@ -20,6 +20,7 @@ class MachineServices final : public Env {
   ApiRet DeleteFile(const std::string& path) override;
   ApiRet CopyFile(const std::string& from, const std::string& to, uint32_t option) override;
   ApiRet MoveReplace(const std::string& from, const std::string& to) override;
+  ApiRet MoveFile(const std::string& from, const std::string& to) override;
   ApiRet CreateDir(const std::string& path) override;
   ApiRet DeleteDir(const std::string& path) override;
   ApiRet QueryPathInfo(const std::string& path, FileStatus* status) override;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,28 @@ ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& 
   NoteNameMoved(hostFrom, fromBefore, hostTo, toBefore);
   // Best effort: make the new name itself durable. The move has happened either way.
   SyncPath(ParentOf(hostTo), O_RDONLY | O_DIRECTORY);
+  return NO_ERROR;
+}
+
+ApiRet MachineServices::MoveFile(const std::string& from, const std::string& to) {
+  std::string fullFrom, fullTo;
+  if (ApiRet rc = FullOs2Path(from, &fullFrom); rc != NO_ERROR) return rc;
+  if (ApiRet rc = FullOs2Path(to, &fullTo); rc != NO_ERROR) return rc;
+  if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0]) return ERROR_NOT_SAME_DEVICE;
+  std::string hostFrom, hostTo;
+  LastNameSeen toSeen;
+  if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
+  if (ApiRet rc = ResolvePath(to, &hostTo, &toSeen); rc != NO_ERROR) return rc;
+  struct stat st {};
+  if (lstat(hostFrom.c_str(), &st) != 0) return FromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  const FolderStamp fromBefore = SeenBeforeChange(hostFrom, FolderStamp());
+  const FolderStamp toBefore = SeenBeforeChange(hostTo, toSeen.folder);
+  // The new name is taken only when no file of that name exists, in the same step as the move.
+  if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) != 0) {
+    return errno == EEXIST ? ERROR_ACCESS_DENIED : FromErrno(errno);
+  }
+  NoteNameMoved(hostFrom, fromBefore, hostTo, toBefore);
   return NO_ERROR;
 }
 

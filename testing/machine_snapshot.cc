@@ -47,6 +47,10 @@ MachineSnapshot SnapshotMachine(const std::string& machineDir) {
       snapshot.entries[relative] = "folder " + Mode(path);
     } else {
       snapshot.entries[relative] = "file " + Mode(path) + " " + ReadHostFile(path.string());
+      struct stat st {};
+      if (lstat(path.c_str(), &st) != 0) Fail("cannot read " + path.string());
+      snapshot.dates[relative] =
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
   }
   if (ec) Fail("cannot read " + machineDir + ": " + ec.message());
@@ -57,7 +61,7 @@ MachineSnapshot SnapshotMachine(const std::string& machineDir) {
 }
 
 std::string SnapshotDifferences(const MachineSnapshot& before, const MachineSnapshot& after,
-                                const std::vector<std::string>& ignore) {
+                                const std::vector<std::string>& ignore, bool dates) {
   std::string out;
   for (const auto& [path, entry] : before.entries) {
     if (Ignored(path, ignore)) continue;
@@ -66,6 +70,9 @@ std::string SnapshotDifferences(const MachineSnapshot& before, const MachineSnap
       out += "only before: " + path + "\n";
     } else if (other->second != entry) {
       out += "changed: " + path + "\n";
+    } else if (dates && before.dates.count(path) != 0 && after.dates.count(path) != 0 &&
+               before.dates.at(path) != after.dates.at(path)) {
+      out += "date changed: " + path + "\n";
     }
   }
   for (const auto& [path, entry] : after.entries) {

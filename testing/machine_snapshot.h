@@ -7,6 +7,7 @@
 #ifndef QUARIX_TESTING_MACHINE_SNAPSHOT_H_
 #define QUARIX_TESTING_MACHINE_SNAPSHOT_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct MachineSnapshot {
   // Path relative to the machine folder ("C/VORN/readme.txt") -> "folder 0755" or
   // "file 0644 " followed by the file's bytes (a link: "link " and its target).
   std::map<std::string, std::string> entries;
+  // Path -> the modification time of each file, in nanoseconds (folders' times change with what
+  // they hold and are not taken).
+  std::map<std::string, int64_t> dates;
   // Each desktop object as the store writes it: handle, class, title, ID, location, setup.
   std::vector<std::string> desktop;
 };
@@ -27,10 +31,11 @@ struct MachineSnapshot {
 MachineSnapshot SnapshotMachine(const std::string& machineDir);
 
 // One line per difference ("only before: C/VORN", "only after: ...", "changed: C/CONFIG.SYS",
-// "desktop before: ...", "desktop after: ..."); empty when the two are the same. Entries equal to
-// or inside a path of `ignore` (relative, "/" separators) are not compared.
+// "desktop before: ...", "desktop after: ..."; with `dates` also "date changed: ..." for a file
+// whose bytes and mode are the same but not its modification time); empty when the two are the
+// same. Entries equal to or inside a path of `ignore` (relative, "/" separators) are not compared.
 std::string SnapshotDifferences(const MachineSnapshot& before, const MachineSnapshot& after,
-                                const std::vector<std::string>& ignore = {});
+                                const std::vector<std::string>& ignore = {}, bool dates = false);
 
 }  // namespace quarix::testing
 

@@ -68,7 +68,8 @@ void HandleRunDone(PageSession& page) {
   } else if (UserWantsCopiedFilesDeleted()) {
     // The section ends before the clean-up reads it back.
     EndLogSectionRemoved();
-    s.filesLeftByCleanup = RemoveInstalledFiles().left;
+    const CleanupResult cleanup = RemoveInstalledFiles();
+    s.filesLeftByCleanup = cleanup.left + static_cast<uint32_t>(cleanup.notPutBack.size());
     // The files are gone: the next installation on the machine may begin.
     s.installLock.Release();
     s.filesDone = 0;

@@ -1,6 +1,7 @@
 #include "tools/uninstall/section_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -66,6 +67,8 @@ SectionPaths PathsOf(const LogSection& section) {
     }
   }
 
+  const bool keeping = std::any_of(section.records.begin(), section.records.end(),
+                                  [](const LogRecord& r) { return r.tag == LogTag::kKeeping; });
   const std::string base = BaseDirectory(section);
   std::vector<std::string> recordedFolders;
   for (const LogRecord& record : section.records) {
@@ -73,7 +76,27 @@ SectionPaths PathsOf(const LogSection& section) {
       if (takenBack.count(&record) != 0) continue;
       const std::string file = FullPath(record.fields[0]);
       paths.files.push_back({file, record.line});
-      add(FolderAbove(file), true, record.line);
+      if (!keeping) add(FolderAbove(file), true, record.line);
+    } else if (record.tag == LogTag::kFileKept) {
+      SectionKept kept;
+      kept.record.original = FullPath(record.fields[0]);
+      kept.record.name = record.fields[1];
+      kept.record.crc = static_cast<uint32_t>(std::strtoul(record.fields[2].c_str(), nullptr, 16));
+      kept.record.size = std::strtoull(record.fields[3].c_str(), nullptr, 10);
+      kept.line = record.line;
+      paths.kept.push_back(std::move(kept));
+    } else if (record.tag == LogTag::kFilePutBack) {
+      const std::string key = PathKey(FullPath(record.fields[0]));
+      std::erase_if(paths.kept,
+                    [&](const SectionKept& k) { return PathKey(k.record.original) == key; });
+    } else if (record.tag == LogTag::kDirMade) {
+      const std::string folder = FullPath(Tidy(record.fields[0]));
+      if (FolderAbove(folder).empty() && folder.size() <= 3) continue;
+      add(folder, true, record.line);
+    } else if (keeping) {
+      // "<NewDir>" records name folders that were there before as well: "<DirMade>" says which
+      // the run made.
+      continue;
     } else if (record.tag == LogTag::kNewDir) {
       std::string folder = Tidy(record.fields[0]);
       if (IsRelativePath(folder)) {
@@ -102,6 +125,8 @@ SectionPaths PathsOf(const LogSection& section) {
 
   std::vector<SectionFolder> found;
   for (const auto& [key, folder] : folders) found.push_back(folder);
+  // The folders above those are the section's only when it does not say which it made.
+  if (keeping) found.clear();
   for (const SectionFolder& folder : found) {
     for (std::string above = FolderAbove(folder.path); !above.empty(); above = FolderAbove(above)) {
       add(above, false, folder.line);

@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "core/kept_path.h"
+#include "payload/file_keeper.h"
 #include "platform/env.h"
 #include "tools/uninstall/recorded_paths.h"
 
@@ -22,6 +24,9 @@ struct Undo {
   std::map<std::string, Holds> stayedFolders;  // keys of folders that stay, and why
 
   void File(const SectionFile& file);
+  // Puts the original back, or says why it stays kept. True when the path is dealt with and its
+  // file must not be deleted.
+  bool Kept(const SectionKept& kept, int sectionNumber);
   void Folder(const SectionFolder& folder);
   Holds Classify(const std::string& entryKey) const;
 };
@@ -171,6 +176,61 @@ void Undo::Folder(const SectionFolder& folder) {
   }
 }
 
+// Whether the file at the path of a kept original whose kept file is not there is what the
+// installation wrote. Without the kept file the original was never moved aside (the run ended
+// right after the record) or was put back already (a run rolled back): what stands there is then
+// the original, unless it is the installation's file, which goes as any other file of it.
+bool IsWhatWasWritten(const KeptRecord& record) {
+  platform::FileStatus status;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  return platform::Os().QueryPathInfo(record.original, &status) == platform::NO_ERROR &&
+         !status.isDirectory && status.size == record.size &&
+         FileCrc(record.original, &crc, &size) && crc == record.crc && size == record.size;
+}
+
+bool Undo::Kept(const SectionKept& kept, int sectionNumber) {
+  const KeptRecord& record = kept.record;
+  const std::string keptPath = KeptPath(record.original, record.name);
+  if (const auto later = others.find(PathKey(record.original));
+      later != others.end() && later->second->number > sectionNumber) {
+    report->Add(Outcome::kKept, record.original + " stays: " + Section(*later->second) +
+                                    " replaced it again; the original stays kept as " + keptPath +
+                                    " until that section is undone");
+    return true;
+  }
+  platform::FileStatus status;
+  const bool keptThere = platform::Os().QueryPathInfo(keptPath, &status) == platform::NO_ERROR;
+  if (report->dryRun) {
+    if (!keptThere) return !IsWhatWasWritten(record);
+    report->Add(Outcome::kDone, "would put back " + record.original + " from " + keptPath);
+    return true;
+  }
+  platform::ApiRet error = platform::NO_ERROR;
+  switch (RestoreKept(record, true, &error)) {
+    case RestoreResult::kRestored:
+      report->Add(Outcome::kDone, "put back " + record.original + ", the file the installation "
+                                      "replaced");
+      return true;
+    case RestoreResult::kNothingKept:
+      return !IsWhatWasWritten(record);
+    case RestoreResult::kChangedSince:
+      leftOver.insert(PathKey(record.original));
+      report->Add(Outcome::kLeft, record.original +
+                                      " stays: it was changed since the installation wrote it; "
+                                      "the original stays kept as " +
+                                      keptPath);
+      return true;
+    case RestoreResult::kFailed:
+      leftOver.insert(PathKey(record.original));
+      report->Add(Outcome::kLeft, record.original + " could not be put back (error " +
+                                      std::to_string(error) + "); the original stays kept as " +
+                                      keptPath);
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 OtherInstallations OtherInstallationsOf(const InstallLogContents& log, int exceptSection) {
@@ -185,9 +245,13 @@ OtherInstallations OtherInstallationsOf(const InstallLogContents& log, int excep
 }
 
 void UndoFilesAndFolders(const SectionPaths& paths, const OtherInstallations& others,
-                         UndoReport* report) {
+                         int sectionNumber, UndoReport* report) {
   Undo undo{others, report, {}, {}, {}};
   std::set<std::string> seen;
+  // Last kept first: a path replaced twice in one run gets the first original back in the end.
+  for (auto kept = paths.kept.rbegin(); kept != paths.kept.rend(); ++kept) {
+    if (undo.Kept(*kept, sectionNumber)) seen.insert(PathKey(kept->record.original));
+  }
   for (auto file = paths.files.rbegin(); file != paths.files.rend(); ++file) {
     if (seen.insert(PathKey(file->path)).second) undo.File(*file);
   }

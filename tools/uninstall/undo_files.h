@@ -19,13 +19,19 @@ namespace quarix {
 using OtherInstallations = std::map<std::string, const LogSection*>;
 OtherInstallations OtherInstallationsOf(const InstallLogContents& log, int exceptSection);
 
+// Each original the section kept is put back first, over the file the section wrote when that is
+// still what it wrote (size and CRC), or where nothing stands now; a file changed since stays and
+// so does its original, kept, and both are listed as left. A path that a later installation
+// (section number above sectionNumber, not undone) replaced again stays as it is, its original
+// still kept, and the report says so.
+//
 // A file that is read-only, in use or a folder now is left; one already gone is noted. An own
 // folder that is not empty stays: left, with what it holds, when that is something the
 // installation did not write or could not remove; kept when it is only another installation's.
 // With report->dryRun nothing is changed: what would be deleted is counted as gone when the
 // folders are looked at. Needs the machine loaded.
 void UndoFilesAndFolders(const SectionPaths& paths, const OtherInstallations& others,
-                         UndoReport* report);
+                         int sectionNumber, UndoReport* report);
 
 }  // namespace quarix
 

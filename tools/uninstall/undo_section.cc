@@ -72,7 +72,8 @@ UndoReport UndoSection(const InstallLogContents& log, const LogSection& section,
     for (const ConfigSysUndoStep& step : steps) Report(file, step, &report);
   }
   UndoDesktopObjects(section, &report);
-  UndoFilesAndFolders(PathsOf(section), OtherInstallationsOf(log, section.number), &report);
+  UndoFilesAndFolders(PathsOf(section), OtherInstallationsOf(log, section.number), section.number,
+                      &report);
   return report;
 }
 

@@ -1,0 +1,184 @@
+// Nothing lost when a step of keeping fails: the keep itself, the writing of the new file, its
+// placing, and the putting back of the original, each failing with a full disk, a read-only file
+// or a file in use. The failed unattended run rolls back; every original is then in place, or,
+// where it could not be put back, under its kept name with its bytes and date, and the roll-back
+// says which.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/install_run.h"
+#include "actions/roll_back.h"
+#include "core/install_state.h"
+#include "platform/env.h"
+#include "testing/host_files.h"
+#include "testing/installer.h"
+#include "testing/machine_snapshot.h"
+#include "testing/recording_ui.h"
+#include "testing/zip.h"
+
+namespace quarix {
+namespace {
+
+using quarix::testing::InstallerMachine;
+using quarix::testing::MakeZip;
+
+enum class Step { kKeep, kWrite, kPlace, kPutBackOnce, kPutBackAlways };
+
+bool InKeepFolder(const std::string& path) { return path.find("QUARIX.KPT") != std::string::npos; }
+bool IsNewData(const std::string& path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".NEW") == 0;
+}
+
+// Fails one step of keeping with `error`.
+class FaultEnv : public platform::EnvWrapper {
+ public:
+  FaultEnv(Step step, platform::ApiRet error) : step_(step), error_(error) {}
+
+  platform::ApiRet OpenFile(const std::string& path, const char* mode,
+                            platform::File* file) override {
+    if (step_ == Step::kWrite && IsNewData(path) && std::string(mode).find('w') != std::string::npos) {
+      return Fail();
+    }
+    return EnvWrapper::OpenFile(path, mode, file);
+  }
+  platform::ApiRet MoveFile(const std::string& from, const std::string& to) override {
+    if (step_ == Step::kKeep && !InKeepFolder(from) && InKeepFolder(to)) return Fail();
+    if (step_ == Step::kPlace && IsNewData(from)) return Fail();
+    if (IsPutBack(from)) return Fail();
+    return EnvWrapper::MoveFile(from, to);
+  }
+  platform::ApiRet MoveReplace(const std::string& from, const std::string& to) override {
+    if (IsPutBack(from)) return Fail();
+    return EnvWrapper::MoveReplace(from, to);
+  }
+  int failures = 0;
+
+ private:
+  bool IsPutBack(const std::string& from) {
+    if (!InKeepFolder(from) || IsNewData(from)) return false;
+    // The put back is reached through a failed placing; it fails once, or every time.
+    if (step_ == Step::kPutBackAlways) return true;
+    return step_ == Step::kPutBackOnce && !putBackFailed_ && (putBackFailed_ = true);
+  }
+  // Placing the new data fails too in the put-back rows, so that there is something to put back.
+  platform::ApiRet Fail() {
+    ++failures;
+    return error_;
+  }
+  Step step_;
+  platform::ApiRet error_;
+  bool putBackFailed_ = false;
+};
+
+class PlaceFailsToo : public FaultEnv {
+ public:
+  using FaultEnv::FaultEnv;
+  platform::ApiRet MoveFile(const std::string& from, const std::string& to) override {
+    if (IsNewData(from)) {
+      ++failures;
+      return platform::ERROR_DISK_FULL;
+    }
+    return FaultEnv::MoveFile(from, to);
+  }
+};
+
+void Put(const std::string& host, const std::string& data, mode_t mode, time_t date) {
+  quarix::testing::WriteHostFile(host, data);
+  chmod(host.c_str(), mode);
+  const struct timeval times[2] = {{date, 0}, {date, 0}};
+  utimes(host.c_str(), times);
+}
+
+// Given each step failing with each error, the run should end aborted and its roll-back leave every
+// original in place, or kept under its name and named, and nothing else changed on the drives.
+TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
+  struct Error {
+    const char* name;
+    platform::ApiRet code;
+  } errors[] = {{"disk full", platform::ERROR_DISK_FULL},
+                {"read-only", platform::ERROR_ACCESS_DENIED},
+                {"busy", platform::ERROR_SHARING_VIOLATION}};
+  struct Row {
+    const char* name;
+    Step step;
+  } rows[] = {{"keep", Step::kKeep},
+              {"write", Step::kWrite},
+              {"place", Step::kPlace},
+              {"put back, once", Step::kPutBackOnce},
+              {"put back, every time", Step::kPutBackAlways}};
+  for (const Row& row : rows) {
+    for (const Error& error : errors) {
+      SCOPED_TRACE(std::string(row.name) + ", " + error.name);
+      InstallerMachine machine(
+          {{MakeZip({{"license.txt", "terms"}}), 1},
+           {MakeZip({{"USERDIR/new.txt", "a new file"},
+                     {"os2/drivers/vorn/graphics.bpd", "the new driver"},
+                     {"USERDIR/readme.txt", "the product's readme"}}),
+            3}});
+      InstallState& s = State();
+      s.header = {.productName = "Test Product",
+                  .version = "1.0",
+                  .caption = "Installing Test Product",
+                  .installRoot = "C:\\",
+                  .packageCount = 2,
+                  .loaded = true};
+      s.packageSelected[1] = true;
+      s.runSetup = false;
+      s.logFile.Close();  // the run opens the machine's log
+      machine.MakeFolder("C/OS2/DRIVERS/VORN");
+      machine.MakeFolder("C/VORN");
+      Put(machine.Host("C/OS2/DRIVERS/VORN/GRAPHICS.BPD"), "the old driver", 0444, 946684800);
+      Put(machine.Host("C/VORN/readme.txt"), "the user's notes", 0644, 1000000000);
+      const quarix::testing::MachineSnapshot before = quarix::testing::SnapshotMachine(machine.root());
+
+      quarix::testing::RecordingUi ui;
+      quarix::testing::ScopedUi scope(&ui);
+      const bool putBack = row.step == Step::kPutBackOnce || row.step == Step::kPutBackAlways;
+      FaultEnv plain(row.step, error.code);
+      PlaceFailsToo placing(row.step, error.code);
+      FaultEnv& env = putBack ? placing : plain;
+      std::string line;
+      {
+        platform::ScopedEnv faults(&env);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunInstall(), 0);
+        EXPECT_EQ(s.installPhase, kPhaseAborted);
+        line = RollBackAbortedRun();
+        ::testing::internal::GetCapturedStdout();
+      }
+      EXPECT_GT(env.failures, 0);
+      const std::string differences = quarix::testing::SnapshotDifferences(
+          before, quarix::testing::SnapshotMachine(machine.root()),
+          {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB"}, true);
+      if (row.step != Step::kPutBackAlways) {
+        EXPECT_EQ(line, "The installation was rolled back.");
+        EXPECT_EQ(differences, "");
+        continue;
+      }
+      // The original could not be put back: it is kept, whole, under the name the line gives.
+      const std::string prefix =
+          "The installation was rolled back, but these files could not be put back: "
+          "C:\\os2\\drivers\\vorn\\graphics.bpd (kept as C:\\QUARIX.KPT\\";
+      ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+      const std::string kept = line.substr(prefix.size() - 14, line.size() - prefix.size() + 12);
+      const std::string keptHost = machine.HostOf(kept);
+      EXPECT_EQ(quarix::testing::ReadHostFile(keptHost), "the old driver") << kept;
+      struct stat st {};
+      ASSERT_EQ(stat(keptHost.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtime, 946684800);
+      EXPECT_EQ(st.st_mode & 0777, 0444u);
+      EXPECT_EQ(differences, "only before: C/OS2/DRIVERS/VORN/GRAPHICS.BPD\n"
+                             "only after: C/QUARIX.KPT\n"
+                             "only after: C/QUARIX.KPT/" +
+                                 kept.substr(14) + "\n");
+    }
+  }
+  ResetState();
+}
+
+}  // namespace
+}  // namespace quarix

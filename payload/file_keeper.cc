@@ -1,0 +1,189 @@
+#include "payload/file_keeper.h"
+
+#include <libdeflate.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "core/install_log.h"
+#include "core/install_state.h"
+#include "core/kept_path.h"
+#include "platform/env.h"
+
+namespace quarix {
+
+namespace {
+
+bool Keeping() {
+  const InstallState& s = State();
+  return s.logFile.is_open() && !s.singleFileMode && !s.keepRunId.empty();
+}
+
+bool IsMissing(platform::ApiRet rc) {
+  return rc == platform::ERROR_FILE_NOT_FOUND || rc == platform::ERROR_PATH_NOT_FOUND;
+}
+
+// The keep folder of a drive exists (made now, or there before). NO_ERROR, or why not.
+platform::ApiRet EnsureKeepFolder(const std::string& folder) {
+  platform::Env& os = platform::Os();
+  const platform::ApiRet made = os.CreateDir(folder);
+  if (made == platform::NO_ERROR) return made;
+  platform::FileStatus status;
+  if (os.QueryPathInfo(folder, &status) == platform::NO_ERROR && status.isDirectory) {
+    return platform::NO_ERROR;
+  }
+  return made;
+}
+
+// The keep folder goes once nothing is kept in it; one that still holds files stays.
+void RemoveKeepFolderIfEmpty(const std::string& original) {
+  const std::string folder = KeepFolderOf(original);
+  if (!folder.empty()) platform::Os().DeleteDir(folder);
+}
+
+}  // namespace
+
+bool BeginKeeping() {
+  InstallState& s = State();
+  // Unique on the machine: the time, this process, and a count for several runs of one process.
+  static std::atomic<uint32_t> runs{0};
+  platform::ProcessInfoBlock* process = nullptr;
+  uint32_t pid = 0;
+  if (platform::Os().GetInfoBlocks(&process) == platform::NO_ERROR && process != nullptr) {
+    pid = process->pid;
+  }
+  char id[48];
+  std::snprintf(id, sizeof id, "%llX-%X-%X", static_cast<unsigned long long>(std::time(nullptr)),
+                pid, ++runs);
+  s.keptCount = 0;
+  s.keepRunId.clear();
+  if (!s.logFile.Write(kLogKeeping, id)) return false;
+  s.keepRunId = id;
+  return true;
+}
+
+bool FileCrc(const std::string& path, uint32_t* crc, uint64_t* size) {
+  platform::File file;
+  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return false;
+  constexpr size_t kBlock = 1 << 20;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock]);
+  if (!buffer) return false;
+  uint32_t sum = 0;
+  uint64_t total = 0;
+  size_t got;
+  while ((got = std::fread(buffer.get(), 1, kBlock, file.get())) > 0) {
+    sum = libdeflate_crc32(sum, buffer.get(), got);
+    total += got;
+  }
+  if (std::ferror(file.get()) != 0) return false;
+  *crc = sum;
+  *size = total;
+  return true;
+}
+
+KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time_t date,
+                               platform::ApiRet* error) {
+  r->kept.clear();
+  r->newData = r->target;
+  *error = platform::NO_ERROR;
+  if (!Keeping()) return KeepResult::kNothingThere;
+  platform::Env& os = platform::Os();
+  platform::FileStatus status;
+  // A folder in the way fails the open as it always has.
+  if (os.QueryPathInfo(r->target, &status) != platform::NO_ERROR || status.isDirectory) {
+    return KeepResult::kNothingThere;
+  }
+  // Reading it costs less than keeping a second copy of the same bytes for every re-installation.
+  if (!status.readOnly && status.size == size && status.modificationTime == date) {
+    uint32_t there = 0;
+    uint64_t thereSize = 0;
+    if (FileCrc(r->target, &there, &thereSize) && there == crc && thereSize == size) {
+      return KeepResult::kIdentical;
+    }
+  }
+
+  InstallState& s = State();
+  const std::string folder = KeepFolderOf(r->recorded);
+  if (folder.empty()) {
+    *error = platform::ERROR_PATH_NOT_FOUND;
+    return KeepResult::kFailed;
+  }
+  if (*error = EnsureKeepFolder(folder); *error != platform::NO_ERROR) return KeepResult::kFailed;
+  const std::string name = s.keepRunId + "." + std::to_string(++s.keptCount);
+  // The record first: after a kill the uninstaller must know where to look.
+  if (!s.logFile.Write(kLogFileKept, r->recorded.c_str(), name.c_str(), crc,
+                       static_cast<unsigned long long>(size))) {
+    *error = platform::ERROR_WRITE_FAULT;
+    return KeepResult::kFailed;
+  }
+  const std::string kept = KeptPath(r->recorded, name);
+  if (*error = os.MoveFile(r->target, kept); *error != platform::NO_ERROR) {
+    RemoveKeepFolderIfEmpty(r->recorded);
+    return KeepResult::kFailed;
+  }
+  r->kept = kept;
+  r->newData = NewDataPath(r->recorded, name);
+  return KeepResult::kKept;
+}
+
+platform::ApiRet PlaceNewData(const Replacement& r) {
+  if (r.kept.empty()) return platform::NO_ERROR;
+  return platform::Os().MoveFile(r.newData, r.target);
+}
+
+platform::ApiRet PutBackOriginal(const Replacement& r) {
+  if (r.kept.empty()) return platform::NO_ERROR;
+  platform::Env& os = platform::Os();
+  os.DeleteFile(r.newData);
+  const platform::ApiRet rc = os.MoveFile(r.kept, r.target);
+  if (rc != platform::NO_ERROR) return rc;
+  RemoveKeepFolderIfEmpty(r.recorded);
+  // A record that fails leaves the log failed; the run reports it. The roll-back finds the kept
+  // file gone and has nothing more to do for it.
+  State().logFile.Write(kLogFilePutBack, r.recorded.c_str());
+  return platform::NO_ERROR;
+}
+
+RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platform::ApiRet* error) {
+  platform::Env& os = platform::Os();
+  *error = platform::NO_ERROR;
+  const std::string kept = KeptPath(record.original, record.name);
+  if (kept.empty()) return RestoreResult::kNothingKept;
+  // Data of a new file that never took the original's place is not the user's.
+  os.DeleteFile(NewDataPath(record.original, record.name));
+  platform::FileStatus status;
+  if (const platform::ApiRet rc = os.QueryPathInfo(kept, &status); rc != platform::NO_ERROR) {
+    RemoveKeepFolderIfEmpty(record.original);
+    if (IsMissing(rc)) return RestoreResult::kNothingKept;
+    *error = rc;
+    return RestoreResult::kFailed;
+  }
+  platform::FileStatus there;
+  const platform::ApiRet found = os.QueryPathInfo(record.original, &there);
+  platform::ApiRet rc;
+  if (IsMissing(found)) {
+    rc = os.MoveFile(kept, record.original);
+  } else {
+    if (found != platform::NO_ERROR || there.isDirectory) return RestoreResult::kChangedSince;
+    if (checkInstalled) {
+      uint32_t crc = 0;
+      uint64_t size = 0;
+      if (there.size != record.size || !FileCrc(record.original, &crc, &size) ||
+          crc != record.crc || size != record.size) {
+        return RestoreResult::kChangedSince;
+      }
+    }
+    // One step: the path holds either the installed file or the original, never neither.
+    rc = os.MoveReplace(kept, record.original);
+  }
+  if (rc != platform::NO_ERROR) {
+    *error = rc;
+    return RestoreResult::kFailed;
+  }
+  RemoveKeepFolderIfEmpty(record.original);
+  return RestoreResult::kRestored;
+}
+
+}  // namespace quarix
