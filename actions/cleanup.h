@@ -14,7 +14,7 @@ struct [[nodiscard]] CleanupResult {
   // already (read-only, in use, ...).
   uint32_t left = 0;
   std::vector<std::string> leftFiles;  // their paths
-  uint32_t putBack = 0;  // kept originals moved back under their paths
+  uint32_t putBack = 0;                // kept originals moved back under their paths
   // Originals that could not be put back, each as "PATH (kept as KEPT)": they stay kept.
   std::vector<std::string> notPutBack;
 };

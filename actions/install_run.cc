@@ -34,8 +34,8 @@ int SelectedPackages() {
 }
 
 // Opens the log and writes the section header, and the "<Keeping>" record of a run that will
-// write files: what it replaces is kept (payload/file_keeper.h). False after the message when either fails: an
-// installation that cannot be recorded must not begin.
+// write files: what it replaces is kept (payload/file_keeper.h). False after the message when
+// either fails: an installation that cannot be recorded must not begin.
 bool OpenLogSection() {
   InstallState& s = State();
   const bool opened =

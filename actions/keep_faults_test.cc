@@ -40,7 +40,8 @@ class FaultEnv : public platform::EnvWrapper {
 
   platform::ApiRet OpenFile(const std::string& path, const char* mode,
                             platform::File* file) override {
-    if (step_ == Step::kWrite && IsNewData(path) && std::string(mode).find('w') != std::string::npos) {
+    if (step_ == Step::kWrite && IsNewData(path) &&
+        std::string(mode).find('w') != std::string::npos) {
       return Fail();
     }
     return EnvWrapper::OpenFile(path, mode, file);
@@ -113,12 +114,11 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
   for (const Row& row : rows) {
     for (const Error& error : errors) {
       SCOPED_TRACE(std::string(row.name) + ", " + error.name);
-      InstallerMachine machine(
-          {{MakeZip({{"license.txt", "terms"}}), 1},
-           {MakeZip({{"USERDIR/new.txt", "a new file"},
-                     {"os2/drivers/vorn/graphics.bpd", "the new driver"},
-                     {"USERDIR/readme.txt", "the product's readme"}}),
-            3}});
+      InstallerMachine machine({{MakeZip({{"license.txt", "terms"}}), 1},
+                                {MakeZip({{"USERDIR/new.txt", "a new file"},
+                                          {"os2/drivers/vorn/graphics.bpd", "the new driver"},
+                                          {"USERDIR/readme.txt", "the product's readme"}}),
+                                 3}});
       InstallState& s = State();
       s.header = {.productName = "Test Product",
                   .version = "1.0",
@@ -133,7 +133,8 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
       machine.MakeFolder("C/VORN");
       Put(machine.Host("C/OS2/DRIVERS/VORN/GRAPHICS.BPD"), "the old driver", 0444, 946684800);
       Put(machine.Host("C/VORN/readme.txt"), "the user's notes", 0644, 1000000000);
-      const quarix::testing::MachineSnapshot before = quarix::testing::SnapshotMachine(machine.root());
+      const quarix::testing::MachineSnapshot before =
+          quarix::testing::SnapshotMachine(machine.root());
 
       quarix::testing::RecordingUi ui;
       quarix::testing::ScopedUi scope(&ui);
@@ -171,10 +172,11 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
       ASSERT_EQ(stat(keptHost.c_str(), &st), 0);
       EXPECT_EQ(st.st_mtime, 946684800);
       EXPECT_EQ(st.st_mode & 0777, 0444u);
-      EXPECT_EQ(differences, "only before: C/OS2/DRIVERS/VORN/GRAPHICS.BPD\n"
-                             "only after: C/QUARIX.KPT\n"
-                             "only after: C/QUARIX.KPT/" +
-                                 kept.substr(14) + "\n");
+      EXPECT_EQ(differences,
+                "only before: C/OS2/DRIVERS/VORN/GRAPHICS.BPD\n"
+                "only after: C/QUARIX.KPT\n"
+                "only after: C/QUARIX.KPT/" +
+                    kept.substr(14) + "\n");
     }
   }
   ResetState();

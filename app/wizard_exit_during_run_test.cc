@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "resources/resources.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
+#include "testing/machine_snapshot.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_dir.h"
 #include "testing/wait.h"
@@ -51,7 +53,8 @@ class WaitForExitUi : public WizardUi {
 
 // Given the script pressing Exit on the progress page while the run works, the page should stay
 // and the run go on to its end: the abort is reported, the clean-up question answered Yes deletes
-// the copied files, and the finish page follows, saying that the run was cancelled.
+// the copied files and puts back the user's file that the run replaced, leaving the drives as
+// they were, and the finish page follows, saying that the run was cancelled.
 TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   pm::testing::UseTestMachine();
   quarix::testing::InstallerMachine machine(
@@ -59,6 +62,12 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
        {MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}), 2}},
       {.ini = "oemhlp = pci.txt\nftpapi = no\n"});
   machine.Write("pci.txt", "00:02.0 01015a3e 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+  // A file of the user's that the run replaces: the clean-up must put it back as it was.
+  machine.Write("C/VORN/a.txt", "the user's a");
+  std::filesystem::last_write_time(
+      machine.Host("C/VORN/a.txt"),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+  const quarix::testing::MachineSnapshot before = quarix::testing::SnapshotMachine(machine.root());
   InstallState& s = State();
   s.unattended = false;
   s.header = {.productName = "Test Product",
@@ -124,8 +133,12 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
       quarix::testing::ReadHostFile(machine.HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG"));
   EXPECT_NE(log.find("<FileInst>,C:\\VORN\\b.txt\r\n<Removed>\r\n<End>\r\n"), std::string::npos)
       << log;
-  EXPECT_FALSE(machine.Exists("C/VORN/a.txt"));
-  EXPECT_FALSE(machine.Exists("C/VORN/b.txt"));
+  // The drives are as they were: b.txt deleted, a.txt back with its bytes and date.
+  EXPECT_EQ(quarix::testing::SnapshotDifferences(
+                before, quarix::testing::SnapshotMachine(machine.root()),
+                {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB", "semaphores", "transcript"}, true),
+            "");
+  EXPECT_EQ(machine.Read("C/VORN/a.txt"), "the user's a");
   // The finish page tells a cancelled run, although its abort was reported like an error.
   EXPECT_NE(text.find("text 356 The installation of Marowin VORN Graphics was cancelled. The files "
                       "it had already copied have been removed.\n",

@@ -123,7 +123,8 @@ bool Parser::Body(int number, const TagInfo& info, std::string_view fields) {
     }
     if (rest.empty()) return Damage(number, std::string(info.tag) + " record without a path");
     for (const std::string& field : tail) {
-      if (field.empty()) return Damage(number, std::string(info.tag) + " record with an empty field");
+      if (field.empty())
+        return Damage(number, std::string(info.tag) + " record with an empty field");
     }
     record.fields.emplace_back(rest);
     record.fields.insert(record.fields.end(), tail.begin(), tail.end());

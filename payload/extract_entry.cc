@@ -243,8 +243,8 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   if (!skip && result == UNZ_OK) {
     platform::ApiRet keepError = platform::NO_ERROR;
     switch (KeepBeforeReplacing(&replacement, static_cast<uint32_t>(entry.info.crc),
-                                entry.info.uncompressed_size, EntryCalendarTime(entry.info.tmu_date),
-                                &keepError)) {
+                                entry.info.uncompressed_size,
+                                EntryCalendarTime(entry.info.tmu_date), &keepError)) {
       case KeepResult::kIdentical:
         skip = true;
         break;

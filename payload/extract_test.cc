@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <ctime>
 #include <filesystem>
@@ -116,7 +117,8 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
 }
 
 // Given a stored entry whose data no longer matches its CRC, the entry should fail when it is
-// closed, after its file was written and logged; the package ends there.
+// closed, after its file was written and logged; the file that failed its check goes again (the
+// log says so after its record) and the package ends there.
 TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   ZipEntry broken{"USERDIR/broken.txt", "0123456789abcdef"};
   broken.corruptData = true;
@@ -127,11 +129,11 @@ TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_EQ(State().errorFlag, kErrorReported);
   EXPECT_EQ(State().installPhase, kPhaseAborted);
-  EXPECT_TRUE(std::filesystem::exists(machine.HostOf("C:\\VORN\\broken.txt")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\broken.txt")));
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\after.txt")));
   EXPECT_EQ(machine.LogText(),
             "<NewDir>,C:\\VORN\r\n<FileInst>,C:\\VORN\\first.txt\r\n"
-            "<FileInst>,C:\\VORN\\broken.txt\r\n");
+            "<FileInst>,C:\\VORN\\broken.txt\r\n<FileRemoved>,C:\\VORN\\broken.txt\r\n");
   EXPECT_EQ(State().filesDone, 1u);
 }
 
@@ -267,6 +269,22 @@ TEST(OpenPackageArchiveTest, MarkerBytesInsideAnEarlierPackageAreData) {
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\evil.txt")));
 }
 
+// True when zlib inflates `deflated` (raw deflate) to its end without an error but to another size
+// than `size`: data that ends early or late, which the library's own CRC check misses.
+bool InflatesToAnotherSize(const std::string& deflated, size_t size) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  z.avail_in = static_cast<uInt>(deflated.size());
+  std::string out(size + 4096, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  const uLong produced = z.total_out;
+  inflateEnd(&z);
+  return rc == Z_STREAM_END && produced != size;
+}
+
 // Given every single-byte change to an entry's deflate data, the extraction should either fail or
 // write exactly the original bytes: never a garbled file that passes. (The library alone checks
 // the CRC only when exactly the declared size came out.)
@@ -290,7 +308,9 @@ TEST(ExtractPackageTest, NoChangedDeflateByteInstallsSilently) {
       EXPECT_EQ(ReadHostFile(host), text) << "byte " << at;
     } else {
       EXPECT_EQ(printed, "Failed to extract archive!\n") << "byte " << at;
-      if (std::filesystem::exists(host) && ReadHostFile(host).size() != text.size()) {
+      // A file that failed never stays under its name.
+      EXPECT_FALSE(std::filesystem::exists(host)) << "byte " << at;
+      if (InflatesToAnotherSize(bad.substr(dataStart, dataEnd - dataStart), text.size())) {
         ++silentForTheLibrary;
       }
     }

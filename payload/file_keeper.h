@@ -74,8 +74,8 @@ struct KeptRecord {
 };
 
 // Puts the original of `record` back: over the file the installation wrote, which is checked first
-// (size and CRC) when `checkInstalled` is set; a missing file is simply replaced. New data left by a
-// run that broke off is deleted, and the keep folder too once empty. Used by the roll-back of an
+// (size and CRC) when `checkInstalled` is set; a missing file is simply replaced. New data left by
+// a run that broke off is deleted, and the keep folder too once empty. Used by the roll-back of an
 // aborted run (which does not check: the run's own files may be cut short) and by the uninstaller.
 RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platform::ApiRet* error);
 

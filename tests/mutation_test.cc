@@ -185,13 +185,27 @@ TEST(MutatedInstaller, WithoutRecordNoneClaimsSuccessWithoutIntactFiles) {
   std::map<int, int> exitCodes;
   int notIntact = 0;  // runs that exited 0 without every file they wrote intact in its place
   int nothingWritten = 0;
+  int leftBroken = 0;  // files of failed runs that are not the product's intact files
   const std::string run = tmp.path + "/run";
   const std::string machine = run + "/machine";
   for (int i = 0; i < kMutants && !HasFailure(); ++i) {
     SCOPED_TRACE("mutant " + std::to_string(i));
     const RunResult r = RunMutant(run, model, Mutate(original, payload, &rng), env);
     ++exitCodes[r.exitCode];
-    if (r.exitCode != 0) continue;
+    if (r.exitCode != 0) {
+      // A failed run never leaves a file that failed its check, or was cut short, under the name
+      // of one of the product's files (a failed unattended run rolls back what it wrote).
+      for (const auto& [path, content] : Written(before, Snapshot(machine))) {
+        if (IsBookkeeping(path) || setupWrites.count(path) != 0) continue;
+        const auto product = productFiles.find(path);
+        if (product == productFiles.end() || product->second != content) {
+          ++leftBroken;
+          ADD_FAILURE() << path
+                        << " stays after a failed run, not the product's intact file: " << r.out;
+        }
+      }
+      continue;
+    }
     // A success: the files written are all the product's files, each under its own name with its
     // intact data (an entry's two names must agree, so a name damaged in one of them fails), and
     // the log names every one of them.
@@ -235,6 +249,8 @@ TEST(MutatedInstaller, WithoutRecordNoneClaimsSuccessWithoutIntactFiles) {
   std::printf("exit code 0 without every file intact: %d runs\n", notIntact);
   std::printf("exit code 0 with no file written (no package selected): %d runs\n", nothingWritten);
   EXPECT_EQ(notIntact, 0);
+  std::printf("files left by failed runs that are not the product's intact files: %d\n",
+              leftBroken);
 }
 
 // Given 500 damaged copies of the demo installer as built (with its integrity record), each should

@@ -13,6 +13,7 @@
 
 #include "testing/ftp_server.h"
 #include "testing/integrity.h"
+#include "testing/machine_snapshot.h"
 #include "testing/programs.h"
 
 namespace quarix::testing {
@@ -576,6 +577,39 @@ TEST_F(WizardE2eTest, OverwriteCancelThenTheCleanUpQuestion) {
     EXPECT_GT(transcript.find("text 356 The installation"),
               transcript.find(yes ? "script answer yes\n" : "script answer no\n"));
   }
+}
+
+// Given the user's older uninstaller in the destination (the first file the run writes) and a newer
+// readme there (the prompt), Cancel at the prompt and Yes to deleting the copied files should
+// leave the drives as they were: every file the run wrote deleted, the replaced uninstaller back
+// with its bytes, date and attribute, the folders the run made removed, no desktop object.
+TEST_F(WizardE2eTest, CancelAtThePromptPutsBackWhatTheRunReplaced) {
+  const auto put = [this](const std::string& os2, const std::string& data,
+                          std::filesystem::perms perms, std::chrono::hours age) {
+    const std::string path = MachineFile(machine_, os2);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteHostFile(path, data);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+    std::filesystem::permissions(path, perms);
+  };
+  using std::filesystem::perms;
+  put("C:\\VORN\\UNINSTAL.EXE", "the old uninstaller", perms::owner_read | perms::group_read,
+      std::chrono::hours(24 * 3000));
+  put("C:\\VORN\\readme.txt", "mine\r\n", perms::owner_read | perms::owner_write,
+      -std::chrono::hours(24 * 365));
+  const MachineSnapshot before = SnapshotMachine(machine_);
+  const RunResult r =
+      Run("expect 330\nclick 371\nexpect 331\ncheck 361 1\nclick 371\n"
+          "expect 336\nclick 371\nexpect 339\nclick 371\n"
+          "expect 269\nanswer cancel\nanswer ok\nanswer yes\nexpect 341\nclick 371\n");
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  const std::string log = Log();
+  EXPECT_NE(log.find("<FileKept>,C:\\VORN\\UNINSTAL.EXE,"), std::string::npos) << log;
+  EXPECT_EQ(LastSection().back(), "<End>");
+  EXPECT_EQ(SnapshotDifferences(before, SnapshotMachine(machine_),
+                                {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB", "semaphores"}, true),
+            "")
+      << log;
 }
 
 // Given an installer without integrity record (as packers wrote them before records, so that

@@ -68,7 +68,7 @@ SectionPaths PathsOf(const LogSection& section) {
   }
 
   const bool keeping = std::any_of(section.records.begin(), section.records.end(),
-                                  [](const LogRecord& r) { return r.tag == LogTag::kKeeping; });
+                                   [](const LogRecord& r) { return r.tag == LogTag::kKeeping; });
   const std::string base = BaseDirectory(section);
   std::vector<std::string> recordedFolders;
   for (const LogRecord& record : section.records) {

@@ -10,9 +10,9 @@
 // those, and only those, are its folders, all its own; a folder that was there before is never
 // one of them.
 //
-// Otherwise a folder is the installation's own when it held one of its files or is the deepest of the
-// folders its records name there: undoing the section means removing it, so one that must stay is
-// left. The others only lie on the way (and may well have been there before the installation):
+// Otherwise a folder is the installation's own when it held one of its files or is the deepest of
+// the folders its records name there: undoing the section means removing it, so one that must stay
+// is left. The others only lie on the way (and may well have been there before the installation):
 // they go when they end up empty and otherwise stay without a word.
 #ifndef QUARIX_TOOLS_UNINSTALL_SECTION_PATHS_H_
 #define QUARIX_TOOLS_UNINSTALL_SECTION_PATHS_H_

@@ -209,7 +209,8 @@ bool Undo::Kept(const SectionKept& kept, int sectionNumber) {
   platform::ApiRet error = platform::NO_ERROR;
   switch (RestoreKept(record, true, &error)) {
     case RestoreResult::kRestored:
-      report->Add(Outcome::kDone, "put back " + record.original + ", the file the installation "
+      report->Add(Outcome::kDone, "put back " + record.original +
+                                      ", the file the installation "
                                       "replaced");
       return true;
     case RestoreResult::kNothingKept:
