@@ -151,7 +151,8 @@ int EditConfigSys() {
     // More lines than the table holds: the file is left as it was and nothing is recorded.
     if (table.overflow) reason = "it would grow past 8,196 lines";
   }
-  if (reason == nullptr) {
+  // A product that changes nothing leaves the file as it is, its date included.
+  if (reason == nullptr && !table.records.empty()) {
     switch (WriteConfigSys(path, &table)) {
       case kConfigOk:
         break;

@@ -41,12 +41,15 @@ bool OpenLogSection() {
   const bool opened =
       s.logFile.Open(s.logPath) == platform::NO_ERROR &&
       s.logFile.Write(kLogSectionHeader, s.header.productName.c_str(), s.header.version.c_str()) &&
-      (!s.unattended || s.logFile.Write(kLogUnattended)) &&
-      (SelectedPackages() == 0 || BeginKeeping());
+      (!s.unattended || s.logFile.Write(kLogUnattended));
   if (!opened) {
     ReportError("Log file \"%s\" open failed! Installation aborted!", s.logPath.c_str());
+    return false;
   }
-  return opened;
+  // A "<Keeping>" record that fails leaves the log failed: every record after it fails too, so
+  // nothing is replaced, and the run reports the log at its end.
+  if (SelectedPackages() > 0) BeginKeeping();
+  return true;
 }
 
 // Creates installPath component by component; records only what is created now. The drive root is

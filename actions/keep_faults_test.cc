@@ -154,7 +154,7 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
       EXPECT_GT(env.failures, 0);
       const std::string differences = quarix::testing::SnapshotDifferences(
           before, quarix::testing::SnapshotMachine(machine.root()),
-          {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB"}, true);
+          {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB", "semaphores"}, true);
       if (row.step != Step::kPutBackAlways) {
         EXPECT_EQ(line, "The installation was rolled back.");
         EXPECT_EQ(differences, "");
@@ -163,7 +163,7 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
       // The original could not be put back: it is kept, whole, under the name the line gives.
       const std::string prefix =
           "The installation was rolled back, but these files could not be put back: "
-          "C:\\os2\\drivers\\vorn\\graphics.bpd (kept as C:\\QUARIX.KPT\\";
+          "C:\\os2\\drivers\\vorn\\GRAPHICS.BPD (kept as C:\\QUARIX.KPT\\";
       ASSERT_EQ(line.substr(0, prefix.size()), prefix);
       const std::string kept = line.substr(prefix.size() - 14, line.size() - prefix.size() + 12);
       const std::string keptHost = machine.HostOf(kept);

@@ -66,7 +66,7 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   machine.Write("C/VORN/a.txt", "the user's a");
   std::filesystem::last_write_time(
       machine.Host("C/VORN/a.txt"),
-      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
   const quarix::testing::MachineSnapshot before = quarix::testing::SnapshotMachine(machine.root());
   InstallState& s = State();
   s.unattended = false;

@@ -11,6 +11,7 @@
 #include "core/install_state.h"
 #include "core/kept_path.h"
 #include "platform/env.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -43,6 +44,27 @@ void RemoveKeepFolderIfEmpty(const std::string& original) {
   if (!folder.empty()) platform::Os().DeleteDir(folder);
 }
 
+// `path` with its last name replaced by `name`.
+std::string WithLastName(const std::string& path, const std::string& name) {
+  const size_t separator = path.find_last_of("\\/:");
+  return (separator == std::string::npos ? "" : path.substr(0, separator + 1)) + name;
+}
+
+// The last name of `path` as the file system stores it; empty when it cannot be found.
+std::string StoredName(const std::string& path) {
+  platform::Env& os = platform::Os();
+  platform::FindHandle handle = 0;
+  platform::FindResult found;
+  const uint32_t all = platform::FILE_HIDDEN | platform::FILE_SYSTEM | platform::FILE_READONLY |
+                       platform::FILE_ARCHIVED;
+  if (os.FindFirst(path, all, &handle, &found) != platform::NO_ERROR) return "";
+  os.FindClose(handle);
+  const size_t separator = path.find_last_of("\\/:");
+  const std::string given = separator == std::string::npos ? path : path.substr(separator + 1);
+  // A name with wildcard characters may have matched another file.
+  return platform::EqualsIgnoringCase(found.name, given) ? found.name : "";
+}
+
 }  // namespace
 
 bool BeginKeeping() {
@@ -58,10 +80,8 @@ bool BeginKeeping() {
   std::snprintf(id, sizeof id, "%llX-%X-%X", static_cast<unsigned long long>(std::time(nullptr)),
                 pid, ++runs);
   s.keptCount = 0;
-  s.keepRunId.clear();
-  if (!s.logFile.Write(kLogKeeping, id)) return false;
   s.keepRunId = id;
-  return true;
+  return s.logFile.Write(kLogKeeping, id);
 }
 
 bool FileCrc(const std::string& path, uint32_t* crc, uint64_t* size) {
@@ -87,6 +107,8 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
                                platform::ApiRet* error) {
   r->kept.clear();
   r->newData = r->target;
+  r->placed = r->target;
+  r->keptRecorded = r->recorded;
   *error = platform::NO_ERROR;
   if (!Keeping()) return KeepResult::kNothingThere;
   platform::Env& os = platform::Os();
@@ -105,6 +127,10 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
   }
 
   InstallState& s = State();
+  if (const std::string stored = StoredName(r->target); !stored.empty()) {
+    r->placed = WithLastName(r->target, stored);
+    r->keptRecorded = WithLastName(r->recorded, stored);
+  }
   const std::string folder = KeepFolderOf(r->recorded);
   if (folder.empty()) {
     *error = platform::ERROR_PATH_NOT_FOUND;
@@ -113,13 +139,13 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
   if (*error = EnsureKeepFolder(folder); *error != platform::NO_ERROR) return KeepResult::kFailed;
   const std::string name = s.keepRunId + "." + std::to_string(++s.keptCount);
   // The record first: after a kill the uninstaller must know where to look.
-  if (!s.logFile.Write(kLogFileKept, r->recorded.c_str(), name.c_str(), crc,
+  if (!s.logFile.Write(kLogFileKept, r->keptRecorded.c_str(), name.c_str(), crc,
                        static_cast<unsigned long long>(size))) {
     *error = platform::ERROR_WRITE_FAULT;
     return KeepResult::kFailed;
   }
   const std::string kept = KeptPath(r->recorded, name);
-  if (*error = os.MoveFile(r->target, kept); *error != platform::NO_ERROR) {
+  if (*error = os.MoveFile(r->placed, kept); *error != platform::NO_ERROR) {
     RemoveKeepFolderIfEmpty(r->recorded);
     return KeepResult::kFailed;
   }
@@ -130,14 +156,14 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
 
 platform::ApiRet PlaceNewData(const Replacement& r) {
   if (r.kept.empty()) return platform::NO_ERROR;
-  return platform::Os().MoveFile(r.newData, r.target);
+  return platform::Os().MoveFile(r.newData, r.placed);
 }
 
 platform::ApiRet PutBackOriginal(const Replacement& r) {
   if (r.kept.empty()) return platform::NO_ERROR;
   platform::Env& os = platform::Os();
   os.DeleteFile(r.newData);
-  const platform::ApiRet rc = os.MoveFile(r.kept, r.target);
+  const platform::ApiRet rc = os.MoveFile(r.kept, r.placed);
   if (rc != platform::NO_ERROR) return rc;
   RemoveKeepFolderIfEmpty(r.recorded);
   // A record that fails leaves the log failed; the run reports it. The roll-back finds the kept

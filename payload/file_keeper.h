@@ -24,7 +24,8 @@ namespace quarix {
 
 // Writes "<Keeping>,RUNID" for the section just opened (a run id of the time, the process and a
 // count, unique on the machine) and starts the count of kept files. False when the record could not
-// be written: the run then keeps nothing and must not replace anything either.
+// be written: the log is failed then, so no "<FileKept>" record can be written either and nothing
+// is replaced.
 bool BeginKeeping();
 
 // The file an entry is about to write, and what the keeper did with what stood there.
@@ -34,6 +35,12 @@ struct Replacement {
   std::string recorded;  // the full path as the install log records it
   std::string kept;      // where the original now is; empty when nothing was kept
   std::string newData;   // where the new data goes: beside the kept original, or target itself
+  // Where the new data is put, and the original put back: target with its last name spelt as the
+  // original's is stored (names are found without regard to case, and a file keeps its name's
+  // case when it is replaced).
+  std::string placed;
+  // recorded, spelt the same way: the path of the "<FileKept>" record.
+  std::string keptRecorded;
 };
 
 enum class KeepResult {

@@ -264,9 +264,14 @@ TEST_P(RawStreamTest, FailsTheSameWayAsTheMinizipStream) {
   ExpectSameOutcome(fast, streamed);
   if (!c.fails) {
     EXPECT_TRUE(fast.content == entry.data);
-  } else if (c.raw) {
-    // Decided, and still failed: the data came out, was dated and logged, then found wrong.
-    EXPECT_TRUE(fast.exists && fast.dated);
+  } else {
+    // Failed, also where the data came out whole, was dated and logged and only then found wrong:
+    // the file never stays under its name, and the log says it went.
+    EXPECT_FALSE(fast.exists);
+    if (fast.log.find("<FileInst>,C:\\VORN\\entry.txt\r\n") != std::string::npos) {
+      EXPECT_NE(fast.log.find("<FileRemoved>,C:\\VORN\\entry.txt\r\n"), std::string::npos)
+          << fast.log;
+    }
   }
 }
 

@@ -68,8 +68,11 @@ std::string RandomBytes(size_t size, unsigned seed) {
 
 class KeepTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    machine_ = MakeMachine(tmp_.path + "/machine");
+  void SetUp() override { NewMachine("machine"); }
+
+  // A fresh machine in a folder of its own, as the user has it.
+  void NewMachine(const std::string& name) {
+    machine_ = MakeMachine(tmp_.path + "/" + name);
     SetMachineKey(machine_, "oemhlp", "none");
     // The user's machine: an older driver, read-only and dated years ago, and notes of the user's
     // own in the folder the product installs into.
@@ -162,13 +165,13 @@ TEST_F(KeepTest, UninstallPutsTheReplacedFilesBack) {
   EXPECT_EQ(File("C:\\VORN\\readme.txt"), "the product's readme\r\n");
   EXPECT_EQ(Kept().size(), 2u);
   const std::string log = Log();
-  EXPECT_NE(log.find("<FileKept>,C:\\os2\\drivers\\vorn\\graphics.bpd,"), std::string::npos) << log;
+  EXPECT_NE(log.find("<FileKept>,C:\\os2\\drivers\\vorn\\GRAPHICS.BPD,"), std::string::npos) << log;
   EXPECT_NE(log.find("<DirMade>,C:\\VORN\\bitmaps\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("<DirMade>,C:\\VORN\r\n"), std::string::npos) << log;
 
   const RunResult undo = Uninstall();
   EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
-  EXPECT_NE(undo.out.find("  put back C:\\os2\\drivers\\vorn\\graphics.bpd, the file the "
+  EXPECT_NE(undo.out.find("  put back C:\\os2\\drivers\\vorn\\GRAPHICS.BPD, the file the "
                           "installation replaced\n"),
             std::string::npos)
       << undo.out;
@@ -203,8 +206,7 @@ TEST_F(KeepTest, FailedUnattendedRunRollsBack) {
   entries.push_back({"USERDIR/zz_last.bin", RandomBytes(8192, 3)});
   for (int damaged : {0, 4}) {
     SCOPED_TRACE(entries[static_cast<size_t>(damaged)].name);
-    TearDown();
-    SetUp();
+    NewMachine("damaged" + std::to_string(damaged));
     const MachineSnapshot before = SnapshotMachine(machine_);
     const RunResult run = Install(Installer(entries, damaged));
     EXPECT_EQ(run.exitCode, 5) << run.out;
@@ -268,8 +270,7 @@ TEST_F(KeepTest, KilledInstallationIsUndone) {
   const std::string exe = Installer(entries);
   for (const Point& point : points) {
     SCOPED_TRACE(point.name);
-    TearDown();
-    SetUp();
+    NewMachine(std::string("killed ") + point.name);
     Put("C:\\VORN\\large.bin", std::string(size_t{16} << 20, 'u'), 0644, 1100000000);
     const MachineSnapshot before = SnapshotMachine(machine_);
 
