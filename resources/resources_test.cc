@@ -9,8 +9,8 @@
 #include "gtest/gtest.h"
 #include "pm/controls.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
-#include "resources/page_check.h"
+#include "testing/page_check.h"
+#include "testing/window_system.h"
 
 namespace quarix {
 namespace {

@@ -1,6 +1,7 @@
-// The layout of a wizard page around its side picture, applied when the page opens.
-#ifndef QUARIX_WIZARD_PAGE_LAYOUT_H_
-#define QUARIX_WIZARD_PAGE_LAYOUT_H_
+// The layout of a wizard page around its side picture, applied when the page opens. The wizard, the
+// page tests and the resource preview tool all lay pages out through it.
+#ifndef QUARIX_RESOURCES_PAGE_LAYOUT_H_
+#define QUARIX_RESOURCES_PAGE_LAYOUT_H_
 
 #include "pm/pm.h"
 
@@ -23,6 +24,10 @@ namespace quarix {
 void LayoutPage(pm::HWND page, pm::ULONG mainControl, pm::LONG pictureWidth,
                 pm::LONG pictureHeight);
 
+// The main control of wizard page `dialogId` (330 to 341): the one LayoutPage stretches. 0 for an
+// id without a page (333 among them).
+pm::ULONG PageMainControl(pm::ULONG dialogId);
+
 }  // namespace quarix
 
-#endif  // QUARIX_WIZARD_PAGE_LAYOUT_H_
+#endif  // QUARIX_RESOURCES_PAGE_LAYOUT_H_

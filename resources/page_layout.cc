@@ -1,4 +1,4 @@
-#include "wizard/page_layout.h"
+#include "resources/page_layout.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +15,29 @@ constexpr pm::ULONG kFirstMoved = 355;
 constexpr pm::ULONG kLastMoved = 373;
 
 }  // namespace
+
+pm::ULONG PageMainControl(pm::ULONG dialogId) {
+  switch (dialogId) {
+    case 330:  // welcome
+    case 336:  // installation type
+      return 357;
+    case 331:  // licence
+      return 360;
+    case 332:  // update check
+    case 334:  // newer version
+    case 338:  // driver options
+    case 339:  // ready
+    case 340:  // progress
+      return 358;
+    case 335:  // download site
+    case 341:  // finish
+      return 356;
+    case 337:  // destination
+      return 366;
+    default:
+      return 0;
+  }
+}
 
 void LayoutPage(pm::HWND page, pm::ULONG mainControl, pm::LONG pictureWidth,
                 pm::LONG pictureHeight) {
