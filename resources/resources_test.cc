@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "pm/controls.h"
 #include "pm/pm.h"
+#include "resources/control_ids.h"
 #include "testing/page_check.h"
 #include "testing/window_system.h"
 
@@ -39,18 +40,23 @@ TEST(ResourcesTest, OverwriteDialogGivesTheAnswersCommands) {
     std::function<void(pm::HWND)> act;
     pm::ULONG command;
   } cases[] = {
-      {"click Yes", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, 265, pm::BM_CLICK, 0, 0); }, 265},
-      {"click No", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, 266, pm::BM_CLICK, 0, 0); }, 266},
-      {"click All", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, 268, pm::BM_CLICK, 0, 0); }, 268},
-      {"click Cancel", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, 267, pm::BM_CLICK, 0, 0); }, 267},
-      {"Enter", [](pm::HWND d) { pm::testing::PressKey(d, pm::VK_ENTER); }, 265},
+      {"click Yes", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, kYesButton, pm::BM_CLICK, 0, 0); },
+       kYesButton},
+      {"click No", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, kNoButton, pm::BM_CLICK, 0, 0); },
+       kNoButton},
+      {"click All", [](pm::HWND d) { pm::WinSendDlgItemMsg(d, kAllButton, pm::BM_CLICK, 0, 0); },
+       kAllButton},
+      {"click Cancel",
+       [](pm::HWND d) { pm::WinSendDlgItemMsg(d, kCancelButton, pm::BM_CLICK, 0, 0); },
+       kCancelButton},
+      {"Enter", [](pm::HWND d) { pm::testing::PressKey(d, pm::VK_ENTER); }, kYesButton},
       {"Escape", [](pm::HWND d) { pm::testing::PressKey(d, pm::VK_ESC); }, pm::DID_CANCEL},
       {"Close", [](pm::HWND d) { pm::WinSendMsg(d, pm::WM_CLOSE, 0, 0); }, pm::DID_CANCEL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
-    pm::HWND dlg =
-        pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, RecordCommands, 0, 269, nullptr);
+    pm::HWND dlg = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, RecordCommands, 0,
+                                  kOverwriteDialog, nullptr);
     ASSERT_NE(dlg, pm::NULLHANDLE);
     commands.clear();
     c.act(dlg);
@@ -73,11 +79,12 @@ TEST(ResourcesTest, OverwriteDialogShowsTheQuestion) {
   for (const char* path : {"C:\\VORN\\readme.txt", "C:\\OS2\\DLL\\VORNGRAD.DLL",
                            "D:\\APPS\\VORN\\DRIVERS\\DEZAVAVI.SYS"}) {
     SCOPED_TRACE(path);
-    pm::HWND dlg = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, 269, nullptr);
+    pm::HWND dlg =
+        pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, kOverwriteDialog, nullptr);
     ASSERT_NE(dlg, pm::NULLHANDLE);
     const std::string question =
         std::string("File \"") + path + "\" has a newer modification time. Overwrite?";
-    ASSERT_TRUE(pm::WinSetDlgItemText(dlg, 270, question.c_str()));
+    ASSERT_TRUE(pm::WinSetDlgItemText(dlg, kOverwriteQuestion, question.c_str()));
     EXPECT_EQ(page_check::TextProblems(dlg), std::vector<std::string>{});
     EXPECT_EQ(page_check::OutsideProblems(dlg), std::vector<std::string>{});
     EXPECT_EQ(page_check::OverlapProblems(dlg, 0, 0), std::vector<std::string>{});
@@ -91,11 +98,12 @@ TEST(ResourcesTest, OverwriteDialogLoads) {
   pm::testing::UseTestMachine();
   pm::testing::ThreadQueue queue;
   RegisterInstallerResources();
-  pm::HWND dlg = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, 269, nullptr);
+  pm::HWND dlg =
+      pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, kOverwriteDialog, nullptr);
   ASSERT_NE(dlg, pm::NULLHANDLE);
   std::vector<std::string> labels;
   pm::LONG lastX = -1;
-  for (pm::ULONG id : {265u, 266u, 268u, 267u}) {
+  for (pm::ULONG id : {kYesButton, kNoButton, kAllButton, kCancelButton}) {
     pm::WindowInfo info;
     ASSERT_TRUE(pm::QueryWindowInfo(pm::WinWindowFromID(dlg, id), &info));
     EXPECT_GT(info.x, lastX);
@@ -105,7 +113,7 @@ TEST(ResourcesTest, OverwriteDialogLoads) {
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"~Yes", "~No", "~All", "~Cancel"}));
   pm::WindowInfo text;
-  ASSERT_TRUE(pm::QueryWindowInfo(pm::WinWindowFromID(dlg, 270), &text));
+  ASSERT_TRUE(pm::QueryWindowInfo(pm::WinWindowFromID(dlg, kOverwriteQuestion), &text));
   EXPECT_EQ(text.font, "9.WarpSans");
   pm::WinDestroyWindow(dlg);
 }

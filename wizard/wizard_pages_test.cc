@@ -18,6 +18,7 @@
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/pm.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
