@@ -13,12 +13,12 @@
 #include "core/install_state.h"
 #include "core/messages.h"
 #include "platform/env.h"
+#include "resources/control_ids.h"
 
 namespace quarix {
 
 namespace {
 
-constexpr pm::ULONG kFolderIcon = 381;
 constexpr pm::USHORT kChanged = 1;  // CBN_EFCHANGE of the drive list, EN_SETFOCUS of the entry
 constexpr int kFirstDrive = 3;      // C:
 constexpr int kLastDrive = 26;      // Z:

@@ -10,21 +10,19 @@
 #include "payload/extract.h"
 #include "platform/env.h"
 #include "pm/controls.h"
+#include "resources/control_ids.h"
+#include "resources/page_layout.h"
 #include "wizard/destination_page.h"
 #include "wizard/finish_page.h"
 #include "wizard/log_section.h"
 #include "wizard/mle_import.h"
 #include "wizard/page_flow.h"
-#include "wizard/page_ids.h"
-#include "wizard/page_layout.h"
 #include "wizard/page_session.h"
 #include "wizard/run_thread.h"
 
 namespace quarix {
 
 namespace {
-
-constexpr pm::ULONG kInstallerIcon = 261;
 
 void Check(pm::HWND page, pm::ULONG id) {
   pm::WinSendDlgItemMsg(page, id, pm::BM_SETCHECK, pm::MPFROMSHORT(1), 0);
@@ -79,14 +77,14 @@ void OpenUpdateCheckPage(PageSession& session) {
     return;
   }
   session.waitingForm = true;
-  for (pm::ULONG id : {kChoiceGroup, kFirstChoice, kSecondChoice, kText356, kText357}) {
+  for (pm::ULONG id : {kChoiceGroup, kFirstChoice, kSecondChoice, kLeadText, kBodyText}) {
     const pm::HWND control = pm::WinWindowFromID(page, id);
     if (control == pm::NULLHANDLE) continue;
     pm::WinSetParent(control, pm::HWND_OBJECT, pm::FALSE);
     session.hidden.push_back(control);
   }
-  pm::WinSetDlgItemText(page, kText358, product::kUpdateWaitText);
-  pm::WinSetDlgItemText(page, kTitle, product::kUpdateWaitTitle);
+  pm::WinSetDlgItemText(page, kNoteText, product::kUpdateWaitText);
+  pm::WinSetDlgItemText(page, kPageTitle, product::kUpdateWaitTitle);
   EnableControl(page, kBackButton, false);
   EnableControl(page, kNextButton, false);
   session.nextHeld = true;
@@ -103,7 +101,7 @@ void FillPage(PageSession& session) {
   const pm::HWND page = session.window;
   switch (session.index) {
     case kWelcomePage:
-      SetExpanded(page, kTitle, product::kWelcomeTitle);
+      SetExpanded(page, kPageTitle, product::kWelcomeTitle);
       EnableControl(page, kNextButton, true);
       EnableControl(page, kExitButton, true);
       KeepViewerButtons(page);
@@ -118,8 +116,8 @@ void FillPage(PageSession& session) {
       break;
     case kNewerVersionPage:
       CheckOne(page, !s.keepCurrentVersion, kFirstChoice, kSecondChoice);
-      SetExpanded(page, kText356, product::kNewerVersionText);
-      SetExpanded(page, kText357, product::kNewerVersionHint);
+      SetExpanded(page, kLeadText, product::kNewerVersionText);
+      SetExpanded(page, kBodyText, product::kNewerVersionHint);
       EnableBackAndNext(page);
       KeepViewerButtons(page);
       break;
@@ -128,8 +126,8 @@ void FillPage(PageSession& session) {
       // Top to bottom: 362, 363, 365, 364.
       SetExpanded(page, kFirstChoice, product::kDownloadSiteLabels[0]);
       SetExpanded(page, kSecondChoice, product::kDownloadSiteLabels[1]);
-      SetExpanded(page, kChoice365, product::kDownloadSiteLabels[2]);
-      SetExpanded(page, kChoice364, product::kDownloadSiteLabels[3]);
+      SetExpanded(page, kThirdSite, product::kDownloadSiteLabels[2]);
+      SetExpanded(page, kFourthSite, product::kDownloadSiteLabels[3]);
       EnableBackAndNext(page);
       break;
     case kInstallTypePage:
