@@ -10,6 +10,7 @@
 #include "core/install_state.h"
 #include "core/install_ui.h"
 #include "core/kept_path.h"
+#include "payload/extract.h"
 #include "payload/file_keeper.h"
 #include "platform/env.h"
 #include "platform/text.h"
@@ -196,7 +197,9 @@ CleanupResult RemoveInstalledFiles() {
         break;
     }
   }
-  // The folders the run made, deepest first; one that holds anything stays.
+  // The folders the run made, deepest first; one that holds anything stays. The run left the
+  // product's disk folder current, and a current directory cannot be removed.
+  if (!madeFolders.empty()) ChangeToBootRoot();
   std::sort(madeFolders.begin(), madeFolders.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
   });

@@ -151,8 +151,7 @@ int EditConfigSys() {
     // More lines than the table holds: the file is left as it was and nothing is recorded.
     if (table.overflow) reason = "it would grow past 8,196 lines";
   }
-  // A product that changes nothing leaves the file as it is, its date included.
-  if (reason == nullptr && !table.records.empty()) {
+  if (reason == nullptr) {
     switch (WriteConfigSys(path, &table)) {
       case kConfigOk:
         break;

@@ -88,6 +88,18 @@ int WriteConfigSys(const std::string& path, ConfigTable* table) {
     return kConfigReadOnly;
   }
 
+  // A file that holds exactly the new text already is left as it is, its date included: an
+  // installation that changes nothing in it leaves no trace there.
+  std::string text;
+  for (const std::string& line : table->lines) text += line + "\r\n";
+  if (platform::File current; os.OpenFile(path, "rb", &current) == platform::NO_ERROR) {
+    std::string old;
+    if (ReadAll(current.get(), &old) && old == text) {
+      table->lines.clear();
+      return kConfigOk;
+    }
+  }
+
   const std::string side = ConfigSideFilePath(path);
   platform::File file;
   if (os.OpenFile(side, "wb", &file) != platform::NO_ERROR) return kConfigNotWritten;

@@ -65,7 +65,8 @@ void AddToListStatement(ConfigTable* table, std::string_view name, std::string_v
 // side file of this process beside path first (ConfigSideFilePath), which then replaces path in
 // one step, so a failure at any moment leaves either the old or the new file whole. kConfigOk;
 // kConfigReadOnly when path is read-only; kConfigNotWritten when the new file cannot be written
-// or moved in place (path is then unchanged and the side file removed).
+// or moved in place (path is then unchanged and the side file removed). A file that holds the new
+// text already is not written again (kConfigOk): it keeps its date.
 int WriteConfigSys(const std::string& path, ConfigTable* table);
 
 // The side file WriteConfigSys writes first: path with its extension replaced by ".$" and this

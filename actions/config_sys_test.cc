@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +114,24 @@ TEST_P(EditConfigSysTable, WritesFileAndRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable, ::testing::ValuesIn(kEditCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Given a CONFIG.SYS that the lists do not change and whose lines already end in CR LF, the editor
+// should leave the file as it is, its date included, and record nothing; one whose line ends it
+// mends is written.
+TEST(EditConfigSys, FileWithNothingToChangeKeepsItsDate) {
+  for (const char* before : {"A\r\nB\r\n", "A\nB\n"}) {
+    SCOPED_TRACE(before);
+    LoggedMachine machine;
+    const std::string path = machine.DriveC("CONFIG.SYS");
+    WriteHostFile(path, before);
+    const auto date = std::filesystem::last_write_time(path) - std::chrono::hours(24 * 100);
+    std::filesystem::last_write_time(path, date);
+    EXPECT_EQ(EditConfigSys(), 0);
+    EXPECT_EQ(ReadHostFile(path), "A\r\nB\r\n");
+    EXPECT_EQ(std::filesystem::last_write_time(path) == date, std::string(before) == "A\r\nB\r\n");
+    EXPECT_EQ(machine.LogText(), "");
+  }
+}
 
 // Given a second installation with the same lists, the editor should find its own lines and replace
 // or keep them instead of doubling them.

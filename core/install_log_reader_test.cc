@@ -63,6 +63,14 @@ TEST(ParseInstallLog, ReadsWhatTheWritersWrite) {
        std::string(kHead) + "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileRemoved>,C:\\VORN\\a,b.txt\r\n",
        "1@1 Marowin VORN Graphics 3.0 open incomplete: 4:1|C:\\VORN\\a,b.txt "
        "5:8|C:\\VORN\\a,b.txt\n"},
+      {"a run that keeps what it replaces",
+       std::string(kHead) + "<Keeping>,6A1F-2C-1\r\n<DirMade>,C:\\VORN\r\n<NewDir>,C:\\VORN\r\n"
+                            "<FileKept>,C:\\VORN\\a,b.txt,6A1F-2C-1.1,0A1B2C3D,120\r\n"
+                            "<FileInst>,C:\\VORN\\a,b.txt\r\n<FileRemoved>,C:\\VORN\\a,b.txt\r\n"
+                            "<FilePutBack>,C:\\VORN\\a,b.txt\r\n<End>\r\n",
+       "1@1 Marowin VORN Graphics 3.0 <End>: 4:9|6A1F-2C-1 5:12|C:\\VORN 6:0|C:\\VORN "
+       "7:10|C:\\VORN\\a,b.txt|6A1F-2C-1.1|0A1B2C3D|120 8:1|C:\\VORN\\a,b.txt "
+       "9:8|C:\\VORN\\a,b.txt 10:11|C:\\VORN\\a,b.txt\n"},
       {"bare line feeds", "[P]\n<Version>,1\n<Start>\n<FileInst>,C:\\x\n<End>\n",
        "1@1 P 1 <End>: 4:1|C:\\x\n"},
       {"a last line cut by a failed write is set aside",
@@ -122,6 +130,12 @@ TEST(ParseInstallLog, NamesTheDamagedLine) {
       {"file record without a path", head + "<NewDir>,\r\n", 4, "<NewDir> record without a path"},
       {"removal record without a path", head + "<FileRemoved>,\r\n", 4,
        "<FileRemoved> record without a path"},
+      {"kept record without its fields", head + "<FileKept>,C:\\a,N.1,0A1B2C3D\r\n", 4,
+       "<FileKept> record with too few fields"},
+      {"kept record without a path", head + "<FileKept>,,N.1,0A1B2C3D,5\r\n", 4,
+       "<FileKept> record without a path"},
+      {"kept record with an empty field", head + "<FileKept>,C:\\a,,0A1B2C3D,5\r\n", 4,
+       "<FileKept> record with an empty field"},
       {"unknown record", head + "<FileGone>,C:\\a\r\n", 4, "unknown record <FileGone>"},
       {"not a record", head + "C:\\VORN\\a.txt\r\n", 4, "not a record of the install log"},
       {"empty line", head + "\r\n<End>\r\n", 4, "empty line"},

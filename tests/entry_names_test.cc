@@ -38,7 +38,7 @@ const NameCase kCases[] = {
 
 // Given each damaged name, verify should fail naming the entry and what is wrong with it, and the
 // installer should fail (exit 5, "Failed to extract archive!") with only the entry before the
-// damaged one written and recorded.
+// damaged one written and recorded, and roll that back.
 TEST(EntryNames, DamagedNamesAreReportedAndNothingIsWrittenUnderThem) {
   for (const NameCase& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -63,11 +63,10 @@ TEST(EntryNames, DamagedNamesAreReportedAndNothingIsWrittenUnderThem) {
     const RunResult run = RunInstaller(installer, machine, {"/U"});
     EXPECT_EQ(run.exitCode, 5) << run.out;
     EXPECT_NE(run.out.find("Failed to extract archive!\n"), std::string::npos) << run.out;
-    std::vector<std::string> written;
-    for (const auto& entry : fs::recursive_directory_iterator(MachineFile(machine, "C:\\VORN"))) {
-      written.push_back(fs::relative(entry.path(), MachineFile(machine, "C:\\VORN")).string());
-    }
-    EXPECT_EQ(written, std::vector<std::string>{"first.txt"});
+    // The run rolled back: the entry before the damaged one was written and recorded, and is
+    // gone again with the folder the run made for it.
+    EXPECT_NE(run.out.find("The installation was rolled back.\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(MachineFile(machine, "C:\\VORN")));
     const std::string log = ReadHostFile(MachineFile(machine, "C:\\OS2\\INSTALL\\QUARIX.LOG"));
     EXPECT_NE(log.find("<FileInst>,C:\\VORN\\first.txt\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("vxopt"), std::string::npos) << log;

@@ -194,7 +194,8 @@ TEST_F(InstallTest, UnattendedInstallation) {
             "        1 file(s) copied.\nhelper installed\n");
 }
 
-// Given two unattended installations on one machine, the log should hold two sections.
+// Given two unattended installations of one installer on one machine, the log should hold two
+// sections.
 TEST_F(InstallTest, TwoInstallationsGiveTwoSections) {
   WriteMainFiles();
   const std::string exe = Build("folder = \"main\"");
@@ -208,7 +209,11 @@ TEST_F(InstallTest, TwoInstallationsGiveTwoSections) {
   const size_t next = log.find(header, first + 1);
   ASSERT_NE(next, std::string::npos) << log;
   EXPECT_EQ(log.find(header, next + 1), std::string::npos);
-  EXPECT_NE(log.find("<FileInst>,C:\\VORN\\readme.txt", next), std::string::npos);
+  // The second run found every file already as the package has it: it left them as they stood,
+  // kept nothing, and has no record of them (they stay the first installation's).
+  EXPECT_NE(log.find("<Keeping>,", next), std::string::npos) << log;
+  EXPECT_EQ(log.find("<FileInst>,C:\\VORN\\readme.txt", next), std::string::npos) << log;
+  EXPECT_EQ(log.find("<FileKept>"), std::string::npos) << log;
   EXPECT_NE(log.find("Installation finished"), 0u);
   EXPECT_EQ(Lines(second.out).back(),
             "Installation finished. Please reboot to activate new driver.");
@@ -225,15 +230,17 @@ void MakeZipWithPython(const std::string& zipPath, const std::string& script) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
-// The end of a run whose extraction failed: the engine's message and the abort are the last lines,
-// nothing claims success (no finish message, exit code 5), and no setup command ran.
+// The end of a run whose extraction failed: the engine's message, the abort and the roll-back are
+// the last lines, nothing claims success (no finish message, exit code 5), and no setup command
+// ran.
 void ExpectAbortedRun(const RunResult& run, const std::string& machineSetupRun) {
   EXPECT_EQ(run.exitCode, 5);
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 3u) << run.out;
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-            (std::vector<std::string>{"Installing files...", "Failed to extract archive!",
-                                      "User aborted installation!"}))
+  ASSERT_GE(lines.size(), 4u) << run.out;
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 4, lines.end()),
+      (std::vector<std::string>{"Installing files...", "Failed to extract archive!",
+                                "User aborted installation!", "The installation was rolled back."}))
       << run.out;
   EXPECT_FALSE(fs::exists(machineSetupRun));
 }
@@ -256,6 +263,8 @@ TEST_F(InstallTest, CrcMismatchAbortsTheRun) {
   ExpectAbortedRun(run, File("C:\\SETUP.RUN"));
   EXPECT_FALSE(fs::exists(File("C:\\VORN\\after.txt")));
   EXPECT_NE(Log().find("<FileInst>,C:\\VORN\\data.bin"), std::string::npos);
+  // The file that failed its check does not stay under its name.
+  EXPECT_FALSE(fs::exists(File("C:\\VORN\\data.bin")));
 }
 
 // Given an installer without integrity record (as packers wrote them before records) cut short
@@ -279,7 +288,8 @@ TEST_F(InstallTest, RefusedEntryNamesAbortTheRun) {
                                               std::string(name) + "', 'evil')\n");
     const RunResult run = Install(Build("zip = \"main.zip\""));
     ExpectAbortedRun(run, File("C:\\SETUP.RUN"));
-    EXPECT_EQ(ReadHostFile(File("C:\\VORN\\ok.txt")), "ok") << name;
+    // Written before the refused entry, and rolled back with the run.
+    EXPECT_FALSE(fs::exists(File("C:\\VORN\\ok.txt"))) << name;
     for (auto& entry : fs::recursive_directory_iterator(tmp_.path)) {
       EXPECT_NE(entry.path().filename(), "evil.txt") << name;
     }

@@ -186,11 +186,10 @@ TEST_F(UninstallTest, TwoInstallationsNewestFirst) {
   EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
   EXPECT_EQ(SnapshotDifferences(afterFirst, SnapshotMachine(machine_), kLeftByDesign), "")
       << second.out;
-  // The user folder holds the first product's files: it stays, and that is no failure.
-  EXPECT_NE(second.out.find("  folder C:\\VORN stays: it holds files of section 1 (Marowin VORN "
-                            "Graphics 3.0)\n"),
-            std::string::npos)
-      << second.out;
+  // The user folder was there before the second installation (the first made it): it is not the
+  // second's to remove, and nothing is said of it.
+  EXPECT_EQ(second.out.find("folder C:\\VORN\n"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("folder C:\\VORN stays"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("  removed folder C:\\os2\\quarix\\deep\n"), std::string::npos)
       << second.out;
 
@@ -392,7 +391,9 @@ TEST_F(UninstallTest, FileRemovedByAFailedRunIsNotTakenBack) {
   WriteHostFile(File("C:\\VORN\\zbig.bin"), "the user's own file");
   const RunResult r = Uninstall();
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-  EXPECT_NE(r.out.find("  deleted C:\\VORN\\small.txt\n"), std::string::npos) << r.out;
+  // The failed run rolled itself back: small.txt went with it.
+  EXPECT_NE(run.out.find("The installation was rolled back.\n"), std::string::npos) << run.out;
+  EXPECT_NE(r.out.find("  C:\\VORN\\small.txt is gone already\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("zbig.bin is gone already"), std::string::npos) << r.out;
   EXPECT_EQ(LeftLines(r.out),
             std::vector<std::string>{

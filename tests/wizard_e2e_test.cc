@@ -369,9 +369,12 @@ TEST_F(WizardE2eTest, SecondRunProposesTheInstalledDirectory) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(LastText("367"), "C:\\VORN");
   EXPECT_EQ(Transcript().find("msgbox"), std::string::npos) << Transcript();
+  // The unattended installation put the same files there: this run left them as they stood and
+  // records none of them (they stay that installation's), nor keeps anything.
   const std::vector<std::string> section = LastSection();
-  EXPECT_NE(std::find(section.begin(), section.end(), "<FileInst>,C:\\VORN\\vxoption.exe"),
+  EXPECT_EQ(std::find(section.begin(), section.end(), "<FileInst>,C:\\VORN\\vxoption.exe"),
             section.end());
+  EXPECT_EQ(Log().find("<FileKept>"), std::string::npos);
   for (const std::string& record : section) {
     if (record.rfind("<NewDir>,", 0) == 0 || record.rfind("<FileInst>,", 0) == 0) {
       EXPECT_EQ(record.find('^'), std::string::npos) << record;
