@@ -113,13 +113,13 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
                        budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
                                             "<Unattended>\r\n")
                                     .size());
-    int result;
+    ExitCode result;
     {
       platform::ScopedEnv scope(&full);
       result = RunInstall(machine.ctx());
     }
     s.logFile.Close();
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ExitCode::kNormal);
     EXPECT_EQ(s.installPhase, InstallPhase::kAborted);
     const std::vector<std::string> messages = ui.messageTexts();
     ASSERT_GE(messages.size(), 2u);

@@ -216,7 +216,9 @@ TEST_F(DestinationPageTest, KeptEntryTextComesBack) {
   Open({.drives = "C", .ini = "free.C = 100\n"});
   pm::WinDestroyWindow(page_);
   ctx_->state.destinationEntry = "D:\\TYPED";
-  page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, nullptr);
+  session_ = PageSession{};
+  session_.context = ctx_.get();
+  page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, &session_);
   ASSERT_NE(page_, pm::NULLHANDLE);
   EXPECT_EQ(Entry(), "D:\\TYPED");
   EXPECT_EQ(DestinationEntryText(page_), "D:\\TYPED");

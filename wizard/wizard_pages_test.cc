@@ -198,7 +198,7 @@ class WizardPagesTest : public ::testing::Test {
     s.runSetup = false;
     // The run opens the machine's own log.
     s.logFile.Close();
-    ui_ = std::make_unique<quarix::testing::ScopedUi>(machine_->ctx(), testUi_->get());
+    ui_ = std::make_unique<quarix::testing::ScopedUi>(machine_->ctx(), testUi_.get());
     RegisterInstallerResources();
   }
   void MakeDefault() {
@@ -208,7 +208,7 @@ class WizardPagesTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(WaitForWorkers(kTimeout));
     ui_.reset();
-    testUi_->reset();
+    testUi_.reset();
     machine_.reset();
   }
   std::string Log() {
