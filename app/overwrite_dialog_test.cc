@@ -17,8 +17,8 @@
 #include "payload/overwrite_prompt.h"
 #include "pm/display.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
 #include "testing/temp_dir.h"
+#include "testing/window_system.h"
 #include "wizard/wizard_ui.h"
 
 namespace quarix {

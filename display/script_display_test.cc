@@ -10,8 +10,8 @@
 #include "pm/controls.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
-#include "pm/testing.h"
 #include "testing/wait.h"
+#include "testing/window_system.h"
 
 namespace quarix_display {
 namespace {

@@ -54,7 +54,9 @@ std::string ExecutableDir() {
 std::vector<std::string> X11ModuleCandidates() {
   if (const char* module = std::getenv("QUARIX_X11_MODULE"); module && *module) return {module};
   std::vector<std::string> out;
-  for (const std::string& dir : {ExecutableDir(), std::string(QUARIX_MODULE_DIR)}) {
+  const std::string own = ExecutableDir();
+  const std::string above = own.empty() ? own : std::filesystem::path(own).parent_path().string();
+  for (const std::string& dir : {own, above, std::string(QUARIX_MODULE_DIR)}) {
     if (dir.empty()) continue;
     std::string path = dir + "/" + x11::kModuleName;
     if (out.empty() || out.back() != path) out.push_back(path);

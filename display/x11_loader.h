@@ -9,8 +9,9 @@
 namespace quarix_display {
 
 // Where the module is looked for, in order: $QUARIX_X11_MODULE when set (that file only), the
-// folder of the running executable, then the folder the build was configured to install it in
-// (QUARIX_MODULE_DIR).
+// folder of the running executable, the folder above it (an installer built into a folder of the
+// build, as the demo is), then the folder the build was configured to install it in
+// (QUARIX_MODULE_DIR, lib/quarix of the installation prefix).
 std::vector<std::string> X11ModuleCandidates();
 
 // Loads the module and attaches the x11 display to the window-system layer on the X display named

@@ -7,7 +7,7 @@
 #include "pm/controls.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
-#include "pm/testing.h"
+#include "testing/window_system.h"
 
 namespace pm {
 namespace {

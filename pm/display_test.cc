@@ -10,7 +10,7 @@
 #include "gtest/gtest.h"
 #include "pm/controls.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
+#include "testing/window_system.h"
 
 namespace pm {
 namespace {

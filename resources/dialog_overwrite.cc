@@ -1,5 +1,6 @@
 // Dialog 269: the overwrite prompt.
 #include "pm/controls.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 
 namespace quarix {
@@ -9,14 +10,14 @@ const pm::DialogTemplate& OverwriteDialogTemplate() {
   static constexpr ULONG kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
   static constexpr PCSZ kBold = "9.WarpSans Bold";
   static const DialogItem items[] = {
-      {WC_BUTTON, 265, 5, 5, 38, 12, "~Yes", kButton | BS_DEFAULT | WS_GROUP, kBold},
-      {WC_BUTTON, 266, 49, 5, 38, 12, "~No", kButton, kBold},
-      {WC_BUTTON, 268, 92, 5, 38, 12, "~All", kButton, kBold},
-      {WC_BUTTON, 267, 134, 5, 38, 12, "~Cancel", kButton, kBold},
-      {WC_STATIC, 270, 8, 21, 161, 35, "",
+      {WC_BUTTON, kYesButton, 5, 5, 38, 12, "~Yes", kButton | BS_DEFAULT | WS_GROUP, kBold},
+      {WC_BUTTON, kNoButton, 49, 5, 38, 12, "~No", kButton, kBold},
+      {WC_BUTTON, kAllButton, 92, 5, 38, 12, "~All", kButton, kBold},
+      {WC_BUTTON, kCancelButton, 134, 5, 38, 12, "~Cancel", kButton, kBold},
+      {WC_STATIC, kOverwriteQuestion, 8, 21, 161, 35, "",
        WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, "9.WarpSans"},
   };
-  static const DialogTemplate dialog{269,
+  static const DialogTemplate dialog{kOverwriteDialog,
                                      182,
                                      151,
                                      178,

@@ -2,8 +2,9 @@
 // side picture and the title, and the column in which each page places its own controls. Positions
 // are dialog units, origin bottom left.
 //
-// The wizard lays a page out again when it opens: it keeps the picture and Exit where they are,
-// puts the title beside the picture, moves the controls with ids 355 to 373 left with the title,
+// The wizard lays a page out again when it opens (resources/page_layout.h): it keeps the picture
+// and Exit where they are, puts the title beside the picture, moves the controls with ids from
+// kFirstColumnControl to kLastColumnControl left with the title,
 // lifts the controls above the page's main control by as much as the title rose, and stretches the
 // main control by that amount. So a page's own controls stand in one column, those above the main
 // control keep their distance to the title's lower edge, and those below it stay put.
@@ -21,6 +22,7 @@
 
 #include "pm/controls.h"
 #include "pm/resources.h"
+#include "resources/control_ids.h"
 
 namespace quarix::pages {
 
@@ -44,15 +46,15 @@ inline constexpr LONG kColumnBottom = 27;
 
 // Every control but a radio button after the first of its group starts a group of its own, so that
 // auto radio buttons only ever turn off their own set.
-inline constexpr ULONG kText =
+inline constexpr ULONG kTextStyle =
     pm::WS_VISIBLE | pm::WS_GROUP | pm::SS_TEXT | pm::DT_LEFT | pm::DT_TOP | pm::DT_WORDBREAK;
-inline constexpr ULONG kGroupBox = pm::WS_VISIBLE | pm::WS_GROUP | pm::SS_GROUPBOX;
-inline constexpr ULONG kPushButton =
+inline constexpr ULONG kGroupBoxStyle = pm::WS_VISIBLE | pm::WS_GROUP | pm::SS_GROUPBOX;
+inline constexpr ULONG kPushButtonStyle =
     pm::WS_VISIBLE | pm::WS_TABSTOP | pm::WS_GROUP | pm::BS_PUSHBUTTON;
-inline constexpr ULONG kFirstChoice =
+inline constexpr ULONG kFirstRadioStyle =
     pm::WS_VISIBLE | pm::WS_TABSTOP | pm::WS_GROUP | pm::BS_AUTORADIOBUTTON;
-inline constexpr ULONG kNextChoice = pm::WS_VISIBLE | pm::BS_AUTORADIOBUTTON;
-inline constexpr ULONG kCheckBox =
+inline constexpr ULONG kNextRadioStyle = pm::WS_VISIBLE | pm::BS_AUTORADIOBUTTON;
+inline constexpr ULONG kCheckBoxStyle =
     pm::WS_VISIBLE | pm::WS_TABSTOP | pm::WS_GROUP | pm::BS_AUTOCHECKBOX;
 
 // What differs between the pages' frames.
@@ -60,9 +62,9 @@ struct PageFrame {
   ULONG id;               // dialog id, 330 to 341
   ULONG picture;          // bitmap id of the side picture, also the picture control's id
   PCSZ pictureName;       // "#" and the bitmap id
-  PCSZ title;             // text of title 349
+  PCSZ title;             // text of the title, kPageTitle
   LONG titleHeight;       // 63 to 97: the title's lower edge is the top of the page's column
-  PCSZ nextLabel;         // text of Next, 371
+  PCSZ nextLabel;         // text of kNextButton
   bool lastPage = false;  // Back and Exit are created disabled
 };
 
@@ -78,18 +80,19 @@ constexpr std::array<pm::DialogItem, kFrameItems + N> PageItems(const PageFrame&
   std::array<DialogItem, kFrameItems + N> items{};
   std::size_t n = 0;
   items[n++] = {
-      WC_STATIC, 349,           189,     kTitleTop - f.titleHeight,
+      WC_STATIC, kPageTitle,    189,     kTitleTop - f.titleHeight,
       197,       f.titleHeight, f.title, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_TOP,
       kTitleFont};
   items[n++] = {
       WC_STATIC, f.picture, 8, 28, 67, 138, f.pictureName, WS_VISIBLE | WS_GROUP | SS_BITMAP};
   for (const DialogItem& item : body) items[n++] = item;
-  items[n++] = {WC_STATIC, 348, 12, 19, 371, 6, "", kGroupBox};
-  items[n++] = {WC_BUTTON, 370, 275, 5, 46, 12, "<< Back", kPushButton | lastPage};
+  items[n++] = {WC_STATIC, kButtonSeparator, 12, 19, 371, 6, "", kGroupBoxStyle};
+  items[n++] = {WC_BUTTON, kBackButton, 275, 5, 46, 12, "<< Back", kPushButtonStyle | lastPage};
   // No default button: Enter then gives the dialog manager's own command, which the wizard ignores,
   // so that Enter never moves on by itself.
-  items[n++] = {WC_BUTTON, 371, 321, 5, 48, 12, f.nextLabel, kPushButton};
-  items[n++] = {WC_BUTTON, 258, 12, 5, 59, 12, "Exit Installation", kPushButton | lastPage};
+  items[n++] = {WC_BUTTON, kNextButton, 321, 5, 48, 12, f.nextLabel, kPushButtonStyle};
+  items[n++] = {
+      WC_BUTTON, kExitButton, 12, 5, 59, 12, "Exit Installation", kPushButtonStyle | lastPage};
   // Every slot filled: a page built at compile time fails to compile otherwise.
   if (n != items.size()) throw "kFrameItems does not match the frame's controls";
   return items;

@@ -13,17 +13,18 @@ using pm::WC_STATIC;
 
 const pm::DialogTemplate& InstallTypePage() {
   static constexpr PageFrame frame{336, 319, "#319", "Select Installation Type", 70, "Next >>"};
-  // Main control: 357.
+  // Main control: kBodyText.
   static constexpr DialogItem body[] = {
-      {WC_STATIC, 357, kTextX, 61, kTextWidth, 84,
+      {WC_STATIC, kBodyText, kTextX, 61, kTextWidth, 84,
        "Express installation puts Marowin VORN Graphics into \\VORN on the boot drive and "
        "activates the new display driver. Custom installation lets you choose the directory and "
        "the driver options.",
-       kText},
-      {WC_STATIC, 373, kGroupX, kColumnBottom, kGroupWidth, 30, "", kGroupBox},
-      {WC_BUTTON, 362, kChoiceX, 41, kChoiceWidth, 10, "Express Installation (recommended)",
-       kFirstChoice},
-      {WC_BUTTON, 363, kChoiceX, 30, kChoiceWidth, 10, "Custom Installation", kNextChoice},
+       kTextStyle},
+      {WC_STATIC, kChoiceGroup, kGroupX, kColumnBottom, kGroupWidth, 30, "", kGroupBoxStyle},
+      {WC_BUTTON, kFirstChoice, kChoiceX, 41, kChoiceWidth, 10,
+       "Express Installation (recommended)", kFirstRadioStyle},
+      {WC_BUTTON, kSecondChoice, kChoiceX, 30, kChoiceWidth, 10, "Custom Installation",
+       kNextRadioStyle},
   };
   static constexpr auto items = PageItems(frame, body);
   static constexpr pm::DialogTemplate page = PageTemplate(frame, items);
@@ -32,18 +33,18 @@ const pm::DialogTemplate& InstallTypePage() {
 
 const pm::DialogTemplate& DestinationPage() {
   static constexpr PageFrame frame{337, 320, "#320", "Select Destination Directory", 85, "Next >>"};
-  // Main control: 366, the directories. The drive list above it is only as high as its closed form:
-  // the list opens over the container.
+  // Main control: kDirectoryContainer, the directories. The drive list above it is only as high as
+  // its closed form: the list opens over the container.
   static constexpr DialogItem body[] = {
-      {WC_STATIC, 356, kTextX, 114, kTextWidth, 16,
+      {WC_STATIC, kLeadText, kTextX, 114, kTextWidth, 16,
        "Select the directory for the Marowin VORN Graphics files. Double-click a folder to open it.",
-       kText},
-      {WC_COMBOBOX, 368, kTextX, 99, kTextWidth, 12, "c: OS/2",
+       kTextStyle},
+      {WC_COMBOBOX, kDriveList, kTextX, 99, kTextWidth, 12, "c: OS/2",
        pm::WS_VISIBLE | pm::WS_TABSTOP | pm::WS_GROUP | pm::CBS_DROPDOWNLIST},
-      {WC_CONTAINER, 366, kTextX, 40, kTextWidth, 56, "",
+      {WC_CONTAINER, kDirectoryContainer, kTextX, 40, kTextWidth, 56, "",
        pm::WS_VISIBLE | pm::WS_TABSTOP | pm::WS_GROUP | pm::CCS_READONLY | pm::CCS_SINGLESEL |
            pm::CCS_AUTOPOSITION},
-      {WC_ENTRYFIELD, 367, kTextX, kColumnBottom, kTextWidth, 10, "c:\\VORN",
+      {WC_ENTRYFIELD, kDirectoryEntry, kTextX, kColumnBottom, kTextWidth, 10, "c:\\VORN",
        pm::WS_VISIBLE | pm::WS_TABSTOP | pm::WS_GROUP | pm::ES_LEFT | pm::ES_AUTOSCROLL |
            pm::ES_MARGIN,
        nullptr, 400},
@@ -55,23 +56,23 @@ const pm::DialogTemplate& DestinationPage() {
 
 const pm::DialogTemplate& DriverOptionsPage() {
   static constexpr PageFrame frame{338, 318, "#318", "OS/2 Driver Options", 80, "Next >>"};
-  // Main control: 358.
+  // Main control: kNoteText.
   static constexpr DialogItem body[] = {
-      {WC_STATIC, 356, kTextX, 111, kTextWidth, 24,
+      {WC_STATIC, kLeadText, kTextX, 111, kTextWidth, 24,
        "Marowin VORN Graphics includes DEZAVAVI, a display driver for OS/2 that takes the place of "
        "the current one.",
-       kText},
-      {WC_STATIC, 357, kTextX, 84, kTextWidth, 24,
+       kTextStyle},
+      {WC_STATIC, kBodyText, kTextX, 84, kTextWidth, 24,
        "DEZAVAVI is optional. Without it, the files are installed but OS/2 keeps its current "
        "display driver.",
-       kText},
-      {WC_STATIC, 358, kTextX, 61, kTextWidth, 20,
-       "The new driver becomes active after the system has been restarted.", kText},
-      {WC_STATIC, 373, kGroupX, kColumnBottom, kGroupWidth, 30, "", kGroupBox},
-      {WC_BUTTON, 362, kChoiceX, 41, kChoiceWidth, 10,
-       "Activate Marowin DEZAVAVI driver (recommended)", kFirstChoice},
-      {WC_BUTTON, 363, kChoiceX, 30, kChoiceWidth, 10, "Leave current OS/2 display driver active",
-       kNextChoice},
+       kTextStyle},
+      {WC_STATIC, kNoteText, kTextX, 61, kTextWidth, 20,
+       "The new driver becomes active after the system has been restarted.", kTextStyle},
+      {WC_STATIC, kChoiceGroup, kGroupX, kColumnBottom, kGroupWidth, 30, "", kGroupBoxStyle},
+      {WC_BUTTON, kFirstChoice, kChoiceX, 41, kChoiceWidth, 10,
+       "Activate Marowin DEZAVAVI driver (recommended)", kFirstRadioStyle},
+      {WC_BUTTON, kSecondChoice, kChoiceX, 30, kChoiceWidth, 10,
+       "Leave current OS/2 display driver active", kNextRadioStyle},
   };
   static constexpr auto items = PageItems(frame, body);
   static constexpr pm::DialogTemplate page = PageTemplate(frame, items);

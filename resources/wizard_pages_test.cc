@@ -10,9 +10,10 @@
 #include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
-#include "pm/testing.h"
-#include "resources/page_check.h"
+#include "resources/page_layout.h"
 #include "resources/resources.h"
+#include "testing/page_check.h"
+#include "testing/window_system.h"
 
 namespace quarix {
 namespace {
@@ -427,7 +428,7 @@ TEST_F(WizardPagesTest, PagesAfterTheWizardsLayout) {
       HWND page = Load(p.id);
       ASSERT_NE(page, pm::NULLHANDLE);
       LONG mainBefore = page_check::RectOf(pm::WinWindowFromID(page, p.main)).cy;
-      page_check::ApplyWizardLayout(page, p.main, pic.cx, pic.cy);
+      LayoutPage(page, p.main, pic.cx, pic.cy);
       page_check::Rect title = page_check::RectOf(pm::WinWindowFromID(page, 349));
       EXPECT_EQ(title.x, pic.cx + 25);
       page_check::Rect main = page_check::RectOf(pm::WinWindowFromID(page, p.main));
@@ -479,7 +480,7 @@ TEST_F(WizardPagesTest, TextsSetAtRunTimeFit) {
     ASSERT_NE(p, nullptr);
     HWND page = Load(t.page);
     ASSERT_NE(page, pm::NULLHANDLE);
-    page_check::ApplyWizardLayout(page, p->main, 100, 275);
+    LayoutPage(page, p->main, 100, 275);
     ASSERT_TRUE(pm::WinSetDlgItemText(page, t.id, t.text));
     EXPECT_EQ(page_check::TextProblems(page, FixedButtons(t.page)), std::vector<std::string>{});
     pm::WinDestroyWindow(page);

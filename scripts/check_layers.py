@@ -50,7 +50,7 @@ def main():
                     continue
                 full = os.path.join(dirpath, name)
                 relative = os.path.relpath(full, ROOT)
-                is_test = name.endswith("_test.cc") or name == "testing.h"
+                is_test = name.endswith("_test.cc")
                 with open(full, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)

@@ -11,14 +11,12 @@
 #include "platform/env.h"
 #include "platform/text.h"
 #include "pm/pm.h"
+#include "resources/control_ids.h"
 #include "update/info_line.h"
 
 namespace quarix {
 
 namespace {
-
-constexpr pm::ULONG kNextButton = 371;
-constexpr pm::ULONG kExitButton = 258;
 
 // ftpget's transfer type for binary.
 constexpr int kBinaryTransfer = 3;

@@ -16,10 +16,10 @@
 #include "core/product.h"
 #include "platform/env.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
 #include "testing/ftp_server.h"
 #include "testing/machine.h"
 #include "testing/recording_ui.h"
+#include "testing/window_system.h"
 
 namespace quarix {
 namespace {

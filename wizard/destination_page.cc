@@ -12,12 +12,12 @@
 #include "core/free_space.h"
 #include "core/messages.h"
 #include "platform/env.h"
+#include "resources/control_ids.h"
 
 namespace quarix {
 
 namespace {
 
-constexpr pm::ULONG kFolderIcon = 381;
 constexpr pm::USHORT kChanged = 1;  // CBN_EFCHANGE of the drive list, EN_SETFOCUS of the entry
 constexpr int kFirstDrive = 3;      // C:
 constexpr int kLastDrive = 26;      // Z:

@@ -14,10 +14,6 @@
 
 namespace quarix {
 
-inline constexpr pm::ULONG kDirectoryContainer = 366;
-inline constexpr pm::ULONG kDirectoryEntry = 367;
-inline constexpr pm::ULONG kDriveList = 368;
-
 // browseDir never grows beyond this: its search pattern (a backslash and "*" more) must fit the
 // 400-byte path buffer too.
 inline constexpr size_t kMaxBrowseDir = 397;

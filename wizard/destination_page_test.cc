@@ -15,9 +15,10 @@
 #include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
-#include "pm/testing.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 #include "testing/machine.h"
+#include "testing/window_system.h"
 
 namespace quarix {
 namespace {

@@ -1,7 +1,7 @@
 #include "wizard/finish_page.h"
 
 #include "core/variables.h"
-#include "wizard/page_ids.h"
+#include "resources/control_ids.h"
 
 namespace quarix {
 
@@ -60,8 +60,9 @@ FinishTexts FinishPageTexts(RunEnd end, bool cleanedUp, uint32_t filesLeft) {
 
 void ShowRunOutcome(const InstallState& s, pm::HWND page) {
   const FinishTexts texts = FinishPageTexts(EndOfRun(s), s.cleanupDone, s.filesLeftByCleanup);
-  for (const auto& [id, text] :
-       {std::pair{kTitle, &texts.title}, {kText356, &texts.outcome}, {kText358, &texts.restart}}) {
+  for (const auto& [id, text] : {std::pair{kPageTitle, &texts.title},
+                                 {kLeadText, &texts.outcome},
+                                 {kNoteText, &texts.restart}}) {
     if (!text->empty()) pm::WinSetDlgItemText(page, id, ExpandVariables(s, *text).c_str());
   }
 }

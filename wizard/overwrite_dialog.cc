@@ -2,18 +2,13 @@
 
 #include "core/install_context.h"
 #include "pm/pm.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 #include "wizard/window_messages.h"
 
 namespace quarix {
 namespace {
 
-constexpr pm::ULONG kDialogId = 269;
-constexpr pm::ULONG kYesButton = 265;
-constexpr pm::ULONG kNoButton = 266;
-constexpr pm::ULONG kCancelButton = 267;
-constexpr pm::ULONG kAllButton = 268;
-constexpr pm::ULONG kMessageText = 270;
 constexpr pm::LONG kOffset = 30;  // from the wizard's lower left corner
 
 void EnableWizardExit(const InstallState& state, bool enable) {
@@ -28,8 +23,8 @@ void EnableWizardExit(const InstallState& state, bool enable) {
 int RunOverwriteDialog(InstallContext& ctx, const std::string& message) {
   ctx.state.overwriteMessage = message;
   RegisterInstallerResources();
-  return static_cast<int>(
-      pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0, kDialogId, &ctx));
+  return static_cast<int>(pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0,
+                                        kOverwriteDialog, &ctx));
 }
 
 pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
@@ -41,7 +36,7 @@ pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm:
     case pm::WM_INITDLG: {
       pm::WinSetWindowText(dialog, state.header.caption.c_str());
       EnableWizardExit(state, false);
-      pm::WinSetDlgItemText(dialog, kMessageText, state.overwriteMessage.c_str());
+      pm::WinSetDlgItemText(dialog, kOverwriteQuestion, state.overwriteMessage.c_str());
       pm::HWND wizard = state.wizardWindow.load();
       pm::SWP pos;
       if (wizard != pm::NULLHANDLE && pm::WinQueryWindowPos(wizard, &pos)) {

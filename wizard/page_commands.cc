@@ -10,11 +10,11 @@
 #include "core/product.h"
 #include "payload/extract.h"
 #include "pm/controls.h"
+#include "resources/control_ids.h"
 #include "update/update_check.h"
 #include "wizard/choices_record.h"
 #include "wizard/destination_page.h"
 #include "wizard/page_flow.h"
-#include "wizard/page_ids.h"
 #include "wizard/text_viewer.h"
 #include "wizard/worker_thread.h"
 

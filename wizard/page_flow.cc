@@ -2,33 +2,15 @@
 
 #include "core/install_state.h"
 #include "core/product.h"
+#include "resources/page_layout.h"
 
 namespace quarix {
 
 bool IsWizardPage(int32_t pageIndex) { return MainControl(pageIndex) != 0; }
 
 pm::ULONG MainControl(int32_t pageIndex) {
-  switch (pageIndex) {
-    case kWelcomePage:
-      return 357;
-    case kLicencePage:
-      return 360;
-    case kUpdateCheckPage:
-    case kNewerVersionPage:
-    case kDriverOptionsPage:
-    case kReadyPage:
-    case kProgressPage:
-      return 358;
-    case kDownloadSitePage:
-    case kFinishPage:
-      return 356;
-    case kInstallTypePage:
-      return 357;
-    case kDestinationPage:
-      return 366;
-    default:
-      return 0;
-  }
+  if (pageIndex < 0) return 0;
+  return PageMainControl(kFirstPageDialog + static_cast<pm::ULONG>(pageIndex));
 }
 
 NextStep RecordNext(InstallState& s, int32_t page, bool waitingForm, const NextChoices& choices) {

@@ -9,21 +9,19 @@
 #include "payload/extract.h"
 #include "platform/env.h"
 #include "pm/controls.h"
+#include "resources/control_ids.h"
+#include "resources/page_layout.h"
 #include "wizard/destination_page.h"
 #include "wizard/finish_page.h"
 #include "wizard/log_section.h"
 #include "wizard/mle_import.h"
 #include "wizard/page_flow.h"
-#include "wizard/page_ids.h"
-#include "wizard/page_layout.h"
 #include "wizard/page_session.h"
 #include "wizard/run_thread.h"
 
 namespace quarix {
 
 namespace {
-
-constexpr pm::ULONG kInstallerIcon = 261;
 
 void Check(pm::HWND page, pm::ULONG id) {
   pm::WinSendDlgItemMsg(page, id, pm::BM_SETCHECK, pm::MPFROMSHORT(1), 0);
@@ -81,14 +79,14 @@ void OpenUpdateCheckPage(PageSession& session) {
     return;
   }
   session.waitingForm = true;
-  for (pm::ULONG id : {kChoiceGroup, kFirstChoice, kSecondChoice, kText356, kText357}) {
+  for (pm::ULONG id : {kChoiceGroup, kFirstChoice, kSecondChoice, kLeadText, kBodyText}) {
     const pm::HWND control = pm::WinWindowFromID(page, id);
     if (control == pm::NULLHANDLE) continue;
     pm::WinSetParent(control, pm::HWND_OBJECT, pm::FALSE);
     session.hidden.push_back(control);
   }
-  pm::WinSetDlgItemText(page, kText358, product::kUpdateWaitText);
-  pm::WinSetDlgItemText(page, kTitle, product::kUpdateWaitTitle);
+  pm::WinSetDlgItemText(page, kNoteText, product::kUpdateWaitText);
+  pm::WinSetDlgItemText(page, kPageTitle, product::kUpdateWaitTitle);
   EnableControl(page, kBackButton, false);
   EnableControl(page, kNextButton, false);
   session.nextHeld = true;
@@ -105,7 +103,7 @@ void FillPage(PageSession& session) {
   const pm::HWND page = session.window;
   switch (session.index) {
     case kWelcomePage:
-      SetExpanded(s, page, kTitle, product::kWelcomeTitle);
+      SetExpanded(s, page, kPageTitle, product::kWelcomeTitle);
       EnableControl(page, kNextButton, true);
       EnableControl(page, kExitButton, true);
       KeepViewerButtons(s, page);
@@ -121,8 +119,8 @@ void FillPage(PageSession& session) {
       break;
     case kNewerVersionPage:
       CheckOne(page, !s.keepCurrentVersion, kFirstChoice, kSecondChoice);
-      SetExpanded(s, page, kText356, product::kNewerVersionText);
-      SetExpanded(s, page, kText357, product::kNewerVersionHint);
+      SetExpanded(s, page, kLeadText, product::kNewerVersionText);
+      SetExpanded(s, page, kBodyText, product::kNewerVersionHint);
       EnableBackAndNext(page);
       KeepViewerButtons(s, page);
       break;
@@ -131,8 +129,8 @@ void FillPage(PageSession& session) {
       // Top to bottom: 362, 363, 365, 364.
       SetExpanded(s, page, kFirstChoice, product::kDownloadSiteLabels[0]);
       SetExpanded(s, page, kSecondChoice, product::kDownloadSiteLabels[1]);
-      SetExpanded(s, page, kChoice365, product::kDownloadSiteLabels[2]);
-      SetExpanded(s, page, kChoice364, product::kDownloadSiteLabels[3]);
+      SetExpanded(s, page, kThirdSite, product::kDownloadSiteLabels[2]);
+      SetExpanded(s, page, kFourthSite, product::kDownloadSiteLabels[3]);
       EnableBackAndNext(page);
       break;
     case kInstallTypePage:

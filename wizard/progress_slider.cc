@@ -2,6 +2,7 @@
 
 #include "core/install_state.h"
 #include "pm/controls.h"
+#include "resources/control_ids.h"
 
 namespace quarix {
 

@@ -9,8 +9,6 @@
 
 namespace quarix {
 
-inline constexpr pm::ULONG kProgressSlider = 369;
-
 // The arm position in pixels for filesDone of entryCount entries on a shaft of sliderLength pixels:
 // sliderLength x filesDone / entryCount, computed in floating point and truncated toward zero, less
 // one. -1 when entryCount is 0.

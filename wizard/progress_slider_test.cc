@@ -7,8 +7,9 @@
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
+#include "testing/window_system.h"
 
 namespace quarix {
 namespace {

@@ -13,10 +13,10 @@
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
 #include "testing/machine.h"
 #include "testing/recording_ui.h"
 #include "testing/wait.h"
+#include "testing/window_system.h"
 #include "wizard/window_messages.h"
 #include "wizard/worker_thread.h"
 

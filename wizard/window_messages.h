@@ -17,11 +17,6 @@ inline constexpr pm::ULONG UM_VIEWER_CLOSED = pm::WM_USER + 2;
 // thread set before it sent this.
 inline constexpr pm::ULONG UM_RUN_FAILED = pm::WM_USER + 3;
 
-// Controls of the pages that others than the page itself act on.
-inline constexpr pm::ULONG kExitButton = 258;  // "Exit Installation"
-inline constexpr pm::ULONG kNextButton = 371;  // "Next >>"
-inline constexpr pm::ULONG kStatusText = 358;  // the progress page's status line
-
 }  // namespace quarix
 
 #endif  // QUARIX_WIZARD_WINDOW_MESSAGES_H_

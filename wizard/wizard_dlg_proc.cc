@@ -1,11 +1,11 @@
 #include "wizard/wizard_dlg_proc.h"
 
 #include "core/exit_codes.h"
+#include "resources/control_ids.h"
 #include "wizard/destination_page.h"
 #include "wizard/log_section.h"
 #include "wizard/page_commands.h"
 #include "wizard/page_flow.h"
-#include "wizard/page_ids.h"
 #include "wizard/page_open.h"
 #include "wizard/page_session.h"
 #include "wizard/progress_slider.h"

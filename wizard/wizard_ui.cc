@@ -4,6 +4,7 @@
 #include "core/message_log.h"
 #include "core/product.h"
 #include "pm/pm.h"
+#include "resources/control_ids.h"
 #include "wizard/overwrite_dialog.h"
 #include "wizard/window_messages.h"
 

@@ -12,6 +12,7 @@
 #include "actions/install_run.h"
 #include "core/install_context.h"
 #include "pm/pm.h"
+#include "resources/control_ids.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "testing/recording_ui.h"

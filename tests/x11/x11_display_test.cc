@@ -24,9 +24,9 @@
 #include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
-#include "pm/testing.h"
 #include "resources/resources.h"
 #include "testing/programs.h"
+#include "testing/window_system.h"
 #include "tests/x11/x_tools.h"
 
 namespace quarix_display {

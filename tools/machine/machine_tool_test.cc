@@ -25,9 +25,9 @@ ProgramRun Machine(std::vector<std::string> args) {
   return RunProgram(args);
 }
 
-// Reads a level file the way the start-up code is specified to, in Python: the record position from
-// the header, the version byte, the decimal FixPak number of the CSD level from its fifth
-// character.
+// A second reader of level files, written apart from the start-up code in Python, so that the
+// files the tool writes are checked against an independent reading: the record position from the
+// header, the version byte, the decimal FixPak number of the CSD level from its fifth character.
 const char kReader[] = R"(import struct, sys
 data = open(sys.argv[1], 'rb').read()
 pos = struct.unpack_from('<I', data, 33)[0]

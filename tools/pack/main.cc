@@ -25,12 +25,21 @@ int Usage() {
   return 1;
 }
 
-// quarix-sfx beside this program.
+#ifndef QUARIX_INSTALLED_STUB_DIR
+#define QUARIX_INSTALLED_STUB_DIR "../lib/quarix"
+#endif
+
+// quarix-sfx beside this program (the build folder), else where `cmake --install` puts it
+// relative to this program's folder.
 std::string DefaultStub() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "quarix-sfx";
-  return (self.parent_path() / "quarix-sfx").string();
+  const std::filesystem::path beside = self.parent_path() / "quarix-sfx";
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  return (self.parent_path() / QUARIX_INSTALLED_STUB_DIR / "quarix-sfx")
+      .lexically_normal()
+      .string();
 }
 
 int Build(int argc, char** argv) {

@@ -14,8 +14,9 @@
 #include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
-#include "resources/page_check.h"
+#include "resources/page_layout.h"
 #include "resources/resources.h"
+#include "testing/page_check.h"
 #include "tools/resource_preview/page_render.h"
 #include "tools/resource_preview/png.h"
 
@@ -51,12 +52,6 @@ bool Write(const RgbImage& image, const std::filesystem::path& path) {
   }
   return true;
 }
-
-// The control each page stretches when the wizard lays it out.
-struct PageMain {
-  pm::ULONG page, main;
-} constexpr kPages[] = {{330, 357}, {331, 360}, {332, 358}, {334, 358}, {335, 356}, {336, 357},
-                        {337, 366}, {338, 358}, {339, 358}, {340, 358}, {341, 356}};
 
 // Texts the wizard writes when a page opens, with plausible values of their variables.
 struct SampleText {
@@ -104,28 +99,28 @@ bool Pages(const std::filesystem::path& dir) {
   }
   pm::HAB hab = pm::WinInitialize(0);
   pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-  for (const PageMain& pg : kPages) {
+  for (const pm::DialogTemplate& pg : WizardPageTemplates()) {
     for (bool laidOut : {false, true}) {
       pm::HWND page =
-          pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, pg.page, nullptr);
+          pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, nullptr, 0, pg.id, nullptr);
       if (page == pm::NULLHANDLE) {
         std::fprintf(stderr, "quarix-resource-preview: page %u missing\n",
-                     static_cast<unsigned>(pg.page));
+                     static_cast<unsigned>(pg.id));
         ok = false;
         break;
       }
       if (laidOut) {
-        page_check::ApplyWizardLayout(page, pg.main, 100, 275);
+        LayoutPage(page, PageMainControl(pg.id), 100, 275);
         pm::WinSetWindowText(page, "Marowin VORN Graphics Installation");
         for (const SampleText& t : kSamples) {
-          if (t.page == pg.page) pm::WinSetDlgItemText(page, t.id, t.text);
+          if (t.page == pg.id) pm::WinSetDlgItemText(page, t.id, t.text);
         }
       }
       const char* state = laidOut ? "laid out" : "template";
-      ok = Report(pg.page, state, page_check::OutsideProblems(page)) && ok;
-      ok = Report(pg.page, state, page_check::OverlapProblems(page, 100, 275)) && ok;
-      if (laidOut) ok = Report(pg.page, state, page_check::TextProblems(page)) && ok;
-      std::string name = "page-" + std::to_string(pg.page) + (laidOut ? "" : "-template") + ".png";
+      ok = Report(pg.id, state, page_check::OutsideProblems(page)) && ok;
+      ok = Report(pg.id, state, page_check::OverlapProblems(page, 100, 275)) && ok;
+      if (laidOut) ok = Report(pg.id, state, page_check::TextProblems(page)) && ok;
+      std::string name = "page-" + std::to_string(pg.id) + (laidOut ? "" : "-template") + ".png";
       ok = Write(RenderDialog(page), dir / name) && ok;
       pm::WinDestroyWindow(page);
     }

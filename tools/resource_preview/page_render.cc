@@ -9,7 +9,7 @@
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/resources.h"
-#include "resources/page_check.h"
+#include "testing/page_check.h"
 
 namespace quarix::preview {
 namespace {

@@ -1,14 +1,14 @@
-// Checks of a wizard page created from its template, for the tests and the preview tool: the
-// wizard's layout applied to the page as the wizard applies it when a page opens, and the problems
-// a user would see (controls outside the page or on top of each other, clipped text).
+// Checks of a dialog created from its template, for the tests and the resource preview tool: the
+// problems a user would see (controls outside the dialog or on top of each other, clipped text).
+// The wizard's own layout of a page is resources/page_layout.h.
 //
 // Text is measured the way the window system sizes dialogs: every character one cell of the dialog
 // font, DialogUnitsToPixelsX(4) wide and DialogUnitsToPixelsY(8) high. Real fonts are proportional
 // and mostly narrower, so text that fits here fits on a display.
 //
 // Call on a thread with a message queue; the page must not be shown by a modal loop meanwhile.
-#ifndef QUARIX_RESOURCES_PAGE_CHECK_H_
-#define QUARIX_RESOURCES_PAGE_CHECK_H_
+#ifndef QUARIX_TESTING_PAGE_CHECK_H_
+#define QUARIX_TESTING_PAGE_CHECK_H_
 
 #include <algorithm>
 #include <string>
@@ -226,47 +226,6 @@ inline std::vector<std::string> OverlapProblems(HWND page, LONG pictureWidth, LO
   return problems;
 }
 
-// The wizard's layout of a page: the page sized from its title and the picture, centred on the
-// screen; separator and title placed; the controls 355 to 373 moved left with the title, those
-// above `mainId` lifted as far as the title rose and the main control stretched by as much.
-inline void ApplyWizardLayout(HWND page, ULONG mainId, LONG pictureWidth, LONG pictureHeight) {
-  HWND title = pm::WinWindowFromID(page, 349);
-  HWND separator = pm::WinWindowFromID(page, 348);
-  Rect t = RectOf(title);
-  Rect sep = RectOf(separator);
-  LONG cyBar = RectOf(pm::WinWindowFromID(page, pm::FID_TITLEBAR)).cy;
-  LONG cx = t.cx + pictureWidth + 40;
-  LONG cy = pictureHeight + cyBar + sep.y + 55;
-  LONG sx = pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CXSCREEN);
-  LONG sy = pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CYSCREEN);
-  pm::WinSetWindowPos(page, pm::HWND_TOP, (sx - cx) / 2, (sy - cy) / 2, cx, cy,
-                      pm::SWP_MOVE | pm::SWP_SIZE | pm::SWP_SHOW | pm::SWP_ACTIVATE);
-  pm::WinSetWindowPos(separator, 0, 10, sep.y, cx - 20, sep.cy, pm::SWP_MOVE | pm::SWP_SIZE);
-  LONG titleY = pictureHeight + sep.y + 25;
-  pm::WinSetWindowPos(title, 0, pictureWidth + 25, titleY, t.cx, 20, pm::SWP_MOVE | pm::SWP_SIZE);
-  LONG shiftX = t.x - (pictureWidth + 25);
-  std::vector<std::pair<HWND, Rect>> moving;
-  LONG topY = t.y;
-  for (HWND c : PageControls(page)) {
-    ULONG id = pm::WinQueryWindowUShortId(c);
-    if (id < 355 || id > 373) continue;
-    moving.push_back({c, RectOf(c)});
-    topY = std::max(topY, moving.back().second.y);
-  }
-  LONG shiftY = topY == 0 ? 0 : titleY - topY;
-  LONG mainY = RectOf(pm::WinWindowFromID(page, mainId)).y;
-  for (const auto& [c, r] : moving) {
-    ULONG id = pm::WinQueryWindowUShortId(c);
-    LONG y = r.y, h = r.cy;
-    if (id == mainId) {
-      h += shiftY;
-    } else if (r.y > mainY) {
-      y += shiftY;
-    }
-    pm::WinSetWindowPos(c, 0, r.x - shiftX, y, r.cx, h, pm::SWP_MOVE | pm::SWP_SIZE);
-  }
-}
-
 }  // namespace quarix::page_check
 
-#endif  // QUARIX_RESOURCES_PAGE_CHECK_H_
+#endif  // QUARIX_TESTING_PAGE_CHECK_H_

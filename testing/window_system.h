@@ -1,7 +1,7 @@
 // Helpers for the window-system layer's tests: a thread with a message queue that plays the user,
 // waiting for a window to be up with its thread idle, and a record of the focus changes.
-#ifndef QUARIX_PM_TESTING_H_
-#define QUARIX_PM_TESTING_H_
+#ifndef QUARIX_TESTING_WINDOW_SYSTEM_H_
+#define QUARIX_TESTING_WINDOW_SYSTEM_H_
 
 #include <chrono>
 #include <functional>
@@ -112,4 +112,4 @@ class FocusLog : public Observer {
 
 }  // namespace pm::testing
 
-#endif  // QUARIX_PM_TESTING_H_
+#endif  // QUARIX_TESTING_WINDOW_SYSTEM_H_

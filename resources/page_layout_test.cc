@@ -1,6 +1,6 @@
 // The layout of every wizard page around a side picture of 100 x 275 pixels: window size and place,
 // title, separator, the controls' column and the main control's height, against the rules.
-#include "wizard/page_layout.h"
+#include "resources/page_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,9 @@
 
 #include "pm/display.h"
 #include "pm/pm.h"
-#include "pm/testing.h"
-#include "resources/page_check.h"
 #include "resources/resources.h"
-#include "wizard/page_flow.h"
+#include "testing/page_check.h"
+#include "testing/window_system.h"
 
 namespace quarix {
 namespace {
@@ -24,8 +23,8 @@ constexpr pm::LONG kPictureHeight = 275;
 
 pm::MRESULT LayoutOnOpen(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   if (msg == pm::WM_INITDLG) {
-    const int32_t index = static_cast<int32_t>(pm::WinQueryWindowUShortId(page) - 330);
-    LayoutPage(page, MainControl(index), kPictureWidth, kPictureHeight);
+    LayoutPage(page, PageMainControl(pm::WinQueryWindowUShortId(page)), kPictureWidth,
+               kPictureHeight);
     return 0;
   }
   return pm::WinDefDlgProc(page, msg, mp1, mp2);
@@ -49,19 +48,6 @@ Placed PlaceOf(pm::HWND page, pm::ULONG id) {
   return {swp.x, swp.y, swp.cx, swp.cy};
 }
 
-std::map<pm::ULONG, Placed> AllPlaces(pm::HWND page) {
-  std::map<pm::ULONG, Placed> places;
-  for (pm::HWND c : pm::ChildWindows(page)) {
-    pm::SWP swp;
-    pm::WinQueryWindowPos(c, &swp);
-    places[pm::WinQueryWindowUShortId(c)] = {swp.x, swp.y, swp.cx, swp.cy};
-  }
-  pm::SWP swp;
-  pm::WinQueryWindowPos(page, &swp);
-  places[0] = {swp.x, swp.y, swp.cx, swp.cy};
-  return places;
-}
-
 class PageLayoutTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { pm::testing::UseTestMachine("1024x768"); }
@@ -83,8 +69,7 @@ TEST_F(PageLayoutTest, EveryPageAgainstTheRules) {
   const std::map<pm::ULONG, pm::LONG> mainHeightByHand = {{330, 136}, {340, 176}};
   for (const pm::DialogTemplate& t : WizardPageTemplates()) {
     SCOPED_TRACE("page " + std::to_string(t.id));
-    const int32_t index = static_cast<int32_t>(t.id - 330);
-    const pm::ULONG mainId = MainControl(index);
+    const pm::ULONG mainId = PageMainControl(t.id);
     ASSERT_NE(mainId, 0u);
     const pm::DialogItem* title = Item(t, 349);
     const pm::DialogItem* separator = Item(t, 348);
@@ -145,25 +130,6 @@ TEST_F(PageLayoutTest, EveryPageAgainstTheRules) {
     EXPECT_EQ(page_check::OverlapProblems(page, kPictureWidth, kPictureHeight),
               std::vector<std::string>{});
     pm::WinDestroyWindow(page);
-  }
-}
-
-// Given the same page laid out by the wizard and by the resources' own check of the layout, every
-// control should stand in the same place, so that what the resource tests judge is what the wizard
-// shows.
-TEST_F(PageLayoutTest, SameAsTheResourceChecksLayout) {
-  for (const pm::DialogTemplate& t : WizardPageTemplates()) {
-    SCOPED_TRACE("page " + std::to_string(t.id));
-    const pm::ULONG mainId = MainControl(static_cast<int32_t>(t.id - 330));
-    const pm::HWND wizard =
-        pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, LayoutOnOpen, 0, t.id, nullptr);
-    const pm::HWND checked =
-        pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0, t.id, nullptr);
-    ASSERT_TRUE(wizard && checked);
-    page_check::ApplyWizardLayout(checked, mainId, kPictureWidth, kPictureHeight);
-    EXPECT_EQ(AllPlaces(wizard), AllPlaces(checked));
-    pm::WinDestroyWindow(wizard);
-    pm::WinDestroyWindow(checked);
   }
 }
 

@@ -1,25 +1,42 @@
-#include "wizard/page_layout.h"
+#include "resources/page_layout.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "pm/display.h"
+#include "resources/control_ids.h"
 
 namespace quarix {
 
-namespace {
+namespace {}  // namespace
 
-constexpr pm::ULONG kTitle = 349;
-constexpr pm::ULONG kSeparator = 348;
-constexpr pm::ULONG kFirstMoved = 355;
-constexpr pm::ULONG kLastMoved = 373;
-
-}  // namespace
+pm::ULONG PageMainControl(pm::ULONG dialogId) {
+  switch (dialogId) {
+    case 330:  // welcome
+    case 336:  // installation type
+      return kBodyText;
+    case 331:  // licence
+      return kLicenceText;
+    case 332:  // update check
+    case 334:  // newer version
+    case 338:  // driver options
+    case 339:  // ready
+    case 340:  // progress
+      return kNoteText;
+    case 335:  // download site
+    case 341:  // finish
+      return kLeadText;
+    case 337:  // destination
+      return kDirectoryContainer;
+    default:
+      return 0;
+  }
+}
 
 void LayoutPage(pm::HWND page, pm::ULONG mainControl, pm::LONG pictureWidth,
                 pm::LONG pictureHeight) {
-  const pm::HWND title = pm::WinWindowFromID(page, kTitle);
-  const pm::HWND separator = pm::WinWindowFromID(page, kSeparator);
+  const pm::HWND title = pm::WinWindowFromID(page, kPageTitle);
+  const pm::HWND separator = pm::WinWindowFromID(page, kButtonSeparator);
   pm::SWP t, sep, bar;
   if (!pm::WinQueryWindowPos(title, &t) || !pm::WinQueryWindowPos(separator, &sep)) return;
   const pm::HWND titleBar = pm::WinWindowFromID(page, pm::FID_TITLEBAR);
@@ -46,7 +63,8 @@ void LayoutPage(pm::HWND page, pm::ULONG mainControl, pm::LONG pictureWidth,
   for (pm::HWND child : pm::ChildWindows(page)) {
     const pm::ULONG id = pm::WinQueryWindowUShortId(child);
     pm::SWP pos;
-    if (id < kFirstMoved || id > kLastMoved || !pm::WinQueryWindowPos(child, &pos)) continue;
+    if (id < kFirstColumnControl || id > kLastColumnControl || !pm::WinQueryWindowPos(child, &pos))
+      continue;
     moved.push_back(pos);
     topY = std::max(topY, pos.y);
     if (id == mainControl) mainY = pos.y;
