@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
-#include "core/install_ui.h"
 #include "core/kept_path.h"
 #include "payload/extract.h"
 #include "payload/file_keeper.h"
@@ -54,13 +52,13 @@ std::string RecordPath(const char* line) {
   return path;
 }
 
-void StepBack() {
-  InstallState& state = State();
+void StepBack(InstallContext& ctx) {
+  InstallState& state = ctx.state;
   // Never below 0: a count that wrapped around would send the slider to its far end.
   uint32_t done = state.filesDone.load();
   while (done > 0 && !state.filesDone.compare_exchange_weak(done, done - 1)) {
   }
-  Ui().ProgressChanged();
+  ctx.ui().ProgressChanged();
 }
 
 // A "<FileKept>" record's fields, taken from the right: the path may hold commas, the kept name,
@@ -95,12 +93,13 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-CleanupResult RemoveInstalledFiles() {
-  InstallState& state = State();
+CleanupResult RemoveInstalledFiles(InstallContext& ctx) {
+  InstallState& state = ctx.state;
+  platform::Env& os = ctx.env();
   state.cleanupDone = true;
   CleanupResult result;
   platform::File file;
-  if (platform::Os().OpenFile(state.logPath, "rb", &file) != platform::NO_ERROR) return result;
+  if (os.OpenFile(state.logPath, "rb", &file) != platform::NO_ERROR) return result;
   FILE* log = file.get();
   std::string buffer(kLineBuffer, '\0');
   char* line = buffer.data();
@@ -128,7 +127,7 @@ CleanupResult RemoveInstalledFiles() {
       replaced.push_back(pending);
     } else {
       // A file already gone is passed over; one still there after a failed delete is counted.
-      const platform::ApiRet rc = platform::Os().DeleteFile(pending);
+      const platform::ApiRet rc = os.DeleteFile(pending);
       if (rc == platform::NO_ERROR) {
         ++result.removed;
       } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
@@ -136,7 +135,7 @@ CleanupResult RemoveInstalledFiles() {
         result.leftFiles.push_back(pending);
       }
     }
-    StepBack();
+    StepBack(ctx);
     pending.clear();
   };
   while (std::fgets(line, kLineBuffer, log) != nullptr) {
@@ -170,7 +169,7 @@ CleanupResult RemoveInstalledFiles() {
   // a failure included): the run's files are not the user's.
   for (const KeptRecord& record : kept) {
     platform::ApiRet error = platform::NO_ERROR;
-    switch (RestoreKept(record, false, &error)) {
+    switch (RestoreKept(os, record, false, &error)) {
       case RestoreResult::kRestored:
         ++result.putBack;
         break;
@@ -180,7 +179,7 @@ CleanupResult RemoveInstalledFiles() {
           return SamePath(p, record.original);
         });
         if (installed) {
-          const platform::ApiRet rc = platform::Os().DeleteFile(record.original);
+          const platform::ApiRet rc = os.DeleteFile(record.original);
           if (rc == platform::NO_ERROR) {
             ++result.removed;
           } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
@@ -199,11 +198,11 @@ CleanupResult RemoveInstalledFiles() {
   }
   // The folders the run made, deepest first; one that holds anything stays. The run left the
   // product's disk folder current, and a current directory cannot be removed.
-  if (!madeFolders.empty()) ChangeToBootRoot();
+  if (!madeFolders.empty()) ChangeToBootRoot(ctx);
   std::sort(madeFolders.begin(), madeFolders.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
   });
-  for (const std::string& folder : madeFolders) platform::Os().DeleteDir(folder);
+  for (const std::string& folder : madeFolders) os.DeleteDir(folder);
   return result;
 }
 

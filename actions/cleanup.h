@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/install_context.h"
+
 namespace quarix {
 
 struct [[nodiscard]] CleanupResult {
@@ -19,16 +21,16 @@ struct [[nodiscard]] CleanupResult {
   std::vector<std::string> notPutBack;
 };
 
-// Undoes the files and folders of the latest section of this product and version: deletes every
-// file its "<FileInst>" records name, stepping filesDone back by one per record (a record right
-// before the "<FileRemoved>" record of its path is passed over: the run deleted that file itself,
-// and was never counted for it); puts every original its "<FileKept>" records name back where it
-// was, over the run's file (one a "<FilePutBack>" record names is back already); then removes the
-// folders its "<DirMade>" records name, deepest first, when they are empty. Used by the wizard's
-// clean-up and the roll-back of a failed unattended run. Runs on the
-// wizard thread after the log has been closed. Sets cleanupDone first. A log that cannot be read,
-// or holds no section of this product and version, deletes nothing.
-CleanupResult RemoveInstalledFiles();
+// Undoes the files and folders of the latest section of this product and version in ctx's log:
+// deletes every file its "<FileInst>" records name, stepping filesDone back by one per record (a
+// record right before the "<FileRemoved>" record of its path is passed over: the run deleted that
+// file itself, and was never counted for it); puts every original its "<FileKept>" records name
+// back where it was, over the run's file (one a "<FilePutBack>" record names is back already); then
+// removes the folders its "<DirMade>" records name, deepest first, when they are empty. Used by the
+// wizard's clean-up and the roll-back of a failed unattended run, after the log has been closed.
+// Sets cleanupDone first. A log that cannot be read, or holds no section of this product and
+// version, changes nothing.
+CleanupResult RemoveInstalledFiles(InstallContext& ctx);
 
 }  // namespace quarix
 

@@ -10,7 +10,7 @@
 
 #include "actions/desktop_objects.h"
 #include "actions/install_run.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
@@ -50,10 +50,11 @@ int CloseFullDisk(void* cookie) {
 // The machine's services, but the install log sits on a disk with `budget` bytes free.
 class LogOnFullDisk : public platform::EnvWrapper {
  public:
-  explicit LogOnFullDisk(size_t budget) : budget_(budget) {}
+  LogOnFullDisk(std::string logPath, size_t budget)
+      : logPath_(std::move(logPath)), budget_(budget) {}
   platform::ApiRet OpenFile(const std::string& path, const char* mode,
                             platform::File* file) override {
-    if (path != State().logPath) return target().OpenFile(path, mode, file);
+    if (path != logPath_) return target().OpenFile(path, mode, file);
     platform::File real;
     if (platform::ApiRet rc = target().OpenFile(path, mode, &real); rc != platform::NO_ERROR) {
       return rc;
@@ -66,6 +67,7 @@ class LogOnFullDisk : public platform::EnvWrapper {
   }
 
  private:
+  std::string logPath_;
   size_t budget_;
 };
 
@@ -96,7 +98,7 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
   for (size_t budget : {0, 70, 200}) {
     SCOPED_TRACE(budget);
     InstallerMachine machine({{MakeZip({{"misc.txt", "m"}}), 1}, {MakeZip(entries), 20}});
-    InstallState& s = State();
+    InstallState& s = machine.state();
     s.logFile.Close();  // the run opens the machine's own log, on the full disk
     s.header.productName = "Test Product";
     s.header.version = "1.0";
@@ -106,18 +108,19 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
     quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                    "@echo off\r\necho ran> C:\\setup.txt\r\n");
     quarix::testing::RecordingUi ui;
-    quarix::testing::ScopedUi uiScope(&ui);
-    LogOnFullDisk full(budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
+    quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
+    LogOnFullDisk full(s.logPath,
+                       budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
                                             "<Unattended>\r\n")
                                     .size());
-    int result;
+    ExitCode result;
     {
       platform::ScopedEnv scope(&full);
-      result = RunInstall();
+      result = RunInstall(machine.ctx());
     }
     s.logFile.Close();
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(s.installPhase, kPhaseAborted);
+    EXPECT_EQ(result, ExitCode::kNormal);
+    EXPECT_EQ(s.installPhase, InstallPhase::kAborted);
     const std::vector<std::string> messages = ui.messageTexts();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages.back(), "User aborted installation!");
@@ -144,17 +147,17 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
 // reported instead of passing silently.
 TEST(InstallLogFailure, DesktopObjectRecordThatCannotBeWrittenIsReported) {
   quarix::testing::LoggedMachine machine;
-  State().header.folderList = "F,,<WP_DESKTOP>,<F1>,,G,,<WP_DESKTOP>,<F2>,";
+  machine.state().header.folderList = "F,,<WP_DESKTOP>,<F1>,,G,,<WP_DESKTOP>,<F2>,";
   FILE* full = std::fopen("/dev/full", "ab");
   ASSERT_NE(full, nullptr);
-  State().logFile.Attach(platform::File(full));
+  machine.state().logFile.Attach(platform::File(full));
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi uiScope(&ui);
-  EXPECT_EQ(CreateDesktopObjects(), 1);
+  quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
+  EXPECT_EQ(CreateDesktopObjects(machine.ctx()), 1);
   EXPECT_EQ(ui.messageTexts(),
             (std::vector<std::string>{"Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" write failed! "
                                       "Installation aborted!"}));
-  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
   const std::vector<platform::DesktopObject> objects = platform::ReadDesktop(machine.root());
   int made = 0;
   for (const auto& o : objects) made += o.objectId == "<F1>" || o.objectId == "<F2>";

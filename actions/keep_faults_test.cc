@@ -12,7 +12,8 @@
 
 #include "actions/install_run.h"
 #include "actions/roll_back.h"
-#include "core/install_state.h"
+#include "core/exit_codes.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
@@ -119,7 +120,7 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
                                           {"os2/drivers/vorn/graphics.bpd", "the new driver"},
                                           {"USERDIR/readme.txt", "the product's readme"}}),
                                  3}});
-      InstallState& s = State();
+      InstallState& s = machine.state();
       s.header = {.productName = "Test Product",
                   .version = "1.0",
                   .caption = "Installing Test Product",
@@ -137,7 +138,7 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
           quarix::testing::SnapshotMachine(machine.root());
 
       quarix::testing::RecordingUi ui;
-      quarix::testing::ScopedUi scope(&ui);
+      quarix::testing::ScopedUi scope(machine.ctx(), &ui);
       const bool putBack = row.step == Step::kPutBackOnce || row.step == Step::kPutBackAlways;
       FaultEnv plain(row.step, error.code);
       PlaceFailsToo placing(row.step, error.code);
@@ -146,9 +147,9 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
       {
         platform::ScopedEnv faults(&env);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(RunInstall(), 0);
-        EXPECT_EQ(s.installPhase, kPhaseAborted);
-        line = RollBackAbortedRun();
+        EXPECT_EQ(RunInstall(machine.ctx()), ExitCode::kNormal);
+        EXPECT_EQ(s.installPhase, InstallPhase::kAborted);
+        line = RollBackAbortedRun(machine.ctx());
         ::testing::internal::GetCapturedStdout();
       }
       EXPECT_GT(env.failures, 0);
@@ -179,7 +180,6 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
                     kept.substr(14) + "\n");
     }
   }
-  ResetState();
 }
 
 }  // namespace

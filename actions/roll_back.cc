@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "actions/cleanup.h"
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "platform/errors.h"
 
 namespace quarix {
@@ -19,14 +19,14 @@ std::string Joined(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::string RollBackAbortedRun() {
-  InstallLog& log = State().logFile;
+std::string RollBackAbortedRun(InstallContext& ctx) {
+  InstallLog& log = ctx.state.logFile;
   if (log.is_open()) {
     const bool written = log.Write("%s", kLogRemovedEnd);
     const bool closed = log.Close() == platform::NO_ERROR;
-    if (!written || !closed) ReportLogWriteFailure();
+    if (!written || !closed) ReportLogWriteFailure(ctx);
   }
-  const CleanupResult result = RemoveInstalledFiles();
+  const CleanupResult result = RemoveInstalledFiles(ctx);
   if (result.notPutBack.empty() && result.leftFiles.empty()) {
     return "The installation was rolled back.";
   }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/exit_codes.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "display/script.h"
 #include "display/script_display.h"
 #include "display/transcript.h"
@@ -42,13 +42,15 @@ using quarix::testing::MakeZip;
 // waits until Exit has turned installPhase to 2 (at most ten seconds), and then extracts as usual.
 class WaitForExitUi : public WizardUi {
  public:
+  explicit WaitForExitUi(InstallContext& ctx) : WizardUi(ctx), state_(ctx.state) {}
   void PackageStarted() override {
     WizardUi::PackageStarted();
     ShowText("The run is inside its package.", MessageStyle::kInformation);
-    phaseWhileWaiting_ = State().installPhase;
-    quarix::testing::WaitFor([] { return State().installPhase == kPhaseAborted; });
+    phaseWhileWaiting_ = state_.installPhase;
+    quarix::testing::WaitFor([this] { return state_.installPhase == InstallPhase::kAborted; });
   }
-  int phaseWhileWaiting_ = -1;
+  const InstallState& state_;
+  InstallPhase phaseWhileWaiting_ = InstallPhase::kNotStarted;  // never what the test expects
 };
 
 // Given the script pressing Exit on the progress page while the run works, the page should stay
@@ -68,7 +70,7 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
       machine.Host("C/VORN/a.txt"),
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
   const quarix::testing::MachineSnapshot before = quarix::testing::SnapshotMachine(machine.root());
-  InstallState& s = State();
+  InstallState& s = machine.state();
   s.unattended = false;
   s.header = {.productName = "Test Product",
               .version = "1.0",
@@ -80,8 +82,8 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
               .loaded = true};
   s.runSetup = false;
   s.logFile.Close();  // the run opens the machine's log
-  WaitForExitUi ui;
-  quarix::testing::ScopedUi scope(&ui);
+  WaitForExitUi ui(machine.ctx());
+  quarix::testing::ScopedUi scope(machine.ctx(), &ui);
   RegisterInstallerResources();
 
   quarix::testing::TempDir dir;
@@ -110,14 +112,15 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   quarix_display::ScriptDisplay display(std::move(lines), options);
   pm::testing::ThreadQueue queue;
   display.Start();
-  EXPECT_EQ(RunWizardPages(), kExitFailed);  // the run was started and did not finish
+  Wizard wizard(machine.ctx());
+  EXPECT_EQ(RunWizardPages(wizard), ExitCode::kFailed);  // the run was started and did not finish
   EXPECT_TRUE(display.WaitUntilDone());
   display.Stop();
   pm::RemoveObserver(&transcript);
   EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
   EXPECT_EQ(failure, "");
 
-  EXPECT_EQ(ui.phaseWhileWaiting_, kPhaseInstalling);
+  EXPECT_EQ(ui.phaseWhileWaiting_, InstallPhase::kInstalling);
   const std::string text = quarix::testing::ReadHostFile(transcriptPath);
   // Exit changed nothing visible: the extraction went on (the slider moved after it), the abort
   // was reported at the run's end, and the progress page stayed until then.
@@ -145,7 +148,6 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
                       text.find("script answer yes\n")),
             std::string::npos)
       << text;
-  ResetState();
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ int ReadInstallerHeader(FILE* file, InstallerHeader* header, int64_t* markerPosi
   return ParseInstallerHeader(std::string_view(buffer.data(), got), header);
 }
 
-int LoadInstallerHeader() {
-  InstallState& state = State();
+int LoadInstallerHeader(InstallContext& ctx) {
+  InstallState& state = ctx.state;
   const int result = ReadInstallerHeader(state.exeFile.get(), &state.header);
   if (result == kHeaderMarkerMissing) {
-    ShowMessage("Could not find SFX-Installer header in executable.");
+    ShowMessage(ctx, "Could not find SFX-Installer header in executable.");
   }
   return result;
 }

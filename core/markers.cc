@@ -59,6 +59,8 @@ int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from) {
   }
 }
 
-int64_t FindMarker(std::string_view text) { return FindMarkerIn(State().exeFile.get(), text); }
+int64_t FindMarker(const InstallState& state, std::string_view text) {
+  return FindMarkerIn(state.exeFile.get(), text);
+}
 
 }  // namespace quarix

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/install_state.h"
+
 namespace quarix {
 
 // Stored (encoded) forms of "QUARIX-HEADER", "QUARIX-ZIP" and "QUARIX-SEAL" (the integrity
@@ -25,8 +27,8 @@ std::string EncodeMarker(std::string_view text);
 // position `from`, or -1. Only bytes of the file take part in a match. Moves the file's position.
 int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from = 0);
 
-// The first occurrence of text in the installer's own executable (exeFile), or -1.
-int64_t FindMarker(std::string_view text);
+// The first occurrence of text in the installer's own executable (state.exeFile), or -1.
+int64_t FindMarker(const InstallState& state, std::string_view text);
 
 }  // namespace quarix
 

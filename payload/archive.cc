@@ -131,12 +131,12 @@ bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentH
   return true;
 }
 
-int OpenPackageArchive(int index) {
-  InstallState& s = State();
+int OpenPackageArchive(InstallContext& ctx, int index) {
+  InstallState& s = ctx.state;
   int64_t start = 0;
   SegmentHead head;
   if (!LocatePackageSegment(s.exeFile.get(), index, &start, &head)) {
-    ShowMessage("Could not find ZIP header in executable.");
+    ShowMessage(ctx, "Could not find ZIP header in executable.");
     return 0;
   }
   s.archiveEntryCount = head.entryCount;
@@ -209,9 +209,8 @@ platform::ApiRet ArchiveShortReadCause(unzFile zip) {
   return window == nullptr ? platform::ERROR_INVALID_FUNCTION : window->reader.lastShortRead();
 }
 
-unzFile OpenPackageZip() {
-  const InstallState& s = State();
-  return OpenArchiveWindow(s.exeFile.get(), s.archiveStart, s.archiveLength);
+unzFile OpenPackageZip(const InstallState& state) {
+  return OpenArchiveWindow(state.exeFile.get(), state.archiveStart, state.archiveLength);
 }
 
 }  // namespace quarix

@@ -1,7 +1,7 @@
 #include "payload/directories.h"
 
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "platform/env.h"
 
 namespace quarix {
@@ -10,16 +10,15 @@ namespace {
 
 // A failed record leaves the log failed; the file that needed this folder then fails to be recorded
 // and the entry fails (payload/extract_entry.cc).
-void LogNewDir(const std::string& path) {
-  InstallState& s = State();
+void LogNewDir(InstallState& s, const std::string& path) {
   if (s.logFile.is_open() && !s.singleFileMode) s.logFile.Write(kLogNewDir, path.c_str());
 }
 
 }  // namespace
 
-platform::ApiRet CreateRecordedDir(const std::string& path) {
-  platform::Env& os = platform::Os();
-  const InstallState& s = State();
+platform::ApiRet CreateRecordedDir(InstallContext& ctx, const std::string& path) {
+  platform::Env& os = ctx.env();
+  InstallState& s = ctx.state;
   if (!s.logFile.is_open() || s.singleFileMode || s.keepRunId.empty()) return os.CreateDir(path);
   std::string folder = path;
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
@@ -33,30 +32,30 @@ platform::ApiRet CreateRecordedDir(const std::string& path) {
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
     full = base + full;
   }
-  if (!State().logFile.Write(kLogDirMade, full.c_str())) return platform::ERROR_WRITE_FAULT;
+  if (!s.logFile.Write(kLogDirMade, full.c_str())) return platform::ERROR_WRITE_FAULT;
   return os.CreateDir(path);
 }
 
-int MakeDirectoryPath(const std::string& path) {
+int MakeDirectoryPath(InstallContext& ctx, const std::string& path) {
   if (path.empty()) return 0;
   std::string copy = path;
   if (copy.back() == '/' || copy.back() == '\\') copy.pop_back();
-  if (CreateRecordedDir(copy) == platform::NO_ERROR) {
-    LogNewDir(copy);
+  if (CreateRecordedDir(ctx, copy) == platform::NO_ERROR) {
+    LogNewDir(ctx.state, copy);
     return 1;
   }
   for (size_t i = 1; i <= copy.size(); ++i) {
     if (i < copy.size() && copy[i] != '\\' && copy[i] != '/') continue;
     const std::string prefix = copy.substr(0, i);
     if (prefix.back() == ':') continue;  // a drive designator is neither created nor logged
-    const platform::ApiRet rc = CreateRecordedDir(prefix);
+    const platform::ApiRet rc = CreateRecordedDir(ctx, prefix);
     if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND ||
         rc == platform::ERROR_INVALID_DRIVE) {
       return 0;  // the path above it is missing (or its drive)
     }
     // Recorded whether it was created now or existed already (any failure other than a missing
     // parent): the log names every directory the target's path runs through.
-    LogNewDir(prefix);
+    LogNewDir(ctx.state, prefix);
   }
   return 1;
 }

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "core/messages.h"
 #include "payload/archive.h"
 #include "payload/directories.h"
@@ -32,12 +32,12 @@ constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
 
 // Opens the target for writing: directly; then after creating its directories; then after releasing
 // a module in use and clearing the read-only attribute. *error: the last attempt's result.
-platform::File OpenTarget(const std::string& target, platform::ApiRet* error) {
+platform::File OpenTarget(InstallContext& ctx, const std::string& target, platform::ApiRet* error) {
   platform::Env& os = platform::Os();
   platform::File out;
   if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   if (HasDirectoryPart(target)) {
-    MakeDirectoryPath(std::string(DirectoryPart(target)));
+    MakeDirectoryPath(ctx, std::string(DirectoryPart(target)));
     if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   }
   os.ReplaceModule(target);
@@ -48,30 +48,27 @@ platform::File OpenTarget(const std::string& target, platform::ApiRet* error) {
 
 // The path a file record names: the target when it has a drive, else the base directory followed
 // by the relative target.
-std::string RecordedPath(const std::string& target) {
+std::string RecordedPath(const InstallState& s, const std::string& target) {
   if (target.size() > 1 && target[1] == ':') return target;
   // The base directory the header gives ends with "\"; one that does not gets it here, so the
   // record never runs the directory and the name together.
-  std::string base = State().installPath;
+  std::string base = s.installPath;
   if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
   return base + target;
 }
 
-bool Logging() {
-  const InstallState& s = State();
-  return s.logFile.is_open() && !s.singleFileMode;
-}
+bool Logging(const InstallState& s) { return s.logFile.is_open() && !s.singleFileMode; }
 
 // Records the file about to be written. False when the record could not be written (or an earlier
 // one failed): the log would not name this file, so it must not be written either.
-bool LogFileInst(const std::string& target) {
-  return !Logging() || State().logFile.Write(kLogFileInst, RecordedPath(target).c_str());
+bool LogFileInst(InstallState& s, const std::string& target) {
+  return !Logging(s) || s.logFile.Write(kLogFileInst, RecordedPath(s, target).c_str());
 }
 
 // Records that the file its "<FileInst>" record names was deleted again. A record that fails
 // leaves the log failed; the run reports that at its end.
-void LogFileRemoved(const std::string& target) {
-  if (Logging()) State().logFile.Write(kLogFileRemoved, RecordedPath(target).c_str());
+void LogFileRemoved(InstallState& s, const std::string& target) {
+  if (Logging(s)) s.logFile.Write(kLogFileRemoved, RecordedPath(s, target).c_str());
 }
 
 // What came out of an entry's data.
@@ -149,31 +146,33 @@ int CopyRawStreamEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStar
 }
 
 // Says why a file could not be written.
-void ReportWriteFailure(const std::string& target, platform::ApiRet error) {
+void ReportWriteFailure(InstallContext& ctx, const std::string& target, platform::ApiRet error) {
   if (error == platform::ERROR_DISK_FULL) {
-    ReportError("Could not write \"%s\": the disk is full.", target.c_str());
+    ReportError(ctx, "Could not write \"%s\": the disk is full.", target.c_str());
   } else {
-    ReportError("Could not write \"%s\": error %u.", target.c_str(), error);
+    ReportError(ctx, "Could not write \"%s\": error %u.", target.c_str(), error);
   }
 }
 
 // Says why the archive could not be read for `what` (a quoted target path, or another
 // description).
-void ReportReadFailure(unzFile zip, const std::string& what) {
+void ReportReadFailure(InstallContext& ctx, unzFile zip, const std::string& what) {
   const platform::ApiRet cause = ArchiveShortReadCause(zip);
   if (cause == platform::NO_ERROR || cause == platform::ERROR_INVALID_FUNCTION) {
-    ReportError("Could not read %s from the installer: the package ends before it.", what.c_str());
+    ReportError(ctx, "Could not read %s from the installer: the package ends before it.",
+                what.c_str());
   } else {
-    ReportError("Could not read %s from the installer: error %u.", what.c_str(), cause);
+    ReportError(ctx, "Could not read %s from the installer: error %u.", what.c_str(), cause);
   }
 }
 
 // Says why the file there could not be kept before it would have been replaced.
-void ReportKeepFailure(const std::string& target, platform::ApiRet error) {
+void ReportKeepFailure(InstallContext& ctx, const std::string& target, platform::ApiRet error) {
   if (error == platform::ERROR_DISK_FULL) {
-    ReportError("Could not keep \"%s\" before replacing it: the disk is full.", target.c_str());
+    ReportError(ctx, "Could not keep \"%s\" before replacing it: the disk is full.",
+                target.c_str());
   } else {
-    ReportError("Could not keep \"%s\" before replacing it: error %u.", target.c_str(), error);
+    ReportError(ctx, "Could not keep \"%s\" before replacing it: error %u.", target.c_str(), error);
   }
 }
 
@@ -181,8 +180,10 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Answers the overwrite question for an existing newer target. Sets *skip for No and Cancel;
 // returns EXTRACT_CANCELLED for Cancel, else 0.
-int ConfirmOverwrite(const std::string& target, bool* overwriteAll, bool* skip) {
-  switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
+int ConfirmOverwrite(InstallContext& ctx, const std::string& target, bool* overwriteAll,
+                     bool* skip) {
+  switch (
+      AskOverwrite(ctx, "File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
     case OVERWRITE_NO:
       *skip = true;
       return 0;
@@ -199,17 +200,17 @@ int ConfirmOverwrite(const std::string& target, bool* overwriteAll, bool* skip) 
 
 }  // namespace
 
-int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
+int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   ArchiveEntry entry;
   int result = ReadCurrentEntry(zip, &entry);
-  if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, "the package's list of files");
+  if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, "the package's list of files");
   if (result != UNZ_OK) return result;
   // The whole stored name is mapped: a NUL byte inside it refuses it rather than cutting it short.
   std::string target;
-  if (!MapEntryName(entry.name, State().userPath, &target)) return EXTRACT_NAME_REFUSED;
+  if (!MapEntryName(entry.name, ctx.state.userPath, &target)) return EXTRACT_NAME_REFUSED;
   uint64_t dataStart = 0;
   result = CheckLocalHeader(zip, entry, &dataStart);
-  if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, Quoted(target));
+  if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, Quoted(target));
   if (result != UNZ_OK) return result;
 
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferSize]);
@@ -218,7 +219,7 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   if (FilePart(target).empty()) {
     // A directory entry: one level, made if its parent exists; files below it create what is still
     // missing when they are opened.
-    CreateRecordedDir(target);
+    CreateRecordedDir(ctx, target);
     return 0;
   }
 
@@ -229,27 +230,27 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   bool opened = false;
   if (!whole && !raw) {
     result = OpenLibraryStream(zip, dataStart, &opened);
-    if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, Quoted(target));
+    if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, Quoted(target));
   }
   bool skip = false;
   if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, entry.info.tmu_date)) {
-    result = ConfirmOverwrite(target, overwriteAll, &skip);
+    result = ConfirmOverwrite(ctx, target, overwriteAll, &skip);
   }
 
   // The file an entry writes, what the keeper did with the one there before, and whether the new
   // file was opened (and recorded): a failure from there on takes it away again.
-  Replacement replacement{target, RecordedPath(target), "", target};
+  Replacement replacement{target, RecordedPath(ctx.state, target), "", target, target, ""};
   bool written = false;
   if (!skip && result == UNZ_OK) {
     platform::ApiRet keepError = platform::NO_ERROR;
-    switch (KeepBeforeReplacing(&replacement, static_cast<uint32_t>(entry.info.crc),
+    switch (KeepBeforeReplacing(ctx, &replacement, static_cast<uint32_t>(entry.info.crc),
                                 entry.info.uncompressed_size,
                                 EntryCalendarTime(entry.info.tmu_date), &keepError)) {
       case KeepResult::kIdentical:
         skip = true;
         break;
       case KeepResult::kFailed:
-        ReportKeepFailure(target, keepError);
+        ReportKeepFailure(ctx, target, keepError);
         result = EXTRACT_WRITE_FAILED;
         break;
       case KeepResult::kNothingThere:
@@ -260,11 +261,11 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
 
   if (!skip && result == UNZ_OK) {
     platform::ApiRet openError = platform::NO_ERROR;
-    platform::File out = OpenTarget(replacement.newData, &openError);
+    platform::File out = OpenTarget(ctx, replacement.newData, &openError);
     if (!out) {
-      ReportWriteFailure(target, openError);
+      ReportWriteFailure(ctx, target, openError);
       result = EXTRACT_WRITE_FAILED;
-    } else if (!LogFileInst(target)) {
+    } else if (!LogFileInst(ctx.state, target)) {
       // A directory record before it may have failed too: the log is failed from there on.
       out.Close();
       written = true;
@@ -289,9 +290,9 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
         copied.writeError = closed;
       }
       if (result == EXTRACT_WRITE_FAILED) {
-        ReportWriteFailure(target, copied.writeError);
+        ReportWriteFailure(ctx, target, copied.writeError);
       } else if (result == EXTRACT_READ_FAILED) {
-        ReportReadFailure(zip, Quoted(target));
+        ReportReadFailure(ctx, zip, Quoted(target));
       } else if (result == 0) {
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.
@@ -307,8 +308,9 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   }
   if (written && result == 0) {
     // The new data of a kept file is whole and checked: it takes the original's place now.
-    if (const platform::ApiRet placed = PlaceNewData(replacement); placed != platform::NO_ERROR) {
-      ReportWriteFailure(target, placed);
+    if (const platform::ApiRet placed = PlaceNewData(ctx, replacement);
+        placed != platform::NO_ERROR) {
+      ReportWriteFailure(ctx, target, placed);
       result = EXTRACT_WRITE_FAILED;
     }
   }
@@ -317,15 +319,15 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
     // installed: it goes, and the log says so after its "<FileInst>" record. One that cannot be
     // deleted stays recorded as installed, which is what the roll-back or the uninstaller must then
     // remove.
-    const platform::ApiRet deleted = platform::Os().DeleteFile(replacement.newData);
+    const platform::ApiRet deleted = ctx.env().DeleteFile(replacement.newData);
     if (deleted == platform::NO_ERROR || deleted == platform::ERROR_FILE_NOT_FOUND) {
-      LogFileRemoved(target);
+      LogFileRemoved(ctx.state, target);
     }
   }
   if (!replacement.kept.empty() && result != 0) {
     // The original takes its place again; one that cannot is still kept and named by its record.
-    if (const platform::ApiRet rc = PutBackOriginal(replacement); rc != platform::NO_ERROR) {
-      ReportError("Could not put \"%s\" back (error %u); it is kept as \"%s\".",
+    if (const platform::ApiRet rc = PutBackOriginal(ctx, replacement); rc != platform::NO_ERROR) {
+      ReportError(ctx, "Could not put \"%s\" back (error %u); it is kept as \"%s\".",
                   replacement.recorded.c_str(), rc, replacement.kept.c_str());
     }
   }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "core/kept_path.h"
 #include "platform/env.h"
 #include "platform/text.h"
@@ -17,8 +17,8 @@ namespace quarix {
 
 namespace {
 
-bool Keeping() {
-  const InstallState& s = State();
+bool Keeping(InstallContext& ctx) {
+  const InstallState& s = ctx.state;
   return s.logFile.is_open() && !s.singleFileMode && !s.keepRunId.empty();
 }
 
@@ -27,8 +27,7 @@ bool IsMissing(platform::ApiRet rc) {
 }
 
 // The keep folder of a drive exists (made now, or there before). NO_ERROR, or why not.
-platform::ApiRet EnsureKeepFolder(const std::string& folder) {
-  platform::Env& os = platform::Os();
+platform::ApiRet EnsureKeepFolder(platform::Env& os, const std::string& folder) {
   const platform::ApiRet made = os.CreateDir(folder);
   if (made == platform::NO_ERROR) return made;
   platform::FileStatus status;
@@ -39,9 +38,9 @@ platform::ApiRet EnsureKeepFolder(const std::string& folder) {
 }
 
 // The keep folder goes once nothing is kept in it; one that still holds files stays.
-void RemoveKeepFolderIfEmpty(const std::string& original) {
+void RemoveKeepFolderIfEmpty(platform::Env& os, const std::string& original) {
   const std::string folder = KeepFolderOf(original);
-  if (!folder.empty()) platform::Os().DeleteDir(folder);
+  if (!folder.empty()) os.DeleteDir(folder);
 }
 
 // `path` with its last name replaced by `name`.
@@ -51,8 +50,7 @@ std::string WithLastName(const std::string& path, const std::string& name) {
 }
 
 // The last name of `path` as the file system stores it; empty when it cannot be found.
-std::string StoredName(const std::string& path) {
-  platform::Env& os = platform::Os();
+std::string StoredName(platform::Env& os, const std::string& path) {
   platform::FindHandle handle = 0;
   platform::FindResult found;
   const uint32_t all = platform::FILE_HIDDEN | platform::FILE_SYSTEM | platform::FILE_READONLY |
@@ -67,13 +65,13 @@ std::string StoredName(const std::string& path) {
 
 }  // namespace
 
-bool BeginKeeping() {
-  InstallState& s = State();
+bool BeginKeeping(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   // Unique on the machine: the time, this process, and a count for several runs of one process.
   static std::atomic<uint32_t> runs{0};
   platform::ProcessInfoBlock* process = nullptr;
   uint32_t pid = 0;
-  if (platform::Os().GetInfoBlocks(&process) == platform::NO_ERROR && process != nullptr) {
+  if (ctx.env().GetInfoBlocks(&process) == platform::NO_ERROR && process != nullptr) {
     pid = process->pid;
   }
   char id[48];
@@ -84,9 +82,9 @@ bool BeginKeeping() {
   return s.logFile.Write(kLogKeeping, id);
 }
 
-bool FileCrc(const std::string& path, uint32_t* crc, uint64_t* size) {
+bool FileCrc(platform::Env& os, const std::string& path, uint32_t* crc, uint64_t* size) {
   platform::File file;
-  if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return false;
+  if (os.OpenFile(path, "rb", &file) != platform::NO_ERROR) return false;
   constexpr size_t kBlock = 1 << 20;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock]);
   if (!buffer) return false;
@@ -103,15 +101,15 @@ bool FileCrc(const std::string& path, uint32_t* crc, uint64_t* size) {
   return true;
 }
 
-KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time_t date,
-                               platform::ApiRet* error) {
+KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc, uint64_t size,
+                               time_t date, platform::ApiRet* error) {
   r->kept.clear();
   r->newData = r->target;
   r->placed = r->target;
   r->keptRecorded = r->recorded;
   *error = platform::NO_ERROR;
-  if (!Keeping()) return KeepResult::kNothingThere;
-  platform::Env& os = platform::Os();
+  if (!Keeping(ctx)) return KeepResult::kNothingThere;
+  platform::Env& os = ctx.env();
   platform::FileStatus status;
   // A folder in the way fails the open as it always has.
   if (os.QueryPathInfo(r->target, &status) != platform::NO_ERROR || status.isDirectory) {
@@ -121,13 +119,13 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
   if (!status.readOnly && status.size == size && status.modificationTime == date) {
     uint32_t there = 0;
     uint64_t thereSize = 0;
-    if (FileCrc(r->target, &there, &thereSize) && there == crc && thereSize == size) {
+    if (FileCrc(os, r->target, &there, &thereSize) && there == crc && thereSize == size) {
       return KeepResult::kIdentical;
     }
   }
 
-  InstallState& s = State();
-  if (const std::string stored = StoredName(r->target); !stored.empty()) {
+  InstallState& s = ctx.state;
+  if (const std::string stored = StoredName(os, r->target); !stored.empty()) {
     r->placed = WithLastName(r->target, stored);
     r->keptRecorded = WithLastName(r->recorded, stored);
   }
@@ -136,7 +134,9 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
     *error = platform::ERROR_PATH_NOT_FOUND;
     return KeepResult::kFailed;
   }
-  if (*error = EnsureKeepFolder(folder); *error != platform::NO_ERROR) return KeepResult::kFailed;
+  if (*error = EnsureKeepFolder(os, folder); *error != platform::NO_ERROR) {
+    return KeepResult::kFailed;
+  }
   const std::string name = s.keepRunId + "." + std::to_string(++s.keptCount);
   // The record first: after a kill the uninstaller must know where to look.
   if (!s.logFile.Write(kLogFileKept, r->keptRecorded.c_str(), name.c_str(), crc,
@@ -146,7 +146,7 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
   }
   const std::string kept = KeptPath(r->recorded, name);
   if (*error = os.MoveFile(r->placed, kept); *error != platform::NO_ERROR) {
-    RemoveKeepFolderIfEmpty(r->recorded);
+    RemoveKeepFolderIfEmpty(os, r->recorded);
     return KeepResult::kFailed;
   }
   r->kept = kept;
@@ -154,26 +154,26 @@ KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time
   return KeepResult::kKept;
 }
 
-platform::ApiRet PlaceNewData(const Replacement& r) {
+platform::ApiRet PlaceNewData(InstallContext& ctx, const Replacement& r) {
   if (r.kept.empty()) return platform::NO_ERROR;
-  return platform::Os().MoveFile(r.newData, r.placed);
+  return ctx.env().MoveFile(r.newData, r.placed);
 }
 
-platform::ApiRet PutBackOriginal(const Replacement& r) {
+platform::ApiRet PutBackOriginal(InstallContext& ctx, const Replacement& r) {
   if (r.kept.empty()) return platform::NO_ERROR;
-  platform::Env& os = platform::Os();
+  platform::Env& os = ctx.env();
   os.DeleteFile(r.newData);
   const platform::ApiRet rc = os.MoveFile(r.kept, r.placed);
   if (rc != platform::NO_ERROR) return rc;
-  RemoveKeepFolderIfEmpty(r.recorded);
+  RemoveKeepFolderIfEmpty(os, r.recorded);
   // A record that fails leaves the log failed; the run reports it. The roll-back finds the kept
   // file gone and has nothing more to do for it.
-  State().logFile.Write(kLogFilePutBack, r.recorded.c_str());
+  ctx.state.logFile.Write(kLogFilePutBack, r.recorded.c_str());
   return platform::NO_ERROR;
 }
 
-RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platform::ApiRet* error) {
-  platform::Env& os = platform::Os();
+RestoreResult RestoreKept(platform::Env& os, const KeptRecord& record, bool checkInstalled,
+                          platform::ApiRet* error) {
   *error = platform::NO_ERROR;
   const std::string kept = KeptPath(record.original, record.name);
   if (kept.empty()) return RestoreResult::kNothingKept;
@@ -181,7 +181,7 @@ RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platfor
   os.DeleteFile(NewDataPath(record.original, record.name));
   platform::FileStatus status;
   if (const platform::ApiRet rc = os.QueryPathInfo(kept, &status); rc != platform::NO_ERROR) {
-    RemoveKeepFolderIfEmpty(record.original);
+    RemoveKeepFolderIfEmpty(os, record.original);
     if (IsMissing(rc)) return RestoreResult::kNothingKept;
     *error = rc;
     return RestoreResult::kFailed;
@@ -196,7 +196,7 @@ RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platfor
     if (checkInstalled) {
       uint32_t crc = 0;
       uint64_t size = 0;
-      if (there.size != record.size || !FileCrc(record.original, &crc, &size) ||
+      if (there.size != record.size || !FileCrc(os, record.original, &crc, &size) ||
           crc != record.crc || size != record.size) {
         return RestoreResult::kChangedSince;
       }
@@ -208,7 +208,7 @@ RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platfor
     *error = rc;
     return RestoreResult::kFailed;
   }
-  RemoveKeepFolderIfEmpty(record.original);
+  RemoveKeepFolderIfEmpty(os, record.original);
   return RestoreResult::kRestored;
 }
 

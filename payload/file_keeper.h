@@ -9,8 +9,8 @@
 // A file that is already exactly what the entry would write (size, date, CRC, not read-only) is
 // left as it stands and needs no copy at all.
 //
-// Threads: the install-run thread (the keeper uses keepRunId and keptCount of the install state
-// and the install log); RestoreKept on any one thread at a time.
+// Threads: the install-run thread (the keeper uses keepRunId and keptCount of ctx's install state,
+// its install log and its Env); RestoreKept on any one thread at a time.
 #ifndef QUARIX_PAYLOAD_FILE_KEEPER_H_
 #define QUARIX_PAYLOAD_FILE_KEEPER_H_
 
@@ -18,15 +18,18 @@
 #include <ctime>
 #include <string>
 
+#include "platform/env.h"
 #include "platform/errors.h"
 
 namespace quarix {
+
+class InstallContext;
 
 // Writes "<Keeping>,RUNID" for the section just opened (a run id of the time, the process and a
 // count, unique on the machine) and starts the count of kept files. False when the record could not
 // be written: the log is failed then, so no "<FileKept>" record can be written either and nothing
 // is replaced.
-bool BeginKeeping();
+bool BeginKeeping(InstallContext& ctx);
 
 // The file an entry is about to write, and what the keeper did with what stood there.
 struct Replacement {
@@ -53,17 +56,17 @@ enum class KeepResult {
 
 // Before the data of an entry (CRC-32 `crc`, `size` bytes, dated `date`) is written to
 // r->target: see above. Fills r->kept and r->newData.
-KeepResult KeepBeforeReplacing(Replacement* r, uint32_t crc, uint64_t size, time_t date,
-                               platform::ApiRet* error);
+KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc, uint64_t size,
+                               time_t date, platform::ApiRet* error);
 
 // After the new data of a kept file was written whole and checked: moves it into the target's
 // place (which the kept original freed). NO_ERROR, or the code of the move.
-platform::ApiRet PlaceNewData(const Replacement& r);
+platform::ApiRet PlaceNewData(InstallContext& ctx, const Replacement& r);
 
 // After the new file of a kept original failed: deletes the new data and moves the original back,
 // then records "<FilePutBack>". NO_ERROR, or the code of the move back (the original then stays
 // kept, and the run's roll-back or the uninstaller puts it back).
-platform::ApiRet PutBackOriginal(const Replacement& r);
+platform::ApiRet PutBackOriginal(InstallContext& ctx, const Replacement& r);
 
 enum class RestoreResult {
   kRestored,      // the original is back under its path
@@ -84,10 +87,11 @@ struct KeptRecord {
 // (size and CRC) when `checkInstalled` is set; a missing file is simply replaced. New data left by
 // a run that broke off is deleted, and the keep folder too once empty. Used by the roll-back of an
 // aborted run (which does not check: the run's own files may be cut short) and by the uninstaller.
-RestoreResult RestoreKept(const KeptRecord& record, bool checkInstalled, platform::ApiRet* error);
+RestoreResult RestoreKept(platform::Env& os, const KeptRecord& record, bool checkInstalled,
+                          platform::ApiRet* error);
 
 // The CRC-32 and size of a file, read through the platform layer. False when it cannot be read.
-bool FileCrc(const std::string& path, uint32_t* crc, uint64_t* size);
+bool FileCrc(platform::Env& os, const std::string& path, uint32_t* crc, uint64_t* size);
 
 }  // namespace quarix
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
 #include "payload/raw_stream.h"
@@ -74,11 +74,11 @@ uint32_t ExpectedCrc() {
 }
 
 // Extracts package `index` through `env`, capturing what is printed.
-int Extract(int index, platform::Env* env, std::string* printed) {
-  EXPECT_EQ(OpenPackageArchive(index), 1);
+int Extract(InstallerMachine& machine, int index, platform::Env* env, std::string* printed) {
+  EXPECT_EQ(OpenPackageArchive(machine.ctx(), index), 1);
   platform::ScopedEnv scope(env);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage();
+  const int result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -101,7 +101,7 @@ TEST_F(LargeEntryTest, DeflatedEntryPast4GiBComesOutWhole) {
   CountingBigFiles counting;
   const uint64_t raw = RawStreamedEntries();
   std::string printed;
-  EXPECT_EQ(Extract(0, &counting, &printed), 0) << printed;
+  EXPECT_EQ(Extract(machine, 0, &counting, &printed), 0) << printed;
   EXPECT_EQ(RawStreamedEntries() - raw, 1u);
   EXPECT_EQ(counting.counted.size, kZeros + kTail.size());
   EXPECT_EQ(counting.counted.crc, ExpectedCrc());
@@ -119,7 +119,7 @@ TEST_F(LargeEntryTest, LibraryStreamFailsAnEntryPast4GiBRatherThanCuttingIt) {
   SetWholeEntriesEnabled(false);
   SetRawStreamingEnabled(false);
   std::string printed;
-  const int result = Extract(0, &counting, &printed);
+  const int result = Extract(machine, 0, &counting, &printed);
   SetWholeEntriesEnabled(true);
   SetRawStreamingEnabled(true);
   EXPECT_EQ(result, 1);
@@ -160,20 +160,20 @@ TEST_F(LargeEntryTest, StoredArchivePast4GiBAndThePackageAfterIt) {
     ASSERT_EQ(std::fwrite(second.data(), 1, second.size(), file), second.size());
     ASSERT_EQ(std::fclose(file), 0);
   }
-  State().exeFile = platform::File(std::fopen(exe.c_str(), "rb"));
-  ASSERT_TRUE(State().exeFile);
+  machine.state().exeFile = platform::File(std::fopen(exe.c_str(), "rb"));
+  ASSERT_TRUE(machine.state().exeFile);
 
   CountingBigFiles counting;
   std::string printed;
-  EXPECT_EQ(Extract(0, &counting, &printed), 0) << printed;
-  EXPECT_EQ(State().archiveLength, length);
+  EXPECT_EQ(Extract(machine, 0, &counting, &printed), 0) << printed;
+  EXPECT_EQ(machine.state().archiveLength, length);
   EXPECT_EQ(counting.counted.size, kZeros + kTail.size());
   EXPECT_EQ(counting.counted.crc, ExpectedCrc());
   EXPECT_EQ(counting.counted.last.substr(64 - kTail.size()), kTail);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\after.txt")), "after");
 
-  EXPECT_EQ(Extract(1, &counting, &printed), 0) << printed;
-  EXPECT_GT(State().archiveStart, 4 * kGiB);
+  EXPECT_EQ(Extract(machine, 1, &counting, &printed), 0) << printed;
+  EXPECT_GT(machine.state().archiveStart, 4 * kGiB);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\second.txt")), "second package");
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
 #include "payload/raw_stream.h"
@@ -28,10 +28,10 @@ using quarix::testing::ZipEntry;
 namespace fs = std::filesystem;
 
 // Extracts package 0 of the machine's installer, capturing what is printed.
-int ExtractFirstPackage(std::string* printed) {
-  OpenPackageArchive(0);
+int ExtractFirstPackage(InstallerMachine& machine, std::string* printed) {
+  OpenPackageArchive(machine.ctx(), 0);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage();
+  const int result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -88,9 +88,9 @@ TEST(ArchiveEntryTest, NamesThatDoNotAgreeFailTheEntry) {
     std::set<std::string> expected = Below(machine.HostOf("C:\\"));
     expected.insert({"VORN", "VORN/first.txt"});
     std::string printed;
-    EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
     EXPECT_EQ(printed, "Failed to extract archive!\n");
-    EXPECT_EQ(State().installPhase, kPhaseAborted);
+    EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
     EXPECT_EQ(Below(machine.HostOf("C:\\")), expected);
     EXPECT_EQ(machine.LogText(), "<NewDir>,C:\\VORN\r\n<FileInst>,C:\\VORN\\first.txt\r\n");
   }
@@ -117,7 +117,7 @@ TEST(ArchiveEntryTest, Zip64EntriesInstallOnEveryPath) {
   const uint64_t whole = WholeEntriesInflated();
   const uint64_t raw = RawStreamedEntries();
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 0) << printed;
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0) << printed;
   EXPECT_EQ(WholeEntriesInflated() - whole, 2u);
   EXPECT_EQ(RawStreamedEntries() - raw, 2u);
   for (const ZipEntry& entry : entries) {
@@ -134,7 +134,7 @@ TEST(ArchiveEntryTest, ShortZip64FieldFailsTheEntry) {
   entry.zip64ShortField = true;
   InstallerMachine machine({{MakeZip({entry}), 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_FALSE(fs::exists(machine.HostOf("C:\\VORN\\short.txt")));
   EXPECT_EQ(machine.LogText(), "");
@@ -152,7 +152,7 @@ TEST(ArchiveEntryTest, ReadPastThePackageIsAReadFailure) {
   zip[kLocalExtraLength + 1] = '\xff';
   InstallerMachine machine({{zip, 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   EXPECT_EQ(printed,
             "Could not read \"C:\\VORN\\a.txt\" from the installer: the package ends before it.\n"
             "Failed to extract archive!\n");
@@ -173,7 +173,7 @@ TEST(ArchiveEntryTest, DataCutShortIsDeletedAndRecordedAsRemoved) {
     SetWholeEntriesEnabled(fastPaths);
     SetRawStreamingEnabled(fastPaths);
     std::string printed;
-    const int result = ExtractFirstPackage(&printed);
+    const int result = ExtractFirstPackage(machine, &printed);
     SetWholeEntriesEnabled(true);
     SetRawStreamingEnabled(true);
     EXPECT_EQ(result, 1);
@@ -227,11 +227,11 @@ TEST(ArchiveEntryTest, ReadErrorOfTheInstallerFileNamesItsCode) {
   InstallerMachine machine({{MakeZip({big}), 1}});
   auto* cookie = new FailingReads{std::fopen(machine.exePath().c_str(), "rb"), 0, 2000000, 2100000};
   ASSERT_NE(cookie->real, nullptr);
-  State().exeFile =
+  machine.state().exeFile =
       platform::File(fopencookie(cookie, "rb", {ReadOrFail, nullptr, SeekReal, CloseReal}));
-  ASSERT_TRUE(State().exeFile);
+  ASSERT_TRUE(machine.state().exeFile);
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   // EIO is the system's "drive not ready", 21.
   EXPECT_EQ(printed,
             "Could not read \"C:\\VORN\\big.bin\" from the installer: error 21.\n"
@@ -249,7 +249,7 @@ TEST(ArchiveEntryTest, TargetThatCannotBeOpenedIsNamed) {
   InstallerMachine machine({{MakeZip({{"USERDIR/a.txt", "a text"}}), 1}});
   fs::create_directories(machine.HostOf("C:\\VORN") + "/a.txt");
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   EXPECT_EQ(printed,
             "Could not write \"C:\\VORN\\a.txt\": error 5.\n"
             "Failed to extract archive!\n");

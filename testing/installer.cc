@@ -2,25 +2,23 @@
 
 #include <cstdio>
 
-#include "core/install_state.h"
 #include "payload/extract.h"
 #include "testing/host_files.h"
 
 namespace quarix::testing {
 
-LogCapture::LogCapture() : path_(dir_.path + "/QUARIX.LOG") {
+LogCapture::LogCapture(InstallState& state) : state_(state), path_(dir_.path + "/QUARIX.LOG") {
   FILE* stream = std::fopen(path_.c_str(), "ab");
   if (stream == nullptr) Fail("cannot open " + path_);
-  State().logFile.Attach(platform::File(stream));
+  state_.logFile.Attach(platform::File(stream));
 }
 
-LogCapture::~LogCapture() { State().logFile.Close(); }
+LogCapture::~LogCapture() { state_.logFile.Close(); }
 
 std::string LogCapture::Text() const { return ReadHostFile(path_); }
 
 LoggedMachine::LoggedMachine(const MachineOptions& options) : ScopedMachine(options) {
-  ResetState();
-  log_ = std::make_unique<LogCapture>();
+  log_ = std::make_unique<LogCapture>(ctx_.state);
 }
 
 LoggedMachine::~LoggedMachine() { log_.reset(); }
@@ -28,12 +26,12 @@ LoggedMachine::~LoggedMachine() { log_.reset(); }
 InstallerMachine::InstallerMachine(const std::vector<Package>& packages,
                                    const MachineOptions& options)
     : LoggedMachine(options) {
-  State().unattended = true;
-  ChangeDriveAndDirectory("C:\\");
+  state().unattended = true;
+  ChangeDriveAndDirectory(ctx().env(), "C:\\");
   SetPackages(packages);
 }
 
-InstallerMachine::~InstallerMachine() { State().exeFile.Close(); }
+InstallerMachine::~InstallerMachine() { state().exeFile.Close(); }
 
 void InstallerMachine::SetPackages(const std::vector<Package>& packages,
                                    const std::string& headerText) {
@@ -41,11 +39,11 @@ void InstallerMachine::SetPackages(const std::vector<Package>& packages,
 }
 
 void InstallerMachine::SetInstallerBytes(const std::string& bytes) {
-  State().exeFile.Close();
+  state().exeFile.Close();
   exePath_ = host() + "/setup.exe";
   WriteHostFile(exePath_, bytes);
-  State().exeFile = platform::File(std::fopen(exePath_.c_str(), "rb"));
-  if (!State().exeFile) Fail("cannot open " + exePath_);
+  state().exeFile = platform::File(std::fopen(exePath_.c_str(), "rb"));
+  if (!state().exeFile) Fail("cannot open " + exePath_);
 }
 
 }  // namespace quarix::testing

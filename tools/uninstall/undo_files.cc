@@ -186,7 +186,8 @@ bool IsWhatWasWritten(const KeptRecord& record) {
   uint64_t size = 0;
   return platform::Os().QueryPathInfo(record.original, &status) == platform::NO_ERROR &&
          !status.isDirectory && status.size == record.size &&
-         FileCrc(record.original, &crc, &size) && crc == record.crc && size == record.size;
+         FileCrc(platform::Os(), record.original, &crc, &size) && crc == record.crc &&
+         size == record.size;
 }
 
 bool Undo::Kept(const SectionKept& kept, int sectionNumber) {
@@ -207,7 +208,7 @@ bool Undo::Kept(const SectionKept& kept, int sectionNumber) {
     return true;
   }
   platform::ApiRet error = platform::NO_ERROR;
-  switch (RestoreKept(record, true, &error)) {
+  switch (RestoreKept(platform::Os(), record, true, &error)) {
     case RestoreResult::kRestored:
       report->Add(Outcome::kDone, "put back " + record.original +
                                       ", the file the installation "
