@@ -126,7 +126,7 @@ TEST(EditConfigSys, FileWithNothingToChangeKeepsItsDate) {
     WriteHostFile(path, before);
     const auto date = std::filesystem::last_write_time(path) - std::chrono::hours(24 * 100);
     std::filesystem::last_write_time(path, date);
-    EXPECT_EQ(EditConfigSys(), 0);
+    EXPECT_EQ(EditConfigSys(machine.ctx()), 0);
     EXPECT_EQ(ReadHostFile(path), "A\r\nB\r\n");
     EXPECT_EQ(std::filesystem::last_write_time(path) == date, std::string(before) == "A\r\nB\r\n");
     EXPECT_EQ(machine.LogText(), "");
