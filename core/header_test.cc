@@ -7,6 +7,7 @@
 
 #include "core/install_state.h"
 #include "core/layout.h"
+#include "testing/faulty_files.h"
 
 namespace quarix {
 namespace {
@@ -161,11 +162,7 @@ class LoadInstallerHeaderTest : public ::testing::Test {
     State().exeFile.Close();
     ResetState();
   }
-  void UseFile(const std::string& bytes) {
-    State().exeFile = platform::File(std::tmpfile());
-    ASSERT_TRUE(State().exeFile);
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
-  }
+  void UseFile(const std::string& bytes) { State().exeFile = quarix::testing::MemoryFile(bytes); }
 };
 
 TEST_F(LoadInstallerHeaderTest, LoadsTheHeaderAfterTheFirstMarker) {

@@ -4,9 +4,10 @@
 #define QUARIX_CORE_MARKERS_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/file.h"
 
 namespace quarix {
 
@@ -23,7 +24,7 @@ std::string EncodeMarker(std::string_view text);
 
 // File position (from 0) of the first occurrence of text (at most 256 bytes) in `file` at or after
 // position `from`, or -1. Only bytes of the file take part in a match. Moves the file's position.
-int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from = 0);
+int64_t FindMarkerIn(platform::File& file, std::string_view text, int64_t from = 0);
 
 // The first occurrence of text in the installer's own executable (exeFile), or -1.
 int64_t FindMarker(std::string_view text);

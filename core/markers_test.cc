@@ -9,6 +9,7 @@
 
 #include "core/install_state.h"
 #include "core/layout.h"
+#include "testing/faulty_files.h"
 
 namespace quarix {
 namespace {
@@ -69,10 +70,7 @@ class FindMarkerTest : public ::testing::Test {
     std::string bytes(size, 'x');
     for (size_t pos : at) bytes.replace(pos, text.size(), text);
     State().exeFile.Close();
-    FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    State().exeFile = platform::File(f);
+    State().exeFile = quarix::testing::MemoryFile(bytes);
   }
 };
 
@@ -109,8 +107,7 @@ TEST_F(FindMarkerTest, FindsTheFirstOccurrenceWherever) {
     std::string bytes(c.size, 'x');
     for (size_t pos : c.at) bytes.replace(pos, m.size(), m);
     State().exeFile.Close();
-    State().exeFile = platform::File(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
+    State().exeFile = quarix::testing::MemoryFile(bytes);
     EXPECT_EQ(FindMarker(m), c.expected);
   }
 }
@@ -151,12 +148,10 @@ TEST_F(FindMarkerTest, FillerOfCandidatesDoesNotHideTheMarker) {
     bytes.resize(c.size);
     bytes.replace(c.at, m.size(), m);
     State().exeFile.Close();
-    State().exeFile = platform::File(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
+    State().exeFile = quarix::testing::MemoryFile(bytes);
     EXPECT_EQ(FindMarker(m), static_cast<int64_t>(c.at));
     bytes.replace(c.at, m.size(), std::string(m.size(), c.unit[0]));
-    std::rewind(State().exeFile.get());
-    std::fwrite(bytes.data(), 1, bytes.size(), State().exeFile.get());
+    State().exeFile = quarix::testing::MemoryFile(bytes);
     EXPECT_EQ(FindMarker(m), -1);
   }
 }

@@ -97,9 +97,9 @@ std::string InstallerBytes(std::string_view header, std::string_view record,
 void CheckIntegrity(const std::string& bytes, std::string_view header, bool madeHere) {
   int64_t position = -1;
   quarix::InstallerHeader parsed;
-  quarix::ReadInstallerHeader(State().exeFile.get(), &parsed, &position);
+  quarix::ReadInstallerHeader(State().exeFile, &parsed, &position);
   const quarix::PayloadCheck check =
-      quarix::CheckPayload(State().exeFile.get(), position, quarix::TrustList());
+      quarix::CheckPayload(State().exeFile, position, quarix::TrustList());
   if (check.status == quarix::PayloadStatus::kIntact) {
     const quarix::RecordLocation& at = check.location;
     const quarix::IntegrityRecord& r = at.record;
@@ -158,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quarix::testing::LogCapture log;
   const std::string exePath = quarix::fuzz::SandboxRoot() + "/setup.exe";
   quarix::testing::WriteHostFile(exePath, bytes);
-  State().exeFile = platform::File(std::fopen(exePath.c_str(), "rb"));
-  if (!State().exeFile) Fatal("cannot open " + exePath);
+  if (platform::OpenHostFile(exePath, "rb", &State().exeFile) != platform::NO_ERROR)
+    Fatal("cannot open " + exePath);
 
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi scopedUi(&ui);

@@ -83,7 +83,7 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(0), 1);
   zlib_filefunc64_def f;
-  FillArchiveFileFunctions(&f, State().exeFile.get(), State().archiveStart, State().archiveLength);
+  FillArchiveFileFunctions(&f, &State().exeFile, State().archiveStart, State().archiveLength);
   voidpf stream = f.zopen64_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(f.ztell64_file(f.opaque, stream), 0u);
@@ -108,7 +108,9 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   EXPECT_EQ(f.zerror_file(f.opaque, stream), 0);
   EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
   // The executable stays open, back at the archive's start.
-  EXPECT_EQ(ftello(State().exeFile.get()), static_cast<off_t>(State().archiveStart));
+  uint64_t position = 0;
+  ASSERT_EQ(State().exeFile.Tell(&position), platform::NO_ERROR);
+  EXPECT_EQ(position, State().archiveStart);
 }
 
 // Given a segment without "~" in its first 100 bytes, the archive should be taken to start right

@@ -9,9 +9,10 @@
 namespace quarix::testing {
 
 LogCapture::LogCapture() : path_(dir_.path + "/QUARIX.LOG") {
-  FILE* stream = std::fopen(path_.c_str(), "ab");
-  if (stream == nullptr) Fail("cannot open " + path_);
-  State().logFile.Attach(platform::File(stream));
+  platform::File file;
+  if (platform::OpenHostFile(path_, "ab", &file) != platform::NO_ERROR)
+    Fail("cannot open " + path_);
+  State().logFile.Attach(std::move(file));
 }
 
 LogCapture::~LogCapture() { State().logFile.Close(); }
@@ -44,8 +45,9 @@ void InstallerMachine::SetInstallerBytes(const std::string& bytes) {
   State().exeFile.Close();
   exePath_ = host() + "/setup.exe";
   WriteHostFile(exePath_, bytes);
-  State().exeFile = platform::File(std::fopen(exePath_.c_str(), "rb"));
-  if (!State().exeFile) Fail("cannot open " + exePath_);
+  if (platform::OpenHostFile(exePath_, "rb", &State().exeFile) != platform::NO_ERROR) {
+    Fail("cannot open " + exePath_);
+  }
 }
 
 }  // namespace quarix::testing

@@ -69,8 +69,8 @@ bool FetchAndRead() {
     return false;
   }
   const auto info = std::make_unique<InfoLine>();
-  while (ReadInfoLine(file.get(), '#', '=', '"', info->line, info->key, info->value, info->rest) ==
-         0) {
+  platform::LineReader lines(file);
+  while (ReadInfoLine(lines, '#', '=', '"', info->line, info->key, info->value, info->rest) == 0) {
     if (std::string* field = FieldOf(info->key)) CopyValue(info->value, field);
   }
   return true;
