@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/install_state.h"
-#include "core/install_ui.h"
 #include "platform/env.h"
 
 namespace quarix {
@@ -46,19 +44,19 @@ std::string RecordPath(const char* line) {
   return path;
 }
 
-void StepBack() {
-  InstallState& state = State();
+void StepBack(InstallContext& ctx) {
+  InstallState& state = ctx.state;
   // Never below 0: a count that wrapped around would send the slider to its far end.
   uint32_t done = state.filesDone.load();
   while (done > 0 && !state.filesDone.compare_exchange_weak(done, done - 1)) {
   }
-  Ui().ProgressChanged();
+  ctx.ui().ProgressChanged();
 }
 
 }  // namespace
 
-CleanupResult RemoveInstalledFiles() {
-  InstallState& state = State();
+CleanupResult RemoveInstalledFiles(InstallContext& ctx) {
+  InstallState& state = ctx.state;
   state.cleanupDone = true;
   CleanupResult result;
   platform::File file;
@@ -87,7 +85,7 @@ CleanupResult RemoveInstalledFiles() {
     } else if (rc != platform::ERROR_FILE_NOT_FOUND && rc != platform::ERROR_PATH_NOT_FOUND) {
       ++result.left;
     }
-    StepBack();
+    StepBack(ctx);
     pending.clear();
   };
   while (log.ReadLine(line, kLineBuffer)) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/install_context.h"
+
 namespace quarix {
 
 struct [[nodiscard]] CleanupResult {
@@ -13,12 +15,12 @@ struct [[nodiscard]] CleanupResult {
   uint32_t left = 0;
 };
 
-// Deletes every file the latest "<FileInst>" records of this product and version name, stepping
-// filesDone back by one per record; a record right before the "<FileRemoved>" record of its path
-// is passed over (the run deleted that file itself, and was never counted for it). Runs on the
-// wizard thread after the log has been closed. Sets cleanupDone first. A log that cannot be read,
-// or holds no section of this product and version, deletes nothing.
-CleanupResult RemoveInstalledFiles();
+// Deletes every file the latest "<FileInst>" records in ctx's log of this product and version name,
+// stepping filesDone back by one per record; a record right before the "<FileRemoved>" record of
+// its path is passed over (the run deleted that file itself, and was never counted for it). Runs on
+// the wizard thread after the log has been closed. Sets cleanupDone first. A log that cannot be
+// read, or holds no section of this product and version, deletes nothing.
+CleanupResult RemoveInstalledFiles(InstallContext& ctx);
 
 }  // namespace quarix
 

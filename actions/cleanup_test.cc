@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "testing/recording_ui.h"
@@ -98,26 +98,26 @@ class RemoveInstalledFilesTable : public ::testing::TestWithParam<CleanupCase> {
 TEST_P(RemoveInstalledFilesTable, DeletesLatestSection) {
   const CleanupCase& c = GetParam();
   LoggedMachine machine;
-  State().header.productName = "Marowin VORN Graphics";
-  State().header.version = "3.0";
+  machine.state().header.productName = "Marowin VORN Graphics";
+  machine.state().header.version = "3.0";
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"), c.log);
   for (const auto& f : c.deleted) WriteHostFile(machine.DriveC(f), "x");
   for (const auto& f : c.kept) WriteHostFile(machine.DriveC(f), "x");
   std::filesystem::create_directories(machine.DriveC("VORN/sub"));
-  State().filesDone = 3;
+  machine.state().filesDone = 3;
 
   // The user side notes filesDone at each report, as the progress page would.
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi scope(&ui);
-  const CleanupResult result = RemoveInstalledFiles();
+  quarix::testing::ScopedUi scope(machine.ctx(), &ui);
+  const CleanupResult result = RemoveInstalledFiles(machine.ctx());
 
-  EXPECT_TRUE(State().cleanupDone);
+  EXPECT_TRUE(machine.state().cleanupDone);
   EXPECT_EQ(result.removed, c.removed);
   EXPECT_EQ(result.left, 0u);  // a file already gone is not one left behind
   for (const auto& f : c.deleted) EXPECT_FALSE(std::filesystem::exists(machine.DriveC(f))) << f;
   for (const auto& f : c.kept) EXPECT_TRUE(std::filesystem::exists(machine.DriveC(f))) << f;
   EXPECT_TRUE(std::filesystem::is_directory(machine.DriveC("VORN/sub")));  // "<NewDir>" stays
-  EXPECT_EQ(State().filesDone.load(), c.filesDoneAfter);
+  EXPECT_EQ(machine.state().filesDone.load(), c.filesDoneAfter);
   std::vector<uint32_t> steps;
   for (uint32_t n = 2; n >= c.filesDoneAfter && n < 3; --n) steps.push_back(n);
   EXPECT_EQ(ui.progress(), steps);
@@ -128,36 +128,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveInstalledFilesTable, ::testing::ValuesIn(k
 
 TEST(RemoveInstalledFiles, WithoutLogOnlyMarksCleanupDone) {
   LoggedMachine machine;
-  State().header.productName = "Marowin VORN Graphics";
-  State().header.version = "3.0";
-  const CleanupResult result = RemoveInstalledFiles();
-  EXPECT_TRUE(State().cleanupDone);
+  machine.state().header.productName = "Marowin VORN Graphics";
+  machine.state().header.version = "3.0";
+  const CleanupResult result = RemoveInstalledFiles(machine.ctx());
+  EXPECT_TRUE(machine.state().cleanupDone);
   EXPECT_EQ(result.removed + result.left, 0u);
 }
 
 // The progress count never goes below zero, even when the log records more files than were counted.
 TEST(RemoveInstalledFiles, ProgressStopsAtZero) {
   LoggedMachine machine;
-  State().header.productName = "P";
-  State().header.version = "1";
+  machine.state().header.productName = "P";
+  machine.state().header.version = "1";
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
                 "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a\r\n<FileInst>,C:\\b\r\n");
-  State().filesDone = 1;
-  static_cast<void>(RemoveInstalledFiles());
-  EXPECT_EQ(State().filesDone.load(), 0u);
+  machine.state().filesDone = 1;
+  static_cast<void>(RemoveInstalledFiles(machine.ctx()));
+  EXPECT_EQ(machine.state().filesDone.load(), 0u);
 }
 
 // Given a section whose last record was cut by a failed write, the clean-up deletes the files of
 // the whole records and leaves the one the cut record may only seem to name.
 TEST(RemoveInstalledFiles, CutLastRecordIsPassedOver) {
   LoggedMachine machine;
-  State().header.productName = "P";
-  State().header.version = "1";
+  machine.state().header.productName = "P";
+  machine.state().header.version = "1";
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
                 "[P]\r\n<Version>,1\r\n<FileInst>,C:\\whole.txt\r\n<FileInst>,C:\\cut");
   WriteHostFile(machine.DriveC("whole.txt"), "x");
   WriteHostFile(machine.DriveC("cut"), "not ours");
-  const CleanupResult result = RemoveInstalledFiles();
+  const CleanupResult result = RemoveInstalledFiles(machine.ctx());
   EXPECT_EQ(result.removed, 1u);
   EXPECT_EQ(result.left, 0u);
   EXPECT_FALSE(std::filesystem::exists(machine.DriveC("whole.txt")));
@@ -168,8 +168,8 @@ TEST(RemoveInstalledFiles, CutLastRecordIsPassedOver) {
 // keep going, and count the one it left, so that nobody is told the files were removed.
 TEST(RemoveInstalledFiles, FileThatCannotBeDeletedIsCounted) {
   LoggedMachine machine;
-  State().header.productName = "P";
-  State().header.version = "1";
+  machine.state().header.productName = "P";
+  machine.state().header.version = "1";
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"),
                 "[P]\r\n<Version>,1\r\n<FileInst>,C:\\a.txt\r\n<FileInst>,C:\\locked.txt\r\n"
                 "<FileInst>,C:\\b.txt\r\n<End>\r\n");
@@ -178,7 +178,7 @@ TEST(RemoveInstalledFiles, FileThatCannotBeDeletedIsCounted) {
   }
   std::filesystem::permissions(machine.DriveC("locked.txt"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  const CleanupResult result = RemoveInstalledFiles();
+  const CleanupResult result = RemoveInstalledFiles(machine.ctx());
   EXPECT_EQ(result.removed, 2u);
   EXPECT_EQ(result.left, 1u);
   EXPECT_FALSE(std::filesystem::exists(machine.DriveC("a.txt")));

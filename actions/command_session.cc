@@ -12,8 +12,8 @@ constexpr uint32_t kObjectBufferSize = 256;
 
 }  // namespace
 
-int RunCommandSession(const char* parameters) {
-  platform::Env& sessions = platform::Os();
+int RunCommandSession(InstallContext& ctx, const char* parameters) {
+  platform::Env& sessions = ctx.env();
   char failingObject[kObjectBufferSize] = {};
 
   platform::StartData start;
@@ -69,6 +69,7 @@ int RunCommandSession(const char* parameters) {
 
   if (failed != platform::NO_ERROR) {
     ShowMessage(
+        ctx,
         "Error %d while attempting to run SETUP.CMD! Please run \"setup qeb\" from the disk "
         "directory manually.",
         static_cast<int>(failed));

@@ -2,12 +2,14 @@
 #ifndef QUARIX_ACTIONS_COMMAND_SESSION_H_
 #define QUARIX_ACTIONS_COMMAND_SESSION_H_
 
+#include "core/install_context.h"
+
 namespace quarix {
 
-// 0 when the session started and its end was received; 1 after a failure and the message "Error %d
-// while attempting to run SETUP.CMD! ..." with the failing call's code, or the session's result
-// code when it was killed or crashed.
-int RunCommandSession(const char* parameters);
+// Starts the session through ctx's Env. 0 when the session started and its end was received; 1
+// after a failure and the message (through ctx) "Error %d while attempting to run SETUP.CMD! ..."
+// with the failing call's code, or the session's result code when it was killed or crashed.
+int RunCommandSession(InstallContext& ctx, const char* parameters);
 
 }  // namespace quarix
 

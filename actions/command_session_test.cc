@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "payload/extract.h"
 #include "platform/env.h"
 #include "testing/child.h"
@@ -65,8 +65,9 @@ class FakeSessions : public platform::EnvWrapper {
 };
 
 int RunCaptured(const char* parameters, std::string* printed) {
+  InstallContext ctx;
   ::testing::internal::CaptureStdout();
-  const int result = RunCommandSession(parameters);
+  const int result = RunCommandSession(ctx, parameters);
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -139,7 +140,7 @@ class RealSessionTest : public ::testing::Test {
     quarix::testing::WriteHostFile(machine_.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                    "@echo off\r\necho setup %1 %2> ..\\done.txt\r\n"
                                    "echo ran setup\r\nexit 3\r\n");
-    ChangeDriveAndDirectory("C:\\VORN\\disk");
+    ChangeDriveAndDirectory(machine_.ctx().env(), "C:\\VORN\\disk");
   }
   std::string LockFile() const { return machine_.root() + "/queues/QUEUES_CHILD.QUE.lock"; }
   InstallerMachine machine_;

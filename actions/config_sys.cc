@@ -6,8 +6,8 @@
 
 #include "actions/config_sys_lock.h"
 #include "actions/config_sys_table.h"
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "core/lists.h"
 #include "core/messages.h"
 #include "core/variables.h"
@@ -31,11 +31,12 @@ struct Change {
 
 // The header's three lists as changes, in the order they are applied. False when an expansion
 // did not fit its buffer: a cut value would put a wrong path into CONFIG.SYS.
-bool CollectChanges(const InstallerHeader& header, std::vector<Change>* changes) {
+bool CollectChanges(const InstallState& state, std::vector<Change>* changes) {
+  const InstallerHeader& header = state.header;
   bool whole = true;
-  auto expand = [&whole](const std::string& text) {
+  auto expand = [&whole, &state](const std::string& text) {
     std::string out;
-    whole = ExpandVariablesWhole(text, &out) && whole;
+    whole = ExpandVariablesWhole(state, text, &out) && whole;
     return out;
   };
   std::vector<std::string> rest;
@@ -120,12 +121,12 @@ std::string ByHand(const std::vector<Change>& changes) {
 
 }  // namespace
 
-int EditConfigSys() {
-  InstallState& state = State();
+int EditConfigSys(InstallContext& ctx) {
+  InstallState& state = ctx.state;
   const std::string& path = state.configSysPath;
   std::vector<Change> changes;
   const char* reason = nullptr;
-  if (!CollectChanges(state.header, &changes)) {
+  if (!CollectChanges(state, &changes)) {
     reason = "a value is longer than 4,095 characters after expansion";
   } else if (HasControlCharacter(changes)) {
     reason = "a line would hold a control character";
@@ -164,13 +165,13 @@ int EditConfigSys() {
     }
   }
   if (reason != nullptr) {
-    ReportError("%s was not changed: %s. Please make these changes to it by hand:%s", path.c_str(),
-                reason, ByHand(changes).c_str());
+    ReportError(ctx, "%s was not changed: %s. Please make these changes to it by hand:%s",
+                path.c_str(), reason, ByHand(changes).c_str());
     return 1;
   }
   // The records describe the file now in place; the uninstaller undoes them line by line.
   if (!table.records.empty() && !state.logFile.WriteText(table.records)) {
-    ReportLogWriteFailure();
+    ReportLogWriteFailure(ctx);
     return 1;
   }
   return 0;

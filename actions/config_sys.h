@@ -2,12 +2,14 @@
 #ifndef QUARIX_ACTIONS_CONFIG_SYS_H_
 #define QUARIX_ACTIONS_CONFIG_SYS_H_
 
+#include "core/install_context.h"
+
 namespace quarix {
 
-// Applies the header's CONFIG.SYS lists to configSysPath and records every line removed or added in
-// the install log. 0 written; 1 when the file was not changed, after a message (ReportError, so
-// the installation does not count as finished) that says why and lists the changes to make by
-// hand.
+// Applies the header's CONFIG.SYS lists (of ctx's state) to configSysPath and records every line
+// removed or added in the install log. 0 written; 1 when the file was not changed, after a message
+// (ReportError, so the installation does not count as finished) that says why and lists the changes
+// to make by hand.
 //
 // Order: the whole lines of configLineList (each equal line taken out, the line appended), then the
 // SET entries, then the list-statement additions; see actions/config_sys_table.h for each
@@ -26,7 +28,7 @@ namespace quarix {
 // setVariableList or pathAdditionList longer than its 4,999-character working copy is not applied
 // (configLineList is cut to that length, as always). Runs on the wizard thread or, unattended, on
 // the main thread.
-int EditConfigSys();
+int EditConfigSys(InstallContext& ctx);
 
 }  // namespace quarix
 

@@ -11,7 +11,7 @@
 
 #include "actions/config_sys.h"
 #include "actions/config_sys_undo.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
@@ -28,17 +28,17 @@ using quarix::testing::WriteHostFile;
 // the writer reports that it changed the file.
 struct Writer {
   const char* name;
-  std::function<bool()> write;
+  std::function<bool(InstallContext& ctx)> write;
 };
 
 const Writer kWriters[] = {
     {"installer's edit",
-     [] {
-       State().header.configLineList = "N=1";
-       return EditConfigSys() == 0;
+     [](InstallContext& ctx) {
+       ctx.state.header.configLineList = "N=1";
+       return EditConfigSys(ctx) == 0;
      }},
     {"uninstaller's undo",
-     [] {
+     [](InstallContext&) {
        std::vector<ConfigSysUndoStep> steps;
        return UndoConfigSysEdits("C:\\CONFIG.SYS", {{true, "X=1"}}, false, &steps);
      }},
@@ -73,7 +73,7 @@ TEST(ConfigSysLock, WritersWaitForTheOwner) {
     {
       platform::ScopedEnv scope(&watched);
       std::thread thread([&] {
-        changed = writer.write();
+        changed = writer.write(machine.ctx());
         done = true;
       });
       EXPECT_TRUE(quarix::testing::WaitFor([&] { return watched.requested.load(); }));
@@ -107,7 +107,7 @@ TEST(ConfigSysLock, WritersRefuseWithoutTheLock) {
     WriteHostFile(machine.DriveC("CONFIG.SYS"), kBefore);
     NoSemaphores broken;
     platform::ScopedEnv scope(&broken);
-    EXPECT_FALSE(writer.write());
+    EXPECT_FALSE(writer.write(machine.ctx()));
     EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), kBefore);
     EXPECT_EQ(machine.LogText(), "");
   }

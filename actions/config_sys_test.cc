@@ -8,7 +8,7 @@
 #include <string>
 
 #include "actions/config_sys_table.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/faulty_files.h"
 #include "testing/host_files.h"
@@ -103,10 +103,10 @@ TEST_P(EditConfigSysTable, WritesFileAndRecords) {
   const EditCase& c = GetParam();
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
-  State().header.configLineList = c.lines;
-  State().header.setVariableList = c.sets;
-  State().header.pathAdditionList = c.paths;
-  EXPECT_EQ(EditConfigSys(), 0);
+  machine.state().header.configLineList = c.lines;
+  machine.state().header.setVariableList = c.sets;
+  machine.state().header.pathAdditionList = c.paths;
+  EXPECT_EQ(EditConfigSys(machine.ctx()), 0);
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.after);
   EXPECT_EQ(machine.LogText(), c.records);
   EXPECT_EQ(SideFiles(machine), std::vector<std::string>{});
@@ -120,13 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysTable, ::testing::ValuesIn(kEditCas
 TEST(EditConfigSys, SecondInstallationDoesNotDoubleLines) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), "LIBPATH=.;\r\n");
-  State().header.configLineList = "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q";
-  State().header.setVariableList = "VORN,%USERPATH%,1";
-  State().header.pathAdditionList = "LIBPATH,%USERPATH%\\DLL";
-  ASSERT_EQ(EditConfigSys(), 0);
+  machine.state().header.configLineList = "DEVICE=%BOOTDRIVE%:\\OS2\\QEBHELP.SYS /Q";
+  machine.state().header.setVariableList = "VORN,%USERPATH%,1";
+  machine.state().header.pathAdditionList = "LIBPATH,%USERPATH%\\DLL";
+  ASSERT_EQ(EditConfigSys(machine.ctx()), 0);
   const std::string first = ReadHostFile(machine.DriveC("CONFIG.SYS"));
   const std::string firstRecords = machine.LogText();
-  ASSERT_EQ(EditConfigSys(), 0);
+  ASSERT_EQ(EditConfigSys(machine.ctx()), 0);
   EXPECT_EQ(first,
             "LIBPATH=.;C:\\VORN\\DLL;\r\nDEVICE=C:\\OS2\\QEBHELP.SYS /Q\r\nSET VORN=C:\\VORN\r\n");
   // The whole line moves to the end again; the SET line is replaced where it stands.
@@ -180,12 +180,12 @@ TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
   const RefusedCase& c = GetParam();
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
-  State().header.configLineList = c.lines;
+  machine.state().header.configLineList = c.lines;
   // 399 characters, the last a control character (Ctrl+Z).
-  State().userPath = "C:\\" + std::string(395, 'u') + "\x1A";
+  machine.state().userPath = "C:\\" + std::string(395, 'u') + "\x1A";
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi scope(&ui);
-  EXPECT_EQ(EditConfigSys(), 1);
+  quarix::testing::ScopedUi scope(machine.ctx(), &ui);
+  EXPECT_EQ(EditConfigSys(machine.ctx()), 1);
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.before);
   EXPECT_EQ(machine.LogText(), "");
   // The message says why and names the lines to add by hand, the first of them whole.
@@ -196,7 +196,7 @@ TEST_P(EditConfigSysRefused, LeavesFileUntouched) {
                               0),
             0u)
       << messages[0];
-  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditConfigSysRefused, ::testing::ValuesIn(kRefusedCases),
@@ -207,16 +207,16 @@ TEST(EditConfigSys, LineThatFillsOneReadIsKept) {
   LoggedMachine machine;
   const std::string longLine(8193, 'x');  // with CR LF exactly 8,195 characters
   WriteHostFile(machine.DriveC("CONFIG.SYS"), longLine + "\r\n");
-  State().header.configLineList = "N=1";
-  EXPECT_EQ(EditConfigSys(), 0);
+  machine.state().header.configLineList = "N=1";
+  EXPECT_EQ(EditConfigSys(machine.ctx()), 0);
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), longLine + "\r\nN=1\r\n");
 }
 
 TEST(EditConfigSys, MissingFileIsNotCreated) {
   LoggedMachine machine;
   std::filesystem::remove(machine.DriveC("CONFIG.SYS"));
-  State().header.configLineList = "N=1";
-  EXPECT_EQ(EditConfigSys(), 1);
+  machine.state().header.configLineList = "N=1";
+  EXPECT_EQ(EditConfigSys(machine.ctx()), 1);
   EXPECT_FALSE(std::filesystem::exists(machine.DriveC("CONFIG.SYS")));
   EXPECT_EQ(machine.LogText(), "");
 }
@@ -225,8 +225,8 @@ TEST(EditConfigSys, ReadOnlyFileIsLeftAlone) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("CONFIG.SYS"), "A\r\n");
   ASSERT_EQ(platform::Os().SetReadOnly("C:\\CONFIG.SYS", true), 0);
-  State().header.configLineList = "N=1";
-  EXPECT_EQ(EditConfigSys(), 1);
+  machine.state().header.configLineList = "N=1";
+  EXPECT_EQ(EditConfigSys(machine.ctx()), 1);
   EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), "A\r\n");
   EXPECT_EQ(machine.LogText(), "");
 }
@@ -250,12 +250,12 @@ TEST(EditConfigSys, FailedWriteKeepsOldFileWhole) {
     LoggedMachine machine;
     const std::string before = ManyLines(2000);  // more than one stream buffer
     WriteHostFile(machine.DriveC("CONFIG.SYS"), before);
-    State().header.configLineList = "DEVICE=X";
+    machine.state().header.configLineList = "DEVICE=X";
     quarix::testing::FaultyFiles broken = BrokenSideFile(failOpen);
     int result;
     {
       platform::ScopedEnv scope(&broken);
-      result = EditConfigSys();
+      result = EditConfigSys(machine.ctx());
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ReadHostFile(machine.DriveC("CONFIG.SYS")), before);

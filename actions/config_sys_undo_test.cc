@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "actions/config_sys.h"
+#include "core/install_context.h"
 #include "core/install_log_reader.h"
-#include "core/install_state.h"
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
@@ -75,12 +75,12 @@ TEST(UndoConfigSysEdits, TakesBackWhatTheEditorDid) {
   };
   for (const RoundTrip& c : cases) {
     LoggedMachine machine;
-    InstallState& s = State();
+    InstallState& s = machine.state();
     s.header.configLineList = c.lines;
     s.header.setVariableList = c.sets;
     s.header.pathAdditionList = c.paths;
     WriteHostFile(machine.DriveC("CONFIG.SYS"), c.before);
-    ASSERT_EQ(EditConfigSys(), 0) << c.name;
+    ASSERT_EQ(EditConfigSys(machine.ctx()), 0) << c.name;
     ASSERT_NE(ReadHostFile(machine.DriveC("CONFIG.SYS")), c.before) << c.name;
 
     std::vector<Step> steps;

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "core/lists.h"
 #include "core/messages.h"
 #include "core/variables.h"
@@ -36,10 +36,12 @@ enum class Applied { kDone, kTooLong, kLogFailed };
 // than cut inside a record (kTooLong): no object is made and nothing is recorded for it.
 // kLogFailed when a record could not be written to the log; the list stops there.
 template <typename Handle>
-Applied ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
+Applied ApplyList(const InstallState& state, const std::string& list, size_t fieldCount,
+                  Handle handle) {
   if (list.empty()) return Applied::kDone;
   std::string text;
-  if (!ExpandVariablesWhole(list, &text) || text.size() > kListCopyChars) return Applied::kTooLong;
+  if (!ExpandVariablesWhole(state, list, &text) || text.size() > kListCopyChars)
+    return Applied::kTooLong;
   Fields rest;
   std::vector<Fields> records = SplitListRecords(text, fieldCount, &rest);
   rest.resize(fieldCount);
@@ -51,8 +53,7 @@ Applied ApplyList(const std::string& list, size_t fieldCount, Handle handle) {
 }
 
 // Appends one record with the entry's fields; true when written (or no log is open).
-bool Log(const char* format, const Fields& f) {
-  InstallLog& log = State().logFile;
+bool Log(InstallLog& log, const char* format, const Fields& f) {
   if (!log.is_open()) return true;
   switch (f.size()) {
     case 4:
@@ -111,52 +112,54 @@ platform::ObjectHandle CreateClassObject(const std::string& title, const std::st
   return Create(className.c_str(), title, s, location, kMaxSetupChars);
 }
 
-int CreateDesktopObjects() {
-  const InstallerHeader& header = State().header;
+int CreateDesktopObjects(InstallContext& ctx) {
+  const InstallerHeader& header = ctx.state.header;
   struct List {
     const char* name;
     const std::string& text;
     size_t fieldCount;
-    bool (*apply)(const Fields&);
+    bool (*apply)(InstallLog& log, const Fields&);
   };
   // Folders first, so that the entries after them can name them as their location.
   const List lists[] = {
       {"folder", header.folderList, 5,
-       [](const Fields& f) {
+       [](InstallLog& log, const Fields& f) {
          CreateFolderObject(f[0], f[1], f[2], f[3], f[4]);
-         return Log(kLogFolderAdd, f);
+         return Log(log, kLogFolderAdd, f);
        }},
       {"program", header.programList, 6,
-       [](const Fields& f) {
+       [](InstallLog& log, const Fields& f) {
          CreateProgramObject(f[0], f[1], f[2], f[3], f[4], f[5]);
-         return Log(kLogProgramAdd, f);
+         return Log(log, kLogProgramAdd, f);
        }},
       {"shadow", header.shadowList, 4,
-       [](const Fields& f) {
+       [](InstallLog& log, const Fields& f) {
          CreateShadowObject(f[0], f[1], f[2], f[3]);
-         return Log(kLogShadowAdd, f);
+         return Log(log, kLogShadowAdd, f);
        }},
       {"object", header.objectList, 5,
-       [](const Fields& f) {
+       [](InstallLog& log, const Fields& f) {
          CreateClassObject(f[0], f[1], f[2], f[3], f[4]);
-         return Log(kLogObjectAdd, f);
+         return Log(log, kLogObjectAdd, f);
        }},
   };
   int result = 0;
   for (const List& list : lists) {
-    switch (ApplyList(list.text, list.fieldCount, list.apply)) {
+    InstallLog& log = ctx.state.logFile;
+    switch (ApplyList(ctx.state, list.text, list.fieldCount,
+                      [&](const Fields& f) { return list.apply(log, f); })) {
       case Applied::kDone:
         break;
       case Applied::kTooLong:
-        ReportError(
-            "The desktop objects of the %s list were not created: the list is longer than "
-            "4,999 characters after expansion.",
-            list.name);
+        ReportError(ctx,
+                    "The desktop objects of the %s list were not created: the list is longer than "
+                    "4,999 characters after expansion.",
+                    list.name);
         result = 1;
         break;
       case Applied::kLogFailed:
         // Further objects would not be in the log either.
-        ReportLogWriteFailure();
+        ReportLogWriteFailure(ctx);
         return 1;
     }
   }

@@ -5,17 +5,18 @@
 #include <cstddef>
 #include <string>
 
+#include "core/install_context.h"
 #include "platform/env.h"
 
 namespace quarix {
 
-// Creates the folders, programs, shadows and other objects of the header and records each. Runs on
-// the wizard thread (or the main thread when unattended) after the install run. Every entry gets
+// Creates the folders, programs, shadows and other objects of ctx's header and records each. Runs
+// on the wizard thread (or the main thread when unattended) after the install run. Every entry gets
 // its record after its creation attempt, whether or not the object could be created. 0; 1 when a
 // record could not be written to the install log (reported with ReportLogWriteFailure; no further
 // object is created), or when a list does not fit its buffers after expansion (reported; that
 // list is not applied, the others are).
-int CreateDesktopObjects();
+int CreateDesktopObjects(InstallContext& ctx);
 
 // Setup strings are built in buffers of 200 bytes (400 for shadows). An entry whose setup string
 // does not fit is not created (the operation returns 0 without asking the Workplace Shell); its

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
@@ -128,13 +128,13 @@ class CreateDesktopObjectsTable : public ::testing::TestWithParam<ObjectCase> {}
 TEST_P(CreateDesktopObjectsTable, RequestsAndRecords) {
   const ObjectCase& c = GetParam();
   LoggedMachine machine;
-  std::string* lists[] = {&State().header.folderList, &State().header.programList,
-                          &State().header.shadowList, &State().header.objectList};
+  std::string* lists[] = {&machine.state().header.folderList, &machine.state().header.programList,
+                          &machine.state().header.shadowList, &machine.state().header.objectList};
   *lists[c.kind] = c.list;
   RecordingShell shell;
   {
     platform::ScopedEnv scope(&shell);
-    CreateDesktopObjects();
+    CreateDesktopObjects(machine.ctx());
   }
   EXPECT_EQ(shell.calls, c.calls);
   EXPECT_EQ(machine.LogText(), c.records);
@@ -147,12 +147,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CreateDesktopObjectsTable, ::testing::ValuesIn(k
 // every later one.
 TEST(CreateDesktopObjects, CommaInVariableShiftsFields) {
   LoggedMachine machine;
-  State().userPath = "C:\\A,B";
-  State().header.shadowList = "S,%USERPATH%\\r.txt,<F>,<S>,T,<WP_SYSTEM>,<F>,<T>";
+  machine.state().userPath = "C:\\A,B";
+  machine.state().header.shadowList = "S,%USERPATH%\\r.txt,<F>,<S>,T,<WP_SYSTEM>,<F>,<T>";
   RecordingShell shell;
   {
     platform::ScopedEnv scope(&shell);
-    CreateDesktopObjects();
+    CreateDesktopObjects(machine.ctx());
   }
   const std::vector<std::string> expected = {"WPShadow|S|SHADOWID=C:\\A;OBJECTID=<F>;|B\\r.txt|2",
                                              "WPShadow|<S>|SHADOWID=T;OBJECTID=<F>;|<WP_SYSTEM>|2",
@@ -163,14 +163,14 @@ TEST(CreateDesktopObjects, CommaInVariableShiftsFields) {
 // Lists are handled folders first, then programs, shadows and other objects.
 TEST(CreateDesktopObjects, ListsInOrder) {
   LoggedMachine machine;
-  State().header.objectList = "O,WPUrl,<F>,,";
-  State().header.shadowList = "S,<WP_SYSTEM>,<F>,";
-  State().header.programList = "P,p.exe,,<F>,,";
-  State().header.folderList = "F,,<WP_DESKTOP>,<F>,";
+  machine.state().header.objectList = "O,WPUrl,<F>,,";
+  machine.state().header.shadowList = "S,<WP_SYSTEM>,<F>,";
+  machine.state().header.programList = "P,p.exe,,<F>,,";
+  machine.state().header.folderList = "F,,<WP_DESKTOP>,<F>,";
   RecordingShell shell;
   {
     platform::ScopedEnv scope(&shell);
-    CreateDesktopObjects();
+    CreateDesktopObjects(machine.ctx());
   }
   ASSERT_EQ(shell.calls.size(), 4u);
   EXPECT_EQ(shell.calls[0].substr(0, 9), "WPFolder|");
@@ -189,16 +189,16 @@ std::string Summary(const platform::DesktopObject& o) {
 TEST(CreateDesktopObjects, SecondInstallationUpdatesObjectsWithIds) {
   LoggedMachine machine;
   WriteHostFile(machine.DriveC("VORN/readme.txt"), "read me\r\n");
-  State().header.folderList =
+  machine.state().header.folderList =
       "Marowin VORN^Graphics/Pro,,<WP_DESKTOP>,<MAROWIN_DESKTOP>,ALWAYSSORT=YES;";
-  State().header.programList =
+  machine.state().header.programList =
       "Uninstall,%USERPATH%\\UNINSTAL.EXE,,<MAROWIN_DESKTOP>,<MAROWIN_UNINSTAL>,,Tool,%USERPATH%\\TOOL.EXE,,<MAROWIN_DESKTOP>,,,Lost,x.exe,,<NO_SUCH_FOLDER>,<LOST>,";
-  State().header.shadowList =
+  machine.state().header.shadowList =
       "System,<WP_SYSTEM>,<MAROWIN_DESKTOP>,<MAROWIN_SYSTEM>,readme.txt,%USERPATH%\\readme.txt,<MAROWIN_DESKTOP>,<MAROWIN_README>";
-  CreateDesktopObjects();
+  CreateDesktopObjects(machine.ctx());
   const auto first = platform::ReadDesktop(machine.root());
   const std::string firstLog = machine.LogText();
-  CreateDesktopObjects();
+  CreateDesktopObjects(machine.ctx());
   const auto second = platform::ReadDesktop(machine.root());
 
   auto added = [](const std::vector<platform::DesktopObject>& all) {
@@ -232,19 +232,19 @@ TEST(CreateDesktopObjects, ListTooLongAfterExpansionIsReported) {
   for (int copies : {11, 13}) {  // 11 x 400 passes the 4,999 copy; 13 x 400 the 4,095 buffer too
     SCOPED_TRACE(copies);
     LoggedMachine machine;
-    State().userPath = "C:\\" + std::string(396, 'u');
+    machine.state().userPath = "C:\\" + std::string(396, 'u');
     std::string objects;
     for (int i = 0; i < copies; ++i) objects += "U" + std::to_string(i) + ",WPUrl,<F>,,%USERPATH%,";
     objects.pop_back();
-    State().header.objectList = objects;
-    State().header.shadowList = "S,<WP_SYSTEM>,<F>,<S>";
+    machine.state().header.objectList = objects;
+    machine.state().header.shadowList = "S,<WP_SYSTEM>,<F>,<S>";
     RecordingShell shell;
     quarix::testing::RecordingUi ui;
-    quarix::testing::ScopedUi uiScope(&ui);
+    quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
     int result;
     {
       platform::ScopedEnv scope(&shell);
-      result = CreateDesktopObjects();
+      result = CreateDesktopObjects(machine.ctx());
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ui.messageTexts(),
@@ -254,7 +254,7 @@ TEST(CreateDesktopObjects, ListTooLongAfterExpansionIsReported) {
     EXPECT_EQ(shell.calls,
               (std::vector<std::string>{"WPShadow|S|SHADOWID=<WP_SYSTEM>;OBJECTID=<S>;|<F>|2"}));
     EXPECT_EQ(machine.LogText(), "<WPSShadowAdd>,S,<WP_SYSTEM>,<F>,<S>\r\n");
-    EXPECT_EQ(State().installPhase, kPhaseAborted);
+    EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
   }
 }
 

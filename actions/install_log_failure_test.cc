@@ -8,7 +8,7 @@
 
 #include "actions/desktop_objects.h"
 #include "actions/install_run.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/faulty_files.h"
 #include "testing/host_files.h"
@@ -24,8 +24,7 @@ using quarix::testing::ReadHostFile;
 
 // The machine's services, but the install log sits on a disk with `budget` bytes free: a write
 // that does not fit is refused whole, as a full disk refuses an append.
-quarix::testing::FaultyFiles LogOnFullDisk(uint64_t budget) {
-  const std::string log = State().logPath;
+quarix::testing::FaultyFiles LogOnFullDisk(std::string log, uint64_t budget) {
   return quarix::testing::FaultyFiles(
       [log](const std::string& path, const char*) { return path == log; }, {.writeBudget = budget});
 }
@@ -57,7 +56,7 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
   for (size_t budget : {0, 70, 200}) {
     SCOPED_TRACE(budget);
     InstallerMachine machine({{MakeZip({{"misc.txt", "m"}}), 1}, {MakeZip(entries), 20}});
-    InstallState& s = State();
+    InstallState& s = machine.state();
     s.logFile.Close();  // the run opens the machine's own log, on the full disk
     s.header.productName = "Test Product";
     s.header.version = "1.0";
@@ -67,20 +66,20 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
     quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                    "@echo off\r\necho ran> C:\\setup.txt\r\n");
     quarix::testing::RecordingUi ui;
-    quarix::testing::ScopedUi uiScope(&ui);
-    quarix::testing::FaultyFiles full =
-        LogOnFullDisk(budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
-                                           "<Unattended>\r\n")
-                                   .size());
-    int result;
+    quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
+    quarix::testing::FaultyFiles full = LogOnFullDisk(
+        s.logPath, budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
+                                        "<Unattended>\r\n")
+                                .size());
+    ExitCode result;
     {
       platform::ScopedEnv scope(&full);
-      result = RunInstall();
+      result = RunInstall(machine.ctx());
     }
     EXPECT_EQ(full.chosenCount(), 1);
     s.logFile.Close();
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(s.installPhase, kPhaseAborted);
+    EXPECT_EQ(result, ExitCode::kNormal);
+    EXPECT_EQ(s.installPhase, InstallPhase::kAborted);
     const std::vector<std::string> messages = ui.messageTexts();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages.back(), "User aborted installation!");
@@ -107,17 +106,17 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
 // reported instead of passing silently.
 TEST(InstallLogFailure, DesktopObjectRecordThatCannotBeWrittenIsReported) {
   quarix::testing::LoggedMachine machine;
-  State().header.folderList = "F,,<WP_DESKTOP>,<F1>,,G,,<WP_DESKTOP>,<F2>,";
+  machine.state().header.folderList = "F,,<WP_DESKTOP>,<F1>,,G,,<WP_DESKTOP>,<F2>,";
   // The log is on a disk that is full.
-  State().logFile.Attach(
+  machine.state().logFile.Attach(
       quarix::testing::WithFaults(quarix::testing::MemoryFile(), {.failWriteFrom = 1}));
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi uiScope(&ui);
-  EXPECT_EQ(CreateDesktopObjects(), 1);
+  quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
+  EXPECT_EQ(CreateDesktopObjects(machine.ctx()), 1);
   EXPECT_EQ(ui.messageTexts(),
             (std::vector<std::string>{"Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" write failed! "
                                       "Installation aborted!"}));
-  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
   const std::vector<platform::DesktopObject> objects = platform::ReadDesktop(machine.root());
   int made = 0;
   for (const auto& o : objects) made += o.objectId == "<F1>" || o.objectId == "<F2>";

@@ -5,9 +5,8 @@
 
 #include "actions/command_session.h"
 #include "core/exit_codes.h"
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
-#include "core/install_ui.h"
 #include "core/messages.h"
 #include "core/product.h"
 #include "core/variables.h"
@@ -25,25 +24,25 @@ constexpr size_t kWorkingPathSize = 1024;
 
 // Opens the log and writes the section header. False after the message when either fails: an
 // installation that cannot be recorded must not begin.
-bool OpenLogSection() {
-  InstallState& s = State();
+bool OpenLogSection(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   const bool opened =
       s.logFile.Open(s.logPath) == platform::NO_ERROR &&
       s.logFile.Write(kLogSectionHeader, s.header.productName.c_str(), s.header.version.c_str()) &&
       (!s.unattended || s.logFile.Write(kLogUnattended));
   if (!opened) {
-    ReportError("Log file \"%s\" open failed! Installation aborted!", s.logPath.c_str());
+    ReportError(ctx, "Log file \"%s\" open failed! Installation aborted!", s.logPath.c_str());
   }
   return opened;
 }
 
 // Creates installPath component by component; records only what is created now. The drive root is
 // never created.
-void CreateBaseDirectory() {
-  InstallState& s = State();
+void CreateBaseDirectory(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   std::string work = s.installPath.substr(0, kWorkingPathSize - 1);
   if (work.size() <= 3) return;
-  platform::Env& os = platform::Os();
+  platform::Env& os = ctx.env();
   // A record that fails leaves the log failed; the run reports it at its end.
   for (size_t i = 3; i < work.size(); ++i) {
     if (work[i] != '\\') continue;
@@ -55,90 +54,93 @@ void CreateBaseDirectory() {
 
 // Upper-cases the drive letter and makes installPath the current drive and directory: entries
 // outside the user directory are extracted relative to it.
-void EnterBaseDirectory() {
-  InstallState& s = State();
+void EnterBaseDirectory(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   std::string& path = s.installPath;
   if (!path.empty()) path[0] = platform::ToUpperAscii(path[0]);
   if (path.size() > 2 && path[1] == ':' && path[2] == '\\') {
-    platform::Os().SetDefaultDisk(static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
+    ctx.env().SetDefaultDisk(static_cast<uint32_t>(static_cast<unsigned char>(path[0])) - 64);
   }
-  platform::Os().SetCurrentDir(path);
+  ctx.env().SetCurrentDir(path);
 }
 
-// 0, or kExitNoMarker when a selected package's marker is missing.
-int ExtractSelectedPackages() {
-  InstallState& s = State();
+// kNormal, or kNoMarker when a selected package's marker is missing.
+ExitCode ExtractSelectedPackages(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   const int count = std::min<int>(s.header.packageCount, kMaxPackages);
   int selected = 0;
   for (int i = 0; i < count; ++i) selected += s.packageSelected[i] ? 1 : 0;
-  if (selected == 0) ShowMessage("No packages selected for installation!");
+  if (selected == 0) ShowMessage(ctx, "No packages selected for installation!");
   for (int i = 0; i < count; ++i) {
     if (!s.packageSelected[i]) continue;
-    if (OpenPackageArchive(i) == 0) return kExitNoMarker;
-    Ui().PackageStarted();
+    if (OpenPackageArchive(ctx, i) == 0) return ExitCode::kNoMarker;
+    ctx.ui().PackageStarted();
     // The outcome shows in installPhase and errorFlag; later packages are still extracted.
-    ExtractPackage();
+    ExtractPackage(ctx);
   }
-  return 0;
+  return ExitCode::kNormal;
 }
 
-void ReportOutcome() {
-  InstallState& s = State();
+void ReportOutcome(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   // A record that could not be written and that no failed entry has reported yet: the log does not
   // match the disk, so the run cannot count as finished.
-  if (s.logFile.failed() && s.installPhase != kPhaseAborted) ReportLogWriteFailure();
-  if (s.installPhase == kPhaseAborted) {
-    ReportError("User aborted installation!");
-  } else if (s.errorFlag == kErrorReported) {
-    ReportError("Error unpacking files, Installer may be corrupt!");
+  if (s.logFile.failed() && s.installPhase != InstallPhase::kAborted) ReportLogWriteFailure(ctx);
+  if (s.installPhase == InstallPhase::kAborted) {
+    ReportError(ctx, "User aborted installation!");
+  } else if (s.errorFlag == ErrorFlag::kReported) {
+    ReportError(ctx, "Error unpacking files, Installer may be corrupt!");
   }
-  if (s.installPhase != kPhaseAborted) s.installPhase = kPhaseFinished;
+  if (s.installPhase != InstallPhase::kAborted) s.installPhase = InstallPhase::kFinished;
 }
 
-void RunSetupCommand() {
-  InstallState& s = State();
-  const std::string parameters = ExpandVariables(s.unattended ? product::kSetupParametersUnattended
-                                                              : product::kSetupParametersWizard);
-  RunCommandSession(parameters.c_str());
+void RunSetupCommand(InstallContext& ctx) {
+  InstallState& s = ctx.state;
+  const std::string parameters = ExpandVariables(
+      s, s.unattended ? product::kSetupParametersUnattended : product::kSetupParametersWizard);
+  RunCommandSession(ctx, parameters.c_str());
 }
 
 }  // namespace
 
-int RunInstall() {
-  InstallState& s = State();
-  Ui().RunStarted();
+ExitCode RunInstall(InstallContext& ctx) {
+  InstallState& s = ctx.state;
+  ctx.ui().RunStarted();
   // The wizard marks the run as installing before its thread starts, so Exit may already have
   // asked for the abort by now; that request stands.
-  int phase = s.installPhase.load();
-  while (phase != kPhaseAborted && !s.installPhase.compare_exchange_weak(phase, kPhaseInstalling)) {
+  InstallPhase phase = s.installPhase.load();
+  while (phase != InstallPhase::kAborted &&
+         !s.installPhase.compare_exchange_weak(phase, InstallPhase::kInstalling)) {
   }
   // One installation at a time: a section of the log must hold this run's records alone, and the
   // CONFIG.SYS lines and desktop objects that follow it must be this run's.
-  if (const platform::ApiRet rc = s.installLock.Acquire([] { Ui().WaitingForInstallation(); });
+  if (const platform::ApiRet rc =
+          s.installLock.Acquire([&ctx] { ctx.ui().WaitingForInstallation(); });
       rc != platform::NO_ERROR) {
-    ReportError("Could not lock the installation on this machine (error %u). Installation aborted!",
+    ReportError(ctx,
+                "Could not lock the installation on this machine (error %u). Installation aborted!",
                 rc);
-    return kExitSystem;
+    return ExitCode::kSystem;
   }
-  if (!OpenLogSection()) {
+  if (!OpenLogSection(ctx)) {
     s.installLock.Release();
-    return kExitSystem;
+    return ExitCode::kSystem;
   }
-  CreateBaseDirectory();
-  EnterBaseDirectory();
-  if (const int exitCode = ExtractSelectedPackages(); exitCode != 0) {
+  CreateBaseDirectory(ctx);
+  EnterBaseDirectory(ctx);
+  if (const ExitCode outcome = ExtractSelectedPackages(ctx); outcome != ExitCode::kNormal) {
     s.installLock.Release();
-    return exitCode;
+    return outcome;
   }
-  ReportOutcome();
+  ReportOutcome(ctx);
 
-  ChangeDriveAndDirectory(ExpandVariables(product::kSetupDirectory));
+  ChangeDriveAndDirectory(ctx.env(), ExpandVariables(s, product::kSetupDirectory));
   // After every run, finished or aborted, and before CONFIG.SYS is edited.
-  platform::Os().CopyFile(s.configSysPath, s.configBackupPath, platform::DCPY_EXISTING);
-  if (s.runSetup && s.installPhase == kPhaseFinished) RunSetupCommand();
+  ctx.env().CopyFile(s.configSysPath, s.configBackupPath, platform::DCPY_EXISTING);
+  if (s.runSetup && s.installPhase == InstallPhase::kFinished) RunSetupCommand(ctx);
 
-  Ui().RunDone();
-  return 0;
+  ctx.ui().RunDone();
+  return ExitCode::kNormal;
 }
 
 bool IsProductRuntimeLoaded() {

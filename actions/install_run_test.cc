@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/exit_codes.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -34,13 +34,13 @@ struct RunOutcome {
 };
 
 RunOutcome RunWithoutPackages(InstallerMachine& machine) {
-  InstallState& s = State();
+  InstallState& s = machine.state();
   s.logFile.Close();  // the run opens the machine's own log
   s.header.productName = "Test Product";
   s.header.version = "1.0";
   s.header.packageCount = 0;
   ::testing::internal::CaptureStdout();
-  RunInstall();
+  EXPECT_EQ(RunInstall(machine.ctx()), ExitCode::kNormal);
   RunOutcome outcome;
   outcome.printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(s.logFile.Close(), platform::NO_ERROR);
@@ -70,13 +70,13 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
   };
   for (const Case& c : cases) {
     InstallerMachine machine;
-    State().installPath = c.installPath;
-    State().userPath = c.userPath;
-    State().runSetup = false;
+    machine.state().installPath = c.installPath;
+    machine.state().userPath = c.userPath;
+    machine.state().runSetup = false;
     if (*c.existing) std::filesystem::create_directories(machine.HostOf(c.existing));
     const RunOutcome outcome = RunWithoutPackages(machine);
     EXPECT_EQ(outcome.log, std::string(kSectionHeader) + c.records) << c.installPath;
-    EXPECT_EQ(State().installPath, c.finalPath);
+    EXPECT_EQ(machine.state().installPath, c.finalPath);
     // The run ends by changing to the user directory's disk folder, which does not exist here: its
     // drive becomes current, and that drive's directory stays as the run set it.
     EXPECT_EQ(platform::Os().QueryCurrentDisk(), c.drive) << c.installPath;
@@ -84,7 +84,7 @@ TEST(RunInstallTest, CreatesAndEntersTheBaseDirectory) {
     platform::Os().QueryCurrentDir(0, &dir);
     EXPECT_EQ(dir, c.currentDir) << c.installPath;
     EXPECT_EQ(outcome.printed, "No packages selected for installation!\n");
-    EXPECT_EQ(State().installPhase, kPhaseFinished);
+    EXPECT_EQ(machine.state().installPhase, InstallPhase::kFinished);
   }
 }
 
@@ -112,14 +112,14 @@ TEST(RunInstallTest, NoPackageStillBacksUpAndRunsSetup) {
 TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
   setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
   InstallerMachine machine;
-  State().errorFlag = kErrorReported;
+  machine.state().errorFlag = ErrorFlag::kReported;
   quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                  "@echo off\r\necho ran> C:\\setup.txt\r\n");
   const RunOutcome outcome = RunWithoutPackages(machine);
   EXPECT_EQ(outcome.printed,
             "No packages selected for installation!\n"
             "Error unpacking files, Installer may be corrupt!\n");
-  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
   EXPECT_TRUE(std::filesystem::exists(machine.HostOf("C:\\CONFIG.QEB")));
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\setup.txt")));
 }
@@ -130,14 +130,14 @@ TEST(RunInstallTest, ErrorLeftFromBeforeAbortsTheRun) {
 TEST(RunInstallTest, AbortRequestedBeforeTheRunBeginsStands) {
   setenv("QUARIX_CMD", (std::string(QUARIX_BUILD_DIR) + "/quarix-cmd").c_str(), 1);
   InstallerMachine machine;
-  State().installPhase = kPhaseAborted;
+  machine.state().installPhase = InstallPhase::kAborted;
   quarix::testing::WriteHostFile(machine.HostOf("C:\\VORN\\disk") + "/setup.cmd",
                                  "@echo off\r\necho ran> C:\\setup.txt\r\n");
   const RunOutcome outcome = RunWithoutPackages(machine);
   EXPECT_EQ(outcome.printed,
             "No packages selected for installation!\n"
             "User aborted installation!\n");
-  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\setup.txt")));
 }
 
@@ -146,15 +146,16 @@ TEST(RunInstallTest, AbortRequestedBeforeTheRunBeginsStands) {
 TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {
   InstallerMachine machine;
   std::filesystem::remove_all(machine.HostOf("C:\\OS2\\INSTALL"));
-  State().logFile.Close();
-  State().installPath = "C:\\BASE";
+  machine.state().logFile.Close();
+  machine.state().installPath = "C:\\BASE";
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(RunInstall(), kExitSystem);
+  EXPECT_EQ(RunInstall(machine.ctx()), ExitCode::kSystem);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Log file \"C:\\OS2\\INSTALL\\QUARIX.LOG\" open failed! Installation aborted!\n");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\BASE")));
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\CONFIG.QEB")));
-  EXPECT_FALSE(State().installLock.owned());  // the next installation need not wait for this one
+  EXPECT_FALSE(
+      machine.state().installLock.owned());  // the next installation need not wait for this one
 }
 
 // Given another installation that holds the machine's installation lock, the run should say once
@@ -162,19 +163,19 @@ TEST(RunInstallTest, LogThatCannotBeOpenedEndsTheInstaller) {
 // it returns, for its caller to give back once the section is done.
 TEST(RunInstallTest, WaitsForAnotherInstallation) {
   InstallerMachine machine;
-  State().logFile.Close();
-  State().header.productName = "Test Product";
-  State().header.version = "1.0";
-  State().runSetup = false;
+  machine.state().logFile.Close();
+  machine.state().header.productName = "Test Product";
+  machine.state().header.version = "1.0";
+  machine.state().runSetup = false;
   platform::MutexHandle other = 0;
   ASSERT_EQ(platform::Os().OpenMutexSem(kInstallSemaphore, &other), platform::NO_ERROR);
   ASSERT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_INDEFINITE_WAIT),
             platform::NO_ERROR);
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi scope(&ui);
+  quarix::testing::ScopedUi scope(machine.ctx(), &ui);
   std::atomic<bool> done = false;
   std::thread run([&] {
-    EXPECT_EQ(RunInstall(), kExitNormal);
+    EXPECT_EQ(RunInstall(machine.ctx()), ExitCode::kNormal);
     done = true;
   });
   const auto waiting = [&] { return ui.runEvents().size() >= 2; };
@@ -188,10 +189,10 @@ TEST(RunInstallTest, WaitsForAnotherInstallation) {
   EXPECT_EQ(ui.runEvents(), (std::vector<std::string>{"started", "waiting", "done"}));
   EXPECT_EQ(ReadHostFile(log), kSectionHeader);
   // Still this run's until its caller gives it back.
-  EXPECT_TRUE(State().installLock.owned());
+  EXPECT_TRUE(machine.state().installLock.owned());
   EXPECT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_IMMEDIATE_RETURN),
             platform::ERROR_TIMEOUT);
-  State().installLock.Release();
+  machine.state().installLock.Release();
   EXPECT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_IMMEDIATE_RETURN),
             platform::NO_ERROR);
   EXPECT_EQ(platform::Os().CloseMutexSem(other), platform::NO_ERROR);
@@ -209,12 +210,12 @@ class NoSemaphores : public platform::EnvWrapper {
 // installation that could interleave with another must not begin.
 TEST(RunInstallTest, LockThatCannotBeHadEndsTheInstaller) {
   InstallerMachine machine;
-  State().logFile.Close();
-  State().installPath = "C:\\BASE";
+  machine.state().logFile.Close();
+  machine.state().installPath = "C:\\BASE";
   NoSemaphores broken;
   platform::ScopedEnv scope(&broken);
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(RunInstall(), kExitSystem);
+  EXPECT_EQ(RunInstall(machine.ctx()), ExitCode::kSystem);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Could not lock the installation on this machine (error 8). Installation aborted!\n");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG")));

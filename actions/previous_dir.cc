@@ -36,8 +36,7 @@ bool IsOptionUtilityRecord(const char* line) {
 
 }  // namespace
 
-const std::string& FindPreviousInstallDir() {
-  InstallState& s = State();
+const std::string& FindPreviousInstallDir(InstallState& s) {
   if (!s.previousDir.empty() && !s.bootDrive.empty()) s.previousDir[0] = s.bootDrive[0];
 
   std::vector<char> line(kLineBufferSize);

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "core/install_state.h"
+
 namespace quarix {
 
-// Returns previousDir: the directory of the log's last "<FileInst>" record of vxoption.exe (the
-// option utility, installed into the user directory), else the boot drive's VORN directory. Other
-// records that hold the utility's path (the desktop objects') are passed over. Wizard thread.
-const std::string& FindPreviousInstallDir();
+// Returns state.previousDir, set to the directory of the log's last "<FileInst>" record of
+// vxoption.exe (the option utility, installed into the user directory), else the boot drive's VORN
+// directory. Other records that hold the utility's path (the desktop objects') are passed over.
+// Wizard thread.
+const std::string& FindPreviousInstallDir(InstallState& state);
 
 }  // namespace quarix
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -69,11 +69,11 @@ TEST(FindPreviousInstallDirTest, ProposesTheLastRecordedDirectory) {
   };
   for (const Case& c : cases) {
     InstallerMachine machine;
-    State().bootDrive = c.boot;
+    machine.state().bootDrive = c.boot;
     if (c.writeLog) {
       quarix::testing::WriteHostFile(machine.HostOf("C:\\OS2\\INSTALL") + "/QUARIX.LOG", c.log);
     }
-    EXPECT_EQ(FindPreviousInstallDir(), c.expected) << c.what;
+    EXPECT_EQ(FindPreviousInstallDir(machine.state()), c.expected) << c.what;
   }
 }
 

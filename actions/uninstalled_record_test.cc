@@ -9,8 +9,8 @@
 
 #include "actions/cleanup.h"
 #include "actions/previous_dir.h"
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -43,20 +43,20 @@ const char* const kFiles[] = {"VORN/a.txt", "VORN/b.txt", "APPS/VORN/c.txt", "AP
 
 Reading Read(const std::vector<std::string>& lines) {
   LoggedMachine machine;
-  State().header.productName = "Marowin VORN Graphics";
-  State().header.version = "3.0";
+  machine.state().header.productName = "Marowin VORN Graphics";
+  machine.state().header.version = "3.0";
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   WriteHostFile(machine.DriveC("OS2/INSTALL/QUARIX.LOG"), text);
   for (const char* file : kFiles) WriteHostFile(machine.DriveC(file), "x");
-  State().filesDone = 10;
+  machine.state().filesDone = 10;
   Reading reading;
-  reading.previousDir = FindPreviousInstallDir();
-  static_cast<void>(RemoveInstalledFiles());  // what it deleted shows on the disk
+  reading.previousDir = FindPreviousInstallDir(machine.state());
+  static_cast<void>(RemoveInstalledFiles(machine.ctx()));  // what it deleted shows on the disk
   for (const char* file : kFiles) {
     if (std::filesystem::exists(machine.DriveC(file))) reading.kept.push_back(file);
   }
-  reading.filesDone = State().filesDone;
+  reading.filesDone = machine.state().filesDone;
   return reading;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/display_choice.h"
 #include "app/startup.h"
+#include "core/install_context.h"
 #include "core/message_log.h"
 #include "platform/process.h"
 #include "wizard/worker_thread.h"
@@ -26,7 +27,10 @@ namespace {
 
 int main(int argc, char** argv) {
   platform::SetProcessEnd(EndOnRequest);
-  const int exitCode = quarix::FinishDisplay(quarix::InstallerMain(argc, argv));
+  // The installer's one context. It is never destroyed: the process may end while a worker thread
+  // (the text viewer, the update check) still uses it.
+  static quarix::InstallContext* const context = new quarix::InstallContext();
+  const int exitCode = quarix::FinishDisplay(quarix::InstallerMain(*context, argc, argv));
   quarix::CloseMessageLog(exitCode);
   // The wizard may end while its text viewer is still open or its update check still runs.
   if (quarix::RunningWorkers() > 0) EndNow(exitCode);

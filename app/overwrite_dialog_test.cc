@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "display/script.h"
 #include "display/script_display.h"
 #include "display/transcript.h"
@@ -66,10 +66,9 @@ class OverwritePromptTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { pm::testing::UseTestMachine(); }
   void SetUp() override {
-    ResetState();
-    State().unattended = false;
-    SetInstallUi(&wizard_);
-    State().header.caption = "Vorn Setup";
+    ctx_.state.unattended = false;
+    ctx_.SetUi(&wizard_);
+    ctx_.state.header.caption = "Vorn Setup";
     transcriptPath_ = dir_.path + "/transcript";
     std::string error;
     ASSERT_TRUE(transcript_.Open(transcriptPath_, &error)) << error;
@@ -79,8 +78,7 @@ class OverwritePromptTest : public ::testing::Test {
   void TearDown() override {
     pm::RemoveObserver(&watcher_);
     pm::RemoveObserver(&transcript_);
-    SetInstallUi(nullptr);
-    ResetState();
+    ctx_.SetUi(nullptr);
   }
 
   // A wizard page with its Exit button on this thread; the install run's thread asks; the script
@@ -92,7 +90,7 @@ class OverwritePromptTest : public ::testing::Test {
     watcher_.exitButton =
         pm::WinCreateWindow(wizard, pm::WC_BUTTON, "Exit Installation", pm::WS_VISIBLE, 24, 10, 118,
                             24, wizard, pm::HWND_TOP, 258, nullptr, nullptr);
-    State().wizardWindow = wizard;
+    ctx_.state.wizardWindow = wizard;
     std::vector<quarix_display::ScriptLine> lines;
     std::string error;
     EXPECT_TRUE(quarix_display::ParseScript(script, &lines, &error)) << error;
@@ -110,7 +108,7 @@ class OverwritePromptTest : public ::testing::Test {
     std::thread run([&] {
       pm::HAB hab = pm::WinInitialize(0);
       pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-      result = AskOverwrite("File \"%s\" has a newer modification time. Overwrite?",
+      result = AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?",
                             "C:\\VORN\\readme.txt");
       pm::WinPostMsg(wizard, kDone, 0, 0);
       pm::WinDestroyMsgQueue(hmq);
@@ -133,7 +131,8 @@ class OverwritePromptTest : public ::testing::Test {
   quarix::testing::TempDir dir_;
   std::string transcriptPath_;
   ShownWatcher watcher_;
-  WizardUi wizard_;
+  InstallContext ctx_;
+  WizardUi wizard_{ctx_};
   std::string failure_;
   bool exitEnabledAfter_ = false;
 };
@@ -144,23 +143,24 @@ TEST_F(OverwritePromptTest, EachAnswer) {
   struct Case {
     std::string answer;
     int result;
-    int errorFlag;
-    int installPhase;
+    ErrorFlag errorFlag;
+    InstallPhase installPhase;
   } cases[] = {
-      {"answer yes", OVERWRITE_YES, kNoError, kPhaseInstalling},
-      {"answer no", OVERWRITE_NO, kNoError, kPhaseInstalling},
-      {"answer all", OVERWRITE_ALL, kNoError, kPhaseInstalling},
-      {"answer cancel", OVERWRITE_CANCEL, kOverwriteCancelled, kPhaseAborted},
-      {"key enter", OVERWRITE_YES, kNoError, kPhaseInstalling},  // Yes is the default button
+      {"answer yes", OVERWRITE_YES, ErrorFlag::kNone, InstallPhase::kInstalling},
+      {"answer no", OVERWRITE_NO, ErrorFlag::kNone, InstallPhase::kInstalling},
+      {"answer all", OVERWRITE_ALL, ErrorFlag::kNone, InstallPhase::kInstalling},
+      {"answer cancel", OVERWRITE_CANCEL, ErrorFlag::kOverwriteCancelled, InstallPhase::kAborted},
+      {"key enter", OVERWRITE_YES, ErrorFlag::kNone,
+       InstallPhase::kInstalling},  // Yes is the default button
   };
   for (const Case& c : cases) {
-    State().installPhase = kPhaseInstalling;
-    State().errorFlag = kNoError;
+    ctx_.state.installPhase = InstallPhase::kInstalling;
+    ctx_.state.errorFlag = ErrorFlag::kNone;
     watcher_.shown = false;
     EXPECT_EQ(Ask("expect 269\n" + c.answer), c.result) << c.answer;
     EXPECT_EQ(failure_, "");
-    EXPECT_EQ(State().errorFlag, c.errorFlag) << c.answer;
-    EXPECT_EQ(State().installPhase, c.installPhase) << c.answer;
+    EXPECT_EQ(ctx_.state.errorFlag, c.errorFlag) << c.answer;
+    EXPECT_EQ(ctx_.state.installPhase, c.installPhase) << c.answer;
     ASSERT_TRUE(watcher_.shown);
     EXPECT_FALSE(watcher_.exitEnabled) << "Exit must be disabled while the prompt is open";
     EXPECT_TRUE(exitEnabledAfter_);
@@ -193,7 +193,7 @@ TEST_F(OverwritePromptTest, EscapeAndCloseLeaveItOpen) {
 }
 
 TEST_F(OverwritePromptTest, WithoutAWizardWindowItStillAsks) {
-  State().wizardWindow = 0;
+  ctx_.state.wizardWindow = 0;
   std::vector<quarix_display::ScriptLine> lines;
   std::string error;
   ASSERT_TRUE(quarix_display::ParseScript("expect 269\nanswer all", &lines, &error));
@@ -201,16 +201,16 @@ TEST_F(OverwritePromptTest, WithoutAWizardWindowItStillAsks) {
   options.timeout = std::chrono::seconds(5);
   quarix_display::ScriptDisplay display(std::move(lines), options);
   display.Start();
-  EXPECT_EQ(AskOverwrite("%s", "x"), OVERWRITE_ALL);
+  EXPECT_EQ(AskOverwrite(ctx_, "%s", "x"), OVERWRITE_ALL);
   display.Stop();
 }
 
 TEST_F(OverwritePromptTest, UnattendedAnswersAllAtOnce) {
-  State().unattended = true;
-  SetInstallUi(nullptr);  // unattended, the console is the user side
-  EXPECT_EQ(AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", "C:\\X"),
+  ctx_.state.unattended = true;
+  ctx_.SetUi(nullptr);  // unattended, the console is the user side
+  EXPECT_EQ(AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?", "C:\\X"),
             OVERWRITE_ALL);
-  EXPECT_EQ(State().overwriteMessage, "");  // nothing formatted
+  EXPECT_EQ(ctx_.state.overwriteMessage, "");  // nothing formatted
   EXPECT_TRUE(pm::VisibleTopLevelWindows().empty());
 }
 
@@ -224,11 +224,12 @@ TEST_F(OverwritePromptTest, LongMessageIsCut) {
   options.timeout = std::chrono::seconds(5);
   quarix_display::ScriptDisplay display(std::move(lines), options);
   display.Start();
-  EXPECT_EQ(AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", path.c_str()),
-            OVERWRITE_CANCEL);
+  EXPECT_EQ(
+      AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?", path.c_str()),
+      OVERWRITE_CANCEL);
   display.Stop();
-  EXPECT_EQ(State().overwriteMessage.size(), 1023u);
-  EXPECT_EQ(State().overwriteMessage, ("File \"" + path).substr(0, 1023));
+  EXPECT_EQ(ctx_.state.overwriteMessage.size(), 1023u);
+  EXPECT_EQ(ctx_.state.overwriteMessage, ("File \"" + path).substr(0, 1023));
 }
 
 }  // namespace

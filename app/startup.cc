@@ -19,8 +19,7 @@
 #include "core/file_error_text.h"
 #include "core/free_space.h"
 #include "core/header.h"
-#include "core/install_state.h"
-#include "core/install_ui.h"
+#include "core/install_context.h"
 #include "core/message_log.h"
 #include "core/messages.h"
 #include "core/payload_check.h"
@@ -71,34 +70,38 @@ bool ReadLevelFile(const std::string& path, uint8_t* version, uint32_t* fixpak) 
 
 // Checks the payload against its integrity record and the machine's trust list (after the boot
 // drive is known): kExitNormal, or kExitPayloadRefused after the message that says why.
-int CheckPayloadBeforeWriting(int64_t headerPosition) {
+int CheckPayloadBeforeWriting(InstallContext& ctx, int64_t headerPosition) {
   std::string listPath = kTrustListPath;
-  listPath[0] = State().bootDrive[0];
+  listPath[0] = ctx.state.bootDrive[0];
   const TrustList trust = ReadTrustList(listPath);
-  const PayloadCheck check = CheckPayload(State().exeFile, headerPosition, trust);
+  const PayloadCheck check = CheckPayload(ctx.state.exeFile, headerPosition, trust);
   if (check.accepted()) return kExitNormal;
-  ShowMessage("%s", PayloadRefusalMessage(check, trust, listPath).c_str());
+  ShowMessage(ctx, "%s", PayloadRefusalMessage(check, trust, listPath).c_str());
   return kExitPayloadRefused;
 }
 
 // The install run of the unattended sequence; with a terminal on standard output it shows its
 // progress there.
-int RunInstallOnConsole() {
-  if (!platform::StandardOutputIsTerminal()) return RunInstall();
-  // Lives until the process ends: the messages after the run still go through it.
-  static TerminalProgressUi* progress = new TerminalProgressUi(platform::StandardOutputColumns());
-  SetInstallUi(progress);
-  const int exitCode = RunInstall();
+int RunInstallOnConsole(InstallContext& ctx) {
+  if (!platform::StandardOutputIsTerminal()) return ProcessExitCode(RunInstall(ctx));
+  // Lives until the process ends, as the process's one context does: the messages after the run
+  // still go through it.
+  static TerminalProgressUi* progress =
+      new TerminalProgressUi(ctx.state, platform::StandardOutputColumns());
+  ctx.SetUi(progress);
+  const int exitCode = ProcessExitCode(RunInstall(ctx));
   progress->Clear();  // also after a run that stopped before its end
   return exitCode;
 }
 
 // The unattended sequence with the switches' choices up to its closing message; the exit code.
-int RunUnattendedSequence(const SwitchChoices& choices) {
-  InstallState& state = State();
+int RunUnattendedSequence(InstallContext& ctx, const SwitchChoices& choices) {
+  InstallState& state = ctx.state;
   // Package 0 holds auxiliary files taken one at a time; the product is package 1.
   state.packageSelected[1] = true;
-  if (const int exitCode = CheckDisplayAdapter(); exitCode != kExitNormal) return exitCode;
+  if (const ExitCode outcome = CheckDisplayAdapter(ctx); outcome != ExitCode::kNormal) {
+    return ProcessExitCode(outcome);
+  }
   if (choices.userPath) {
     state.userPath = *choices.userPath;
   } else {
@@ -108,24 +111,24 @@ int RunUnattendedSequence(const SwitchChoices& choices) {
   // While the product's driver is active the wizard does not offer to leave it out (its setup
   // command must then take the new files), and neither does the response file.
   state.runSetup = choices.activateDriver.value_or(true) || IsProductRuntimeLoaded();
-  if (const int exitCode = RunInstallOnConsole(); exitCode != kExitNormal) return exitCode;
+  if (const int exitCode = RunInstallOnConsole(ctx); exitCode != kExitNormal) return exitCode;
   // An aborted run has said why; desktop objects and CONFIG.SYS lines for files that are not
   // there would only point at nothing.
-  if (state.installPhase == kPhaseAborted) return kExitFailed;
-  const bool objects = CreateDesktopObjects() == 0;
+  if (state.installPhase == InstallPhase::kAborted) return kExitFailed;
+  const bool objects = CreateDesktopObjects(ctx) == 0;
   // Without a working install log the CONFIG.SYS changes could not be recorded for the
   // uninstaller, so they are not made either.
-  const bool config = !state.logFile.failed() && EditConfigSys() == 0;
+  const bool config = !state.logFile.failed() && EditConfigSys(ctx) == 0;
   if (!objects || !config) return kExitFailed;
-  ShowMessage("Installation finished. Please reboot to activate new driver.");
+  ShowMessage(ctx, "Installation finished. Please reboot to activate new driver.");
   return kExitNormal;
 }
 
 // The unattended sequence with the switches' choices; the exit code. The installation lock the run
 // took is given back once the sequence has ended.
-int RunUnattended(const SwitchChoices& choices) {
-  const int exitCode = RunUnattendedSequence(choices);
-  State().installLock.Release();
+int RunUnattended(InstallContext& ctx, const SwitchChoices& choices) {
+  const int exitCode = RunUnattendedSequence(ctx, choices);
+  ctx.state.installLock.Release();
   // The restart the response file asks for, only after a finished installation: it does not
   // return when it succeeds, and a system without the restart device goes on as without it.
   if (exitCode == kExitNormal && choices.reboot.value_or(false)) RebootSystem();
@@ -134,8 +137,7 @@ int RunUnattended(const SwitchChoices& choices) {
 
 // The wizard starts from the switches' choices: the proposed directory, the driver options page's
 // preselection, the finish page's restart, and the file for the person's choices.
-void PresetWizard(const CommandLine& line, const SwitchChoices& choices) {
-  InstallState& state = State();
+void PresetWizard(InstallState& state, const CommandLine& line, const SwitchChoices& choices) {
   state.presetUserPath = choices.userPath;
   state.runSetup = choices.activateDriver.value_or(true);
   state.presetReboot = choices.reboot;
@@ -178,12 +180,11 @@ uint32_t QueryOsLevel() {
   return level;
 }
 
-uint32_t QueryBootDrive() {
+uint32_t QueryBootDrive(InstallState& state) {
   uint32_t values[platform::QSV_MAX] = {};
   uint32_t rc = platform::Os().QuerySysInfo(platform::QSV_MAX_PATH_LENGTH, platform::QSV_MAX,
                                             values, platform::QSV_MAX);
   const char letter = static_cast<char>(0x40 + values[platform::QSV_BOOT_DRIVE - 1]);
-  InstallState& state = State();
   for (std::string* path : {&state.configBackupPath, &state.configSysPath, &state.logPath,
                             &state.installPath, &state.driverMarkerPath}) {
     if (!path->empty()) (*path)[0] = letter;
@@ -192,8 +193,7 @@ uint32_t QueryBootDrive() {
   return rc;
 }
 
-void ProbeFtpLibrary() {
-  InstallState& state = State();
+void ProbeFtpLibrary(InstallState& state) {
   platform::ModuleHandle ftp = 0;
   if (platform::Os().LoadModule("FTPAPI", &ftp) != platform::NO_ERROR) return;
   void* entry = nullptr;
@@ -206,8 +206,8 @@ void ProbeFtpLibrary() {
   }
 }
 
-int InstallerMain(int argc, char** argv) {
-  InstallState& state = State();
+int InstallerMain(InstallContext& ctx, int argc, char** argv) {
+  InstallState& state = ctx.state;
   const CommandLine line =
       ParseCommandLine(std::vector<std::string_view>(argv + (argc >= 1 ? 1 : 0), argv + argc));
   // The usage touches nothing, not even the machine (the default one is made on first use).
@@ -240,19 +240,19 @@ int InstallerMain(int argc, char** argv) {
 
   // 2. The window system, for the wizard; from here on every message is a message box.
   if (!state.unattended) {
-    if (!StartWindowSystem()) return kExitSystem;
+    if (!StartWindowSystem(ctx)) return kExitSystem;
   }
 
   // The switches, before anything is written: a log that cannot be written only says so; a
   // switch, target or response file that is refused ends the run.
   if (!logFailure.empty()) {
-    ShowMessage("The log file %s cannot be written (%s); the installation goes on without it.",
+    ShowMessage(ctx, "The log file %s cannot be written (%s); the installation goes on without it.",
                 line.messageLog->c_str(), logFailure.c_str());
   }
   SwitchChoices choices;
   if (switchError.empty()) ResolveSwitches(line, BootLetter(), &choices, &switchError);
   if (!switchError.empty()) {
-    ShowMessage("%s", switchError.c_str());
+    ShowMessage(ctx, "%s", switchError.c_str());
     return kExitSystem;
   }
 
@@ -261,22 +261,22 @@ int InstallerMain(int argc, char** argv) {
   const uint32_t version = level & 0xFF;
   const uint32_t fixpak = level >> 16;
   if (version < kWarp3) {
-    ShowMessage("OS/2 2.x is not supported!");
+    ShowMessage(ctx, "OS/2 2.x is not supported!");
     return kExitSystem;
   }
   if (version == kWarp3 && fixpak < 32) {
-    ShowMessage("FixPak 32 or later for OS/2 Warp is required!");
+    ShowMessage(ctx, "FixPak 32 or later for OS/2 Warp is required!");
     return kExitSystem;
   }
   if (version == kWarp4 && fixpak < 5) {
-    ShowMessage("FixPak 5 or later for OS/2 Warp 4 is required!");
+    ShowMessage(ctx, "FixPak 5 or later for OS/2 Warp 4 is required!");
     return kExitSystem;
   }
 
   // 4. Own executable; it stays open until the process ends.
-  if (platform::Os().OpenProgramFile(argc >= 1 ? argv[0] : nullptr, &state.exeFile) !=
+  if (ctx.env().OpenProgramFile(argc >= 1 ? argv[0] : nullptr, &state.exeFile) !=
       platform::NO_ERROR) {
-    ShowMessage("Could not open SFX archive for reading!");
+    ShowMessage(ctx, "Could not open SFX archive for reading!");
     return kExitSystem;
   }
   // The marker searches read the whole image ahead of the payload in small steps.
@@ -290,24 +290,25 @@ int InstallerMain(int argc, char** argv) {
     // broke; one without a record, or with one that holds, names what is missing.
     const PayloadCheck check = CheckPayload(state.exeFile, headerPosition, TrustList());
     if (check.status == PayloadStatus::kDamaged || check.status == PayloadStatus::kBadSignature) {
-      ShowMessage("%s", PayloadRefusalMessage(check, TrustList(), "").c_str());
+      ShowMessage(ctx, "%s", PayloadRefusalMessage(check, TrustList(), "").c_str());
       return kExitPayloadRefused;
     }
     if (header == kHeaderMarkerMissing) {
-      ShowMessage("Could not find SFX-Installer header in executable.");
+      ShowMessage(ctx, "Could not find SFX-Installer header in executable.");
       return kExitNoMarker;
     }
-    ShowMessage("Could not load all required installer variables!");
+    ShowMessage(ctx, "Could not load all required installer variables!");
     return kExitBadHeader;
   }
 
   // 6 and 7. Install path from the header, then its drive letter from the boot drive.
   state.installPath = state.header.installRoot;
-  QueryBootDrive();
+  QueryBootDrive(state);
 
   // The payload whole, signed as the machine's trust list asks: before anything is written, and
   // before the wizard takes a file from package 0.
-  if (const int exitCode = CheckPayloadBeforeWriting(headerPosition); exitCode != kExitNormal) {
+  if (const int exitCode = CheckPayloadBeforeWriting(ctx, headerPosition);
+      exitCode != kExitNormal) {
     return exitCode;
   }
 
@@ -321,19 +322,20 @@ int InstallerMain(int argc, char** argv) {
       needed = QueryFreeMegabytes(bootNumber) < kUpdateMegabytes ? kUpdateMegabytes : 0;
     }
     if (needed != 0) {
-      ShowMessage("At least %d megabytes of free disk space must be available on the boot drive!",
+      ShowMessage(ctx,
+                  "At least %d megabytes of free disk space must be available on the boot drive!",
                   static_cast<int>(needed));
       return kExitNoSpace;
     }
   }
 
   // 9. FTP probe.
-  ProbeFtpLibrary();
+  ProbeFtpLibrary(state);
 
   // 10. Unattended sequence or wizard loop.
-  if (state.unattended) return RunUnattended(choices);
-  PresetWizard(line, choices);
-  return RunWizardLoop();
+  if (state.unattended) return RunUnattended(ctx, choices);
+  PresetWizard(state, line, choices);
+  return ProcessExitCode(RunWizardLoop(ctx));
 }
 
 }  // namespace quarix

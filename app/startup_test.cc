@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "platform/env.h"
 #include "testing/faulty_files.h"
 
@@ -64,7 +64,7 @@ std::string LevelFile(uint8_t version, const std::string& csd, uint32_t at = 100
 
 class StartupCallsTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetState(); }
+  InstallState state_;
   FakeMachine system_;
   FakeMachine& files_ = system_;
   platform::ScopedEnv scope_{&system_};
@@ -121,9 +121,9 @@ TEST_F(StartupCallsTest, QueryOsLevelUsesTheBootDrive) {
 
 TEST_F(StartupCallsTest, QueryBootDriveFixesTheDriveLetters) {
   system_.bootDrive = 4;
-  State().installPath = "C:\\PROGRAMS\\";
-  EXPECT_EQ(QueryBootDrive(), platform::NO_ERROR);
-  const InstallState& s = State();
+  state_.installPath = "C:\\PROGRAMS\\";
+  EXPECT_EQ(QueryBootDrive(state_), platform::NO_ERROR);
+  const InstallState& s = state_;
   EXPECT_EQ(s.bootDrive, "D");
   EXPECT_EQ(s.configSysPath, "D:\\CONFIG.SYS");
   EXPECT_EQ(s.configBackupPath, "D:\\CONFIG.QEB");
@@ -211,13 +211,12 @@ TEST(ProbeFtpLibrary, KeepsTheEntryOnlyWhenBothStepsSucceed) {
     modules.loads = c.loads;
     modules.hasEntry = c.hasEntry;
     platform::ScopedEnv scope(&modules);
-    ResetState();
-    ProbeFtpLibrary();
-    EXPECT_EQ(State().ftpAvailable, c.available);
-    EXPECT_EQ(State().ftpGetEntry, c.available ? &FakeFtpGet : nullptr);
+    InstallState state;
+    ProbeFtpLibrary(state);
+    EXPECT_EQ(state.ftpAvailable, c.available);
+    EXPECT_EQ(state.ftpGetEntry, c.available ? &FakeFtpGet : nullptr);
     EXPECT_EQ(modules.freed, c.freed);
   }
-  ResetState();
 }
 
 }  // namespace

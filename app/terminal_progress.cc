@@ -23,9 +23,9 @@ struct Entry {
 
 // The current package's entries, in the central directory's order, which is the order of
 // extraction; empty when the archive cannot be read (the line then counts entries and no bytes).
-std::vector<Entry> PackageEntries() {
+std::vector<Entry> PackageEntries(const InstallState& state) {
   std::vector<Entry> entries;
-  unzFile zip = OpenPackageZip();
+  unzFile zip = OpenPackageZip(state);
   if (zip == nullptr) return entries;
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     // Read as the extraction reads it: the library alone would give a ZIP64 entry 0xFFFFFFFF
@@ -78,8 +78,10 @@ std::string ProgressLine(uint32_t filesDone, uint32_t filesTotal, uint64_t bytes
   return line + " (" + std::to_string(percent) + "%)";
 }
 
-TerminalProgressUi::TerminalProgressUi(int columns, Clock now)
-    : width_(columns > 0 ? static_cast<size_t>(columns) : kDefaultColumns), now_(std::move(now)) {}
+TerminalProgressUi::TerminalProgressUi(const InstallState& state, int columns, Clock now)
+    : state_(state),
+      width_(columns > 0 ? static_cast<size_t>(columns) : kDefaultColumns),
+      now_(std::move(now)) {}
 
 int TerminalProgressUi::ShowText(const std::string& text, MessageStyle style) {
   Erase();
@@ -93,7 +95,7 @@ void TerminalProgressUi::PackageStarted() {
   ConsoleUi::PackageStarted();
   bytesBefore_.assign(1, 0);
   filesBefore_.assign(1, 0);
-  for (const Entry& entry : PackageEntries()) {
+  for (const Entry& entry : PackageEntries(state_)) {
     bytesBefore_.push_back(bytesBefore_.back() + entry.size);
     filesBefore_.push_back(filesBefore_.back() + (entry.isFile ? 1 : 0));
   }
@@ -103,7 +105,7 @@ void TerminalProgressUi::PackageStarted() {
 
 void TerminalProgressUi::ProgressChanged() {
   if (!active_) return;
-  const InstallState& s = State();
+  const InstallState& s = state_;
   // The package's last entry is always drawn: the line then stands complete while the setup
   // command runs.
   const bool last = s.filesDone >= s.archiveEntryCount;
@@ -123,7 +125,7 @@ void TerminalProgressUi::Erase() {
 }
 
 void TerminalProgressUi::Draw() {
-  const InstallState& s = State();
+  const InstallState& s = state_;
   const uint32_t done = s.filesDone;
   const uint32_t total = s.archiveEntryCount;
   // The entries of an archive that did not list as many as its segment declares mean nothing: the

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/messages.h"
 #include "payload/archive.h"
 #include "testing/host_files.h"
@@ -91,8 +91,8 @@ class TerminalProgressUiTest : public ::testing::Test {
                                               {"USERDIR/b.txt", std::string(1000, 'b')}}),
                               .entryCount = 2}}};
   std::chrono::steady_clock::time_point now_{};
-  TerminalProgressUi ui_{30, [this] { return now_; }};
-  ScopedUi scope_{&ui_};
+  TerminalProgressUi ui_{machine_.state(), 30, [this] { return now_; }};
+  ScopedUi scope_{machine_.ctx(), &ui_};
 };
 
 // Given a run with a message in its middle, the terminal should show the console's lines alone,
@@ -101,16 +101,16 @@ class TerminalProgressUiTest : public ::testing::Test {
 // width, and gone at the end.
 TEST_F(TerminalProgressUiTest, DrawsBetweenMessagesAndClearsAtTheEnd) {
   CapturedStdout out;
-  ASSERT_EQ(OpenPackageArchive(1), 1);
+  ASSERT_EQ(OpenPackageArchive(machine_.ctx(), 1), 1);
   ui_.PackageStarted();
-  State().filesDone = 1;
+  machine_.state().filesDone = 1;
   now_ += std::chrono::milliseconds(150);
   ui_.ProgressChanged();  // too soon after the first drawing
-  ShowMessage("A message in the middle of the run");
-  State().filesDone = 2;
+  ShowMessage(machine_.ctx(), "A message in the middle of the run");
+  machine_.state().filesDone = 2;
   ui_.ProgressChanged();  // the last file: drawn at once
   ui_.RunDone();
-  ShowMessage("Installation finished.");
+  ShowMessage(machine_.ctx(), "Installation finished.");
   const std::string text = out.Text();
 
   EXPECT_EQ(TerminalScreen(text),
@@ -133,11 +133,11 @@ TEST_F(TerminalProgressUiTest, KeepsItsPace) {
                              50, quarix::testing::ZipEntry{"USERDIR/x.txt", "x"})),
                          .entryCount = 50}});
   CapturedStdout out;
-  ASSERT_EQ(OpenPackageArchive(1), 1);
+  ASSERT_EQ(OpenPackageArchive(machine_.ctx(), 1), 1);
   ui_.PackageStarted();
   for (uint32_t done = 1; done < 50; ++done) {
     now_ += std::chrono::milliseconds(50);
-    State().filesDone = done;
+    machine_.state().filesDone = done;
     ui_.ProgressChanged();
   }
   ui_.RunDone();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/exit_codes.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "display/script.h"
 #include "display/script_display.h"
 #include "display/transcript.h"
@@ -40,13 +40,15 @@ using quarix::testing::MakeZip;
 // waits until Exit has turned installPhase to 2 (at most ten seconds), and then extracts as usual.
 class WaitForExitUi : public WizardUi {
  public:
+  explicit WaitForExitUi(InstallContext& ctx) : WizardUi(ctx), state_(ctx.state) {}
   void PackageStarted() override {
     WizardUi::PackageStarted();
     ShowText("The run is inside its package.", MessageStyle::kInformation);
-    phaseWhileWaiting_ = State().installPhase;
-    quarix::testing::WaitFor([] { return State().installPhase == kPhaseAborted; });
+    phaseWhileWaiting_ = state_.installPhase;
+    quarix::testing::WaitFor([this] { return state_.installPhase == InstallPhase::kAborted; });
   }
-  int phaseWhileWaiting_ = -1;
+  const InstallState& state_;
+  InstallPhase phaseWhileWaiting_ = InstallPhase::kNotStarted;  // never what the test expects
 };
 
 // Given the script pressing Exit on the progress page while the run works, the page should stay
@@ -59,7 +61,7 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
        {MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/b.txt", "b"}}), 2}},
       {.ini = "oemhlp = pci.txt\nftpapi = no\n"});
   machine.Write("pci.txt", "00:02.0 01015a3e 02000007 03000001 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
-  InstallState& s = State();
+  InstallState& s = machine.state();
   s.unattended = false;
   s.header = {.productName = "Test Product",
               .version = "1.0",
@@ -71,8 +73,8 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
               .loaded = true};
   s.runSetup = false;
   s.logFile.Close();  // the run opens the machine's log
-  WaitForExitUi ui;
-  quarix::testing::ScopedUi scope(&ui);
+  WaitForExitUi ui(machine.ctx());
+  quarix::testing::ScopedUi scope(machine.ctx(), &ui);
   RegisterInstallerResources();
 
   quarix::testing::TempDir dir;
@@ -101,14 +103,15 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   quarix_display::ScriptDisplay display(std::move(lines), options);
   pm::testing::ThreadQueue queue;
   display.Start();
-  EXPECT_EQ(RunWizardPages(), kExitFailed);  // the run was started and did not finish
+  Wizard wizard(machine.ctx());
+  EXPECT_EQ(RunWizardPages(wizard), ExitCode::kFailed);  // the run was started and did not finish
   EXPECT_TRUE(display.WaitUntilDone());
   display.Stop();
   pm::RemoveObserver(&transcript);
   EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
   EXPECT_EQ(failure, "");
 
-  EXPECT_EQ(ui.phaseWhileWaiting_, kPhaseInstalling);
+  EXPECT_EQ(ui.phaseWhileWaiting_, InstallPhase::kInstalling);
   const std::string text = quarix::testing::ReadHostFile(transcriptPath);
   // Exit changed nothing visible: the extraction went on (the slider moved after it), the abort
   // was reported at the run's end, and the progress page stayed until then.
@@ -132,7 +135,6 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
                       text.find("script answer yes\n")),
             std::string::npos)
       << text;
-  ResetState();
 }
 
 }  // namespace

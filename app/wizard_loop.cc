@@ -4,8 +4,6 @@
 #include <string>
 
 #include "app/display_choice.h"
-#include "core/install_state.h"
-#include "core/install_ui.h"
 #include "core/message_log.h"
 #include "platform/env.h"
 #include "pm/pm.h"
@@ -15,11 +13,11 @@
 
 namespace quarix {
 
-bool StartWindowSystem() {
+bool StartWindowSystem(InstallContext& ctx) {
   std::string error;
   if (!AttachDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    RecordMessage(error);
+    RecordMessage(ctx.ui(), error);
     return false;
   }
   // The installer starts as a text-mode program; it marks itself as a window-system process before
@@ -28,20 +26,23 @@ bool StartWindowSystem() {
   platform::Os().GetInfoBlocks(&process);
   process->type = platform::PT_PM;
   RegisterInstallerResources();
-  InstallState& state = State();
+  InstallState& state = ctx.state;
   state.anchorBlock = pm::WinInitialize(0);
   state.messageQueue = pm::WinCreateMsgQueue(state.anchorBlock, 0);
-  static WizardUi wizard;  // lives until the process ends: every thread reports through it
-  SetInstallUi(&wizard);
+  // Lives until the process ends, as the process's one context does: every thread reports through
+  // it, the workers that may outlive the wizard too.
+  static WizardUi* const wizard = new WizardUi(ctx);
+  ctx.SetUi(wizard);
   return true;
 }
 
-int RunWizardLoop() {
-  InstallState& state = State();
-  const int exitCode = RunWizardPages();
+ExitCode RunWizardLoop(InstallContext& ctx) {
+  InstallState& state = ctx.state;
+  Wizard wizard(ctx);
+  const ExitCode outcome = RunWizardPages(wizard);
   pm::WinDestroyMsgQueue(state.messageQueue);
   pm::WinTerminate(state.anchorBlock);
-  return exitCode;
+  return outcome;
 }
 
 }  // namespace quarix

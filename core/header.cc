@@ -85,11 +85,11 @@ int ReadInstallerHeader(platform::File& file, InstallerHeader* header, int64_t* 
   return ParseInstallerHeader(std::string_view(buffer.data(), got), header);
 }
 
-int LoadInstallerHeader() {
-  InstallState& state = State();
+int LoadInstallerHeader(InstallContext& ctx) {
+  InstallState& state = ctx.state;
   const int result = ReadInstallerHeader(state.exeFile, &state.header);
   if (result == kHeaderMarkerMissing) {
-    ShowMessage("Could not find SFX-Installer header in executable.");
+    ShowMessage(ctx, "Could not find SFX-Installer header in executable.");
   }
   return result;
 }

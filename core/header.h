@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 
 namespace quarix {
 
@@ -16,12 +16,12 @@ inline constexpr size_t kMaxHeaderBytes = 32384;
 // LoadInstallerHeader's result when the header marker is not in the executable.
 inline constexpr int kHeaderMarkerMissing = -1;
 
-// Loads State().header from exeFile. Returns 1 when the header was stored, 0 when it is not
+// Loads ctx's header from its exeFile. Returns 1 when the header was stored, 0 when it is not
 // acceptable (no "~" within kMaxHeaderBytes, or a header the installer cannot use; see
 // ParseInstallerHeader). When the header marker is absent it shows "Could not find SFX-Installer
 // header in executable." and returns kHeaderMarkerMissing: the installer must then end with exit
 // code 2.
-int LoadInstallerHeader();
+int LoadInstallerHeader(InstallContext& ctx);
 
 // Reads the header of the installer file `file` into *header without showing anything (the packer's
 // reading of an installer). 1 stored, 0 not acceptable, kHeaderMarkerMissing. *markerPosition, when

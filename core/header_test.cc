@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/layout.h"
 #include "testing/faulty_files.h"
 
@@ -158,18 +158,18 @@ TEST(ParseHeaderNumber, DecimalWithBlanksAndSign) {
 
 class LoadInstallerHeaderTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    State().exeFile.Close();
-    ResetState();
+  void TearDown() override { ctx_.state.exeFile.Close(); }
+  void UseFile(const std::string& bytes) {
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
   }
-  void UseFile(const std::string& bytes) { State().exeFile = quarix::testing::MemoryFile(bytes); }
+  InstallContext ctx_;
 };
 
 TEST_F(LoadInstallerHeaderTest, LoadsTheHeaderAfterTheFirstMarker) {
   UseFile(std::string(3000, 'z') + "QUARIX-HEADER" + kShipped + "QUARIX-ZIP0...");
-  ASSERT_EQ(LoadInstallerHeader(), 1);
-  EXPECT_EQ(State().header.caption, "Installing Marowin VORN Graphics");
-  EXPECT_EQ(State().header.packageCount, 2);
+  ASSERT_EQ(LoadInstallerHeader(ctx_), 1);
+  EXPECT_EQ(ctx_.state.header.caption, "Installing Marowin VORN Graphics");
+  EXPECT_EQ(ctx_.state.header.packageCount, 2);
 }
 
 // Given a header whose "~" is the 32,384th byte after the marker, we should load it; one byte more
@@ -180,25 +180,25 @@ TEST_F(LoadInstallerHeaderTest, TerminatorAtTheLimit) {
     SCOPED_TRACE(length);
     std::string text = base + std::string(length - base.size() - 1, 'n') + "~";
     ASSERT_EQ(text.size(), length);
-    State().exeFile.Close();
+    ctx_.state.exeFile.Close();
     UseFile("stub" + std::string("QUARIX-HEADER") + text + "QUARIX-ZIP0");
-    EXPECT_EQ(LoadInstallerHeader(), length == kMaxHeaderBytes ? 1 : 0);
+    EXPECT_EQ(LoadInstallerHeader(ctx_), length == kMaxHeaderBytes ? 1 : 0);
   }
 }
 
 TEST_F(LoadInstallerHeaderTest, FileEndsBeforeTheTerminator) {
   UseFile("QUARIX-HEADER" + Fields() + "1-name");
-  EXPECT_EQ(LoadInstallerHeader(), 0);
+  EXPECT_EQ(LoadInstallerHeader(ctx_), 0);
 }
 
 // Without the marker the loader says so and tells the caller to end with exit code 2.
 TEST_F(LoadInstallerHeaderTest, MissingMarkerIsReported) {
   UseFile(std::string(5000, 'q') + "QUARIX-HEADE" + Fields() + "0~");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadInstallerHeader(), kHeaderMarkerMissing);
+  EXPECT_EQ(LoadInstallerHeader(ctx_), kHeaderMarkerMissing);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Could not find SFX-Installer header in executable.\n");
-  EXPECT_FALSE(State().header.loaded);
+  EXPECT_FALSE(ctx_.state.header.loaded);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/messages.h"
 #include "platform/env.h"
 
@@ -57,8 +57,9 @@ bool InstallLog::WriteText(const std::string& text) {
 
 platform::ApiRet InstallLog::Close() { return file_.Close(); }
 
-void ReportLogWriteFailure() {
-  ReportError("Log file \"%s\" write failed! Installation aborted!", State().logPath.c_str());
+void ReportLogWriteFailure(InstallContext& ctx) {
+  ReportError(ctx, "Log file \"%s\" write failed! Installation aborted!",
+              ctx.state.logPath.c_str());
 }
 
 }  // namespace quarix

@@ -19,6 +19,8 @@
 
 namespace quarix {
 
+class InstallContext;
+
 inline constexpr char kLogSectionHeader[] = "[%s]\r\n<Version>,%s\r\n<Start>\r\n";
 inline constexpr char kLogUnattended[] = "<Unattended>\r\n";
 inline constexpr char kLogNewDir[] = "<NewDir>,%s\r\n";
@@ -71,8 +73,8 @@ class InstallLog {
 };
 
 // Reports that the log could not be written, through ReportError (the installation counts as
-// aborted): "Log file "%s" write failed! Installation aborted!" with logPath.
-void ReportLogWriteFailure();
+// aborted): "Log file "%s" write failed! Installation aborted!" with ctx's logPath.
+void ReportLogWriteFailure(InstallContext& ctx);
 
 }  // namespace quarix
 

@@ -1,6 +1,6 @@
-// InstallState: the one process-wide record of paths, flags, choices and progress that start-up,
-// the wizard, the install run and the install actions share, and InstallerHeader, the appended
-// header loaded once at start-up and read-only afterwards.
+// InstallState: the record of paths, flags, choices and progress that start-up, the wizard, the
+// install run and the install actions share (an InstallContext holds it, core/install_context.h),
+// and InstallerHeader, the appended header loaded once at start-up and read-only afterwards.
 //
 // Threads: the main (wizard) thread and the worker threads (install run, update check, text viewer)
 // share this record without locks. Fields that more than one thread writes or reads while another
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_codes.h"
 #include "core/install_lock.h"
 #include "core/install_log.h"
 #include "core/product.h"
@@ -48,13 +49,13 @@ struct InstallerHeader {
   bool loaded = false;                    // set once the header has been loaded
 };
 
-enum InstallPhase : int {
-  kPhaseNotStarted = 0,
-  kPhaseInstalling = 1,
-  kPhaseAborted = 2,
-  kPhaseFinished = 3
-};
-enum ErrorFlag : int { kNoError = 0, kErrorReported = 1, kOverwriteCancelled = 2 };
+// How far the install run has come. The numbers are those the run's reports and the wizard have
+// always used (1 while installing, 2 aborted).
+enum class InstallPhase : int { kNotStarted = 0, kInstalling = 1, kAborted = 2, kFinished = 3 };
+
+// Whether the run met an error: kReported after an error message (core/messages.h),
+// kOverwriteCancelled after Cancel at the overwrite question.
+enum class ErrorFlag : int { kNone = 0, kReported = 1, kOverwriteCancelled = 2 };
 
 struct InstallState {
   // Run mode.
@@ -88,8 +89,8 @@ struct InstallState {
   std::string previousDir = product::kDefaultUserPath;
 
   // Progress.
-  std::atomic<int> installPhase{kPhaseNotStarted};
-  std::atomic<int> errorFlag{kNoError};
+  std::atomic<InstallPhase> installPhase{InstallPhase::kNotStarted};
+  std::atomic<ErrorFlag> errorFlag{ErrorFlag::kNone};
 
   // Options.
   std::atomic<bool> runSetup{true};
@@ -123,10 +124,10 @@ struct InstallState {
   std::atomic<bool> viewerOpen{false};
   // The exit code the wizard ends the process with: 0, or the code of a page or an install run that
   // could not go on (core/exit_codes.h), set just before the wizard is ended for it.
-  std::atomic<int> wizardExitCode{0};
+  std::atomic<ExitCode> wizardExitCode{ExitCode::kNormal};
   // The wizard started the install run (wizard thread only). A wizard that ends normally after a
   // run that did not end finished (aborted, or its desktop objects, CONFIG.SYS edit or last log
-  // record failed: each says why in a message) ends the process with kExitFailed, as the
+  // record failed: each says why in a message) ends the process with ExitCode::kFailed, as the
   // unattended sequence does.
   bool installRunStarted = false;
   // The user asked to cancel the install run: Exit while it worked (wizard thread), or Cancel at
@@ -164,13 +165,6 @@ struct InstallState {
   // The overwrite prompt's message, filled by AskOverwrite (at most 1023 characters).
   std::string overwriteMessage;
 };
-
-// The one record of the process.
-InstallState& State();
-
-// Resets the record to its initial values (tests that run several installer steps in one process).
-// The streams the old record held are closed.
-void ResetState();
 
 }  // namespace quarix
 

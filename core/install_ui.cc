@@ -1,16 +1,11 @@
 #include "core/install_ui.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "core/install_lock.h"
-#include "core/messages.h"
+#include "core/message_log.h"
 
 namespace quarix {
-
-namespace {
-std::atomic<InstallUi*> g_ui{nullptr};
-}  // namespace
 
 int ConsoleUi::ShowText(const std::string& text, MessageStyle) {
   // One line per message, flushed at once so that the order with a child session's output and with
@@ -24,16 +19,15 @@ int ConsoleUi::ShowText(const std::string& text, MessageStyle) {
 // Nobody is there to ask: the newer file is replaced, and so is every later one.
 int ConsoleUi::AskOverwrite(const std::string&) { return OVERWRITE_ALL; }
 
-void ConsoleUi::WaitingForInstallation() { ShowMessage("%s", kWaitingForInstallation); }
-
-void ConsoleUi::PackageStarted() { ShowMessage("Installing files..."); }
-
-InstallUi& Ui() {
-  static ConsoleUi console;
-  InstallUi* ui = g_ui.load(std::memory_order_acquire);
-  return ui != nullptr ? *ui : console;
+// As every message, these lines go to the message log too (core/messages.h).
+void ConsoleUi::WaitingForInstallation() {
+  RecordMessage(*this, kWaitingForInstallation);
+  ShowText(kWaitingForInstallation, MessageStyle::kInformation);
 }
 
-void SetInstallUi(InstallUi* ui) { g_ui.store(ui, std::memory_order_release); }
+void ConsoleUi::PackageStarted() {
+  RecordMessage(*this, "Installing files...");
+  ShowText("Installing files...", MessageStyle::kInformation);
+}
 
 }  // namespace quarix

@@ -47,9 +47,9 @@ class InstallUi {
   virtual void RunDone() = 0;
 };
 
-// Unattended: every message a line on standard output, every overwrite question answered All, no
-// progress shown but the line "Installing files..." for each package, and kWaitingForInstallation
-// as a line before a wait for another installation.
+// Unattended (the default user side of an InstallContext): every message a line on standard output,
+// every overwrite question answered All, no progress shown but the line "Installing files..." for
+// each package, and kWaitingForInstallation as a line before a wait for another installation.
 class ConsoleUi : public InstallUi {
  public:
   int ShowText(const std::string& text, MessageStyle style) override;
@@ -60,12 +60,6 @@ class ConsoleUi : public InstallUi {
   void ProgressChanged() override {}
   void RunDone() override {}
 };
-
-// The user side of this process: the one installed with SetInstallUi, else a ConsoleUi.
-InstallUi& Ui();
-// Installs `ui` (not owned; it must live until it is replaced or the process ends); null restores
-// the console. Set it before the installer's threads start.
-void SetInstallUi(InstallUi* ui);
 
 }  // namespace quarix
 

@@ -60,6 +60,8 @@ int64_t FindMarkerIn(platform::File& file, std::string_view text, int64_t from) 
   }
 }
 
-int64_t FindMarker(std::string_view text) { return FindMarkerIn(State().exeFile, text); }
+int64_t FindMarker(InstallState& state, std::string_view text) {
+  return FindMarkerIn(state.exeFile, text);
+}
 
 }  // namespace quarix

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "core/install_state.h"
 
 namespace quarix {
 
@@ -26,8 +26,8 @@ std::string EncodeMarker(std::string_view text);
 // position `from`, or -1. Only bytes of the file take part in a match. Moves the file's position.
 int64_t FindMarkerIn(platform::File& file, std::string_view text, int64_t from = 0);
 
-// The first occurrence of text in the installer's own executable (exeFile), or -1.
-int64_t FindMarker(std::string_view text);
+// The first occurrence of text in the installer's own executable (state.exeFile), or -1.
+int64_t FindMarker(InstallState& state, std::string_view text);
 
 }  // namespace quarix
 

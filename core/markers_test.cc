@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/layout.h"
 #include "testing/faulty_files.h"
 
@@ -61,17 +61,15 @@ TEST(MarkerCodec, BuiltStubContainsNoPlainMarker) {
 
 class FindMarkerTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    State().exeFile.Close();
-    ResetState();
-  }
+  void TearDown() override { ctx_.state.exeFile.Close(); }
   // Makes exeFile a file of `size` filler bytes with `text` written at each position.
   void UseFile(size_t size, const std::string& text, std::initializer_list<size_t> at) {
     std::string bytes(size, 'x');
     for (size_t pos : at) bytes.replace(pos, text.size(), text);
-    State().exeFile.Close();
-    State().exeFile = quarix::testing::MemoryFile(bytes);
+    ctx_.state.exeFile.Close();
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
   }
+  InstallContext ctx_;
 };
 
 TEST_F(FindMarkerTest, FindsTheFirstOccurrenceWherever) {
@@ -106,9 +104,9 @@ TEST_F(FindMarkerTest, FindsTheFirstOccurrenceWherever) {
     SCOPED_TRACE(c.what);
     std::string bytes(c.size, 'x');
     for (size_t pos : c.at) bytes.replace(pos, m.size(), m);
-    State().exeFile.Close();
-    State().exeFile = quarix::testing::MemoryFile(bytes);
-    EXPECT_EQ(FindMarker(m), c.expected);
+    ctx_.state.exeFile.Close();
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
+    EXPECT_EQ(FindMarker(ctx_.state, m), c.expected);
   }
 }
 
@@ -116,14 +114,14 @@ TEST_F(FindMarkerTest, AbsentOrCutMarkerIsNotFound) {
   const std::string m = "QUARIX-ZIP1";
   // Only a prefix at the very end: bytes beyond the end never take part.
   UseFile(700, "QUARIX-ZIP", {690});
-  EXPECT_EQ(FindMarker(m), -1);
+  EXPECT_EQ(FindMarker(ctx_.state, m), -1);
   UseFile(0, "", {});
-  EXPECT_EQ(FindMarker(m), -1);
+  EXPECT_EQ(FindMarker(ctx_.state, m), -1);
   UseFile(5000, "QUARIX-ZIP2", {10, 3000});
-  EXPECT_EQ(FindMarker(m), -1);
+  EXPECT_EQ(FindMarker(ctx_.state, m), -1);
   // A prefix that ends a read block, with the rest of the file not completing it.
   UseFile(70000, "QUARIX-ZIP", {65526});
-  EXPECT_EQ(FindMarker(m), -1);
+  EXPECT_EQ(FindMarker(ctx_.state, m), -1);
 }
 
 // Filler made of the marker's first byte, or of a long prefix of it: every position is a candidate
@@ -147,12 +145,12 @@ TEST_F(FindMarkerTest, FillerOfCandidatesDoesNotHideTheMarker) {
     while (bytes.size() < c.size) bytes += c.unit;
     bytes.resize(c.size);
     bytes.replace(c.at, m.size(), m);
-    State().exeFile.Close();
-    State().exeFile = quarix::testing::MemoryFile(bytes);
-    EXPECT_EQ(FindMarker(m), static_cast<int64_t>(c.at));
+    ctx_.state.exeFile.Close();
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
+    EXPECT_EQ(FindMarker(ctx_.state, m), static_cast<int64_t>(c.at));
     bytes.replace(c.at, m.size(), std::string(m.size(), c.unit[0]));
-    State().exeFile = quarix::testing::MemoryFile(bytes);
-    EXPECT_EQ(FindMarker(m), -1);
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
+    EXPECT_EQ(FindMarker(ctx_.state, m), -1);
   }
 }
 
@@ -163,13 +161,13 @@ TEST_F(FindMarkerTest, MarkerOf256BytesIsFoundAcrossWindows) {
   for (size_t at : {0u, 100u, 256u, 300u, 744u}) {
     SCOPED_TRACE(at);
     UseFile(1000, m, {at});
-    EXPECT_EQ(FindMarker(m), static_cast<int64_t>(at));
+    EXPECT_EQ(FindMarker(ctx_.state, m), static_cast<int64_t>(at));
   }
   // Across the 64 KiB read block, and ending in the last byte of the file.
   for (size_t at : {65281u, 65400u, 65535u, 131072u - 256u}) {
     SCOPED_TRACE(at);
     UseFile(131072, m, {at});
-    EXPECT_EQ(FindMarker(m), static_cast<int64_t>(at));
+    EXPECT_EQ(FindMarker(ctx_.state, m), static_cast<int64_t>(at));
   }
 }
 

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "core/file_error_text.h"
-#include "core/messages.h"
 #include "platform/env.h"
 
 namespace quarix {
@@ -34,9 +33,11 @@ platform::ApiRet Append(MessageLog& log, std::string_view text) {
   return rc;
 }
 
-void ReportWriteFailure(const std::string& path, platform::ApiRet rc) {
-  ShowMessage("The log file %s could not be written (%s); the installation goes on without it.",
-              path.c_str(), FileErrorText(rc).c_str());
+void ReportWriteFailure(InstallUi& ui, const std::string& path, platform::ApiRet rc) {
+  const std::string text = "The log file " + path + " could not be written (" + FileErrorText(rc) +
+                           "); the installation goes on without it.";
+  RecordMessage(ui, text);  // as every message; the log is closed by now and keeps nothing
+  ui.ShowText(text, MessageStyle::kInformation);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ platform::ApiRet OpenMessageLog(const std::string& os2Path, std::string_view com
   return Append(log, "Started: " + std::string(commandLine));
 }
 
-void RecordMessage(std::string_view text) {
+void RecordMessage(InstallUi& ui, std::string_view text) {
   MessageLog& log = Log();
   platform::ApiRet rc;
   {
@@ -60,7 +61,7 @@ void RecordMessage(std::string_view text) {
     rc = Append(log, text);
   }
   // Outside the lock: the report is a message, which comes here again and finds the log closed.
-  if (rc != platform::NO_ERROR) ReportWriteFailure(log.path, rc);
+  if (rc != platform::NO_ERROR) ReportWriteFailure(ui, log.path, rc);
 }
 
 void CloseMessageLog(int exitCode) {

@@ -9,8 +9,8 @@
 //   2024-05-06 14:03:12 Exit code 0
 //
 // A log that cannot be written never stops the installation: opening it reports the failure to
-// the caller, and the first failed write of a line reports it once through ShowMessage; the log
-// is not written after that.
+// the caller, and the first failed write of a line reports it once, as an information message
+// through the user side the line came from; the log is not written after that.
 //
 // Threads: any. One log per process; lines from different threads never mix.
 #ifndef QUARIX_CORE_MESSAGE_LOG_H_
@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/install_ui.h"
 #include "platform/errors.h"
 
 namespace quarix {
@@ -29,8 +30,9 @@ namespace quarix {
 [[nodiscard]] platform::ApiRet OpenMessageLog(const std::string& os2Path,
                                               std::string_view commandLine);
 
-// Appends `text`, one log line per line of the text, when a log is open.
-void RecordMessage(std::string_view text);
+// Appends `text`, one log line per line of the text, when a log is open. A failed write is reported
+// through `ui` (which says it as its messages are said).
+void RecordMessage(InstallUi& ui, std::string_view text);
 
 // Appends the exit code line and closes the log, when one is open. Call as the process ends.
 void CloseMessageLog(int exitCode);

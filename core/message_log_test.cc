@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/messages.h"
 #include "platform/env.h"
 #include "testing/faulty_files.h"
@@ -53,14 +53,11 @@ TEST(MessageLogTest, LinesOfAText) {
 
 class MessageLogFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetState(); }
-  void TearDown() override {
-    CloseMessageLog(0);
-    ResetState();  // ReportError marked the installation aborted
-  }
+  void TearDown() override { CloseMessageLog(0); }
   ScopedMachine machine_{{.drives = "C"}};
+  InstallContext ctx_;
   RecordingUi ui_;
-  ScopedUi scope_{&ui_};
+  ScopedUi scope_{ctx_, &ui_};
 };
 
 // Given a log with the lines of an earlier run, a run should append its start line, every message
@@ -69,10 +66,10 @@ class MessageLogFileTest : public ::testing::Test {
 TEST_F(MessageLogFileTest, AppendsMessagesAndTheExitCode) {
   machine_.Write("C/FLEET.LOG", "earlier run\r\n");
   ASSERT_EQ(OpenMessageLog("C:\\FLEET.LOG", "setup.exe /U /L1:C:\\FLEET.LOG"), platform::NO_ERROR);
-  ShowMessage("Installing files...");
-  ReportError("Failed to extract file %s", "a.txt");
+  ShowMessage(ctx_, "Installing files...");
+  ReportError(ctx_, "Failed to extract file %s", "a.txt");
   CloseMessageLog(5);
-  RecordMessage("after the end");
+  RecordMessage(ctx_.ui(), "after the end");
   CloseMessageLog(0);
 
   const std::string log = machine_.Read("C/FLEET.LOG");
@@ -92,7 +89,7 @@ TEST_F(MessageLogFileTest, AppendsMessagesAndTheExitCode) {
 // messages are shown as without a log.
 TEST_F(MessageLogFileTest, AFolderThatDoesNotExistKeepsNoLog) {
   EXPECT_EQ(OpenMessageLog("C:\\NOFOLDER\\A.LOG", "setup.exe"), platform::ERROR_PATH_NOT_FOUND);
-  ShowMessage("shown");
+  ShowMessage(ctx_, "shown");
   EXPECT_EQ(ui_.messageTexts(), std::vector<std::string>{"shown"});
   EXPECT_FALSE(machine_.Exists("C/NOFOLDER"));
 }
@@ -109,8 +106,8 @@ TEST_F(MessageLogFileTest, AFullDiskKeepsNoLog) {
   platform::ScopedEnv scope(&full);
   // The start line fails already: the caller is told, and no log is kept.
   EXPECT_EQ(OpenMessageLog("C:\\A.LOG", "setup.exe /U"), platform::ERROR_DISK_FULL);
-  ShowMessage("first");
-  ShowMessage("second");
+  ShowMessage(ctx_, "first");
+  ShowMessage(ctx_, "second");
   EXPECT_EQ(ui_.messageTexts(), (std::vector<std::string>{"first", "second"}));
 }
 
@@ -127,8 +124,8 @@ TEST_F(MessageLogFileTest, AWriteFailureDuringTheRunIsReportedOnce) {
   quarix::testing::FaultyFiles disk = FillingDisk();
   platform::ScopedEnv scope(&disk);
   ASSERT_EQ(OpenMessageLog("C:\\A.LOG", "setup.exe /U"), platform::NO_ERROR);
-  ShowMessage("first");
-  ReportError("second");
+  ShowMessage(ctx_, "first");
+  ReportError(ctx_, "second");
   CloseMessageLog(5);
   EXPECT_EQ(ui_.messageTexts(),
             (std::vector<std::string>{"The log file C:\\A.LOG could not be written (the disk is "

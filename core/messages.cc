@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/install_state.h"
-#include "core/install_ui.h"
+#include "core/install_context.h"
 #include "core/message_log.h"
 
 namespace quarix {
@@ -26,24 +25,24 @@ std::string Format(size_t size, const char* format, va_list args) {
 
 }  // namespace
 
-int ShowMessage(const char* format, ...) {
+int ShowMessage(InstallContext& ctx, const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string text = Format(kShowMessageBuffer, format, args);
   va_end(args);
-  RecordMessage(text);
-  return Ui().ShowText(text, MessageStyle::kInformation);
+  RecordMessage(ctx.ui(), text);
+  return ctx.ui().ShowText(text, MessageStyle::kInformation);
 }
 
-int ReportError(const char* format, ...) {
-  State().errorFlag = kErrorReported;
-  State().installPhase = kPhaseAborted;
+int ReportError(InstallContext& ctx, const char* format, ...) {
+  ctx.state.errorFlag = ErrorFlag::kReported;
+  ctx.state.installPhase = InstallPhase::kAborted;
   va_list args;
   va_start(args, format);
   std::string text = Format(kReportErrorBuffer, format, args);
   va_end(args);
-  RecordMessage(text);
-  return Ui().ShowText(text, MessageStyle::kError);
+  RecordMessage(ctx.ui(), text);
+  return ctx.ui().ShowText(text, MessageStyle::kError);
 }
 
 }  // namespace quarix

@@ -6,14 +6,16 @@
 
 namespace quarix {
 
-// Formats with printf conventions and shows the text (information style). Returns the message box's
-// result in wizard mode, the result of writing the newline in unattended mode. Texts longer than
-// 4,095 characters after formatting are cut at that length.
-int ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+class InstallContext;
 
-// Sets errorFlag to 1 and installPhase to 2 (aborted), then shows the text with the error style.
-// Texts longer than 1,023 characters are cut at that length.
-int ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats with printf conventions and shows the text (information style) through ctx's user side.
+// Returns the message box's result in wizard mode, the result of writing the newline in unattended
+// mode. Texts longer than 4,095 characters after formatting are cut at that length.
+int ShowMessage(InstallContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Sets ctx's errorFlag to kReported and installPhase to kAborted, then shows the text with the
+// error style. Texts longer than 1,023 characters are cut at that length.
+int ReportError(InstallContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace quarix
 

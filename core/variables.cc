@@ -16,30 +16,30 @@ constexpr size_t kMaxExpanded = 4095;
 
 struct Variable {
   std::string_view name;
-  std::string (*value)();
+  std::string (*value)(const InstallState& state);
 };
 
 // Order matters: a value that names a later variable is expanded by that later pass, one that names
 // an earlier variable keeps the name as text.
 const std::array<Variable, 17>& VariableTable() {
   static const std::array<Variable, 17> table = {{
-      {"%PRODUCT%", [] { return std::string(product::kName); }},
-      {"%INSTALLPATH%", [] { return State().installPath; }},
-      {"%BOOTDRIVE%", [] { return State().bootDrive; }},
-      {"%ANYSTRING%", [] { return std::string(); }},
-      {"%WINPATH%", [] { return std::string(product::kWinPath); }},
-      {"%WINJPATH%", [] { return std::string(product::kWinJPath); }},
-      {"%WINTPATH%", [] { return std::string(product::kWinTPath); }},
-      {"%WINHPATH%", [] { return std::string(product::kWinHPath); }},
-      {"%USERPATH%", [] { return State().userPath; }},
-      {"%VERSION%", [] { return std::string(product::kVersion); }},
-      {"%WEB_VER%", [] { return State().webVersion; }},
-      {"%WEB_DATE%", [] { return State().webDate; }},
-      {"%WEB_LOCATION1%", [] { return State().webLocation1; }},
-      {"%WEB_LOCATION2%", [] { return State().webLocation2; }},
-      {"%WEB_LOCATION3%", [] { return State().webLocation3; }},
-      {"%WEB_LOCATION4%", [] { return State().webLocation4; }},
-      {"%PRI%", [] { return std::string(product::kDriverKind); }},
+      {"%PRODUCT%", [](const InstallState&) { return std::string(product::kName); }},
+      {"%INSTALLPATH%", [](const InstallState& s) { return s.installPath; }},
+      {"%BOOTDRIVE%", [](const InstallState& s) { return s.bootDrive; }},
+      {"%ANYSTRING%", [](const InstallState&) { return std::string(); }},
+      {"%WINPATH%", [](const InstallState&) { return std::string(product::kWinPath); }},
+      {"%WINJPATH%", [](const InstallState&) { return std::string(product::kWinJPath); }},
+      {"%WINTPATH%", [](const InstallState&) { return std::string(product::kWinTPath); }},
+      {"%WINHPATH%", [](const InstallState&) { return std::string(product::kWinHPath); }},
+      {"%USERPATH%", [](const InstallState& s) { return s.userPath; }},
+      {"%VERSION%", [](const InstallState&) { return std::string(product::kVersion); }},
+      {"%WEB_VER%", [](const InstallState& s) { return s.webVersion; }},
+      {"%WEB_DATE%", [](const InstallState& s) { return s.webDate; }},
+      {"%WEB_LOCATION1%", [](const InstallState& s) { return s.webLocation1; }},
+      {"%WEB_LOCATION2%", [](const InstallState& s) { return s.webLocation2; }},
+      {"%WEB_LOCATION3%", [](const InstallState& s) { return s.webLocation3; }},
+      {"%WEB_LOCATION4%", [](const InstallState& s) { return s.webLocation4; }},
+      {"%PRI%", [](const InstallState&) { return std::string(product::kDriverKind); }},
   }};
   return table;
 }
@@ -67,20 +67,20 @@ std::string ReplaceAll(std::string_view source, std::string_view name, const std
 
 }  // namespace
 
-bool ExpandVariablesWhole(std::string_view text, std::string* out) {
+bool ExpandVariablesWhole(const InstallState& state, std::string_view text, std::string* out) {
   bool cut = text.size() > kMaxExpanded;
   std::string current(text.substr(0, kMaxExpanded));
   for (const Variable& v : VariableTable()) {
     if (current.find(v.name) == std::string::npos) continue;
-    current = ReplaceAll(current, v.name, v.value(), &cut);
+    current = ReplaceAll(current, v.name, v.value(state), &cut);
   }
   *out = std::move(current);
   return !cut;
 }
 
-std::string ExpandVariables(std::string_view text) {
+std::string ExpandVariables(const InstallState& state, std::string_view text) {
   std::string out;
-  ExpandVariablesWhole(text, &out);
+  ExpandVariablesWhole(state, text, &out);
   return out;
 }
 

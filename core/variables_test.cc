@@ -11,7 +11,7 @@ namespace {
 
 class ExpandVariablesTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetState(); }
+  InstallState state_;
 };
 
 TEST_F(ExpandVariablesTest, Table) {
@@ -44,46 +44,47 @@ TEST_F(ExpandVariablesTest, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetState();
-    if (!c.userPath.empty()) State().userPath = c.userPath;
-    EXPECT_EQ(ExpandVariables(c.text), c.expected);
+    InstallState state;
+    if (!c.userPath.empty()) state.userPath = c.userPath;
+    EXPECT_EQ(ExpandVariables(state, c.text), c.expected);
   }
 }
 
 TEST_F(ExpandVariablesTest, ValuesAreReadAtTheCall) {
-  State().bootDrive = "D";
-  State().installPath = "D:\\";
-  State().webVersion = "7.2.0";
-  State().webDate = "2026-12-01";
-  State().webLocation1 = "ftp://a";
-  State().webLocation4 = "ftp://d";
+  state_.bootDrive = "D";
+  state_.installPath = "D:\\";
+  state_.webVersion = "7.2.0";
+  state_.webDate = "2026-12-01";
+  state_.webLocation1 = "ftp://a";
+  state_.webLocation4 = "ftp://d";
   EXPECT_EQ(
       ExpandVariables(
+          state_,
           "%BOOTDRIVE%|%INSTALLPATH%|%WEB_VER%|%WEB_DATE%|%WEB_LOCATION1%|%WEB_LOCATION2%|%WEB_LOCATION4%"),
       "D|D:\\|7.2.0|2026-12-01|ftp://a||ftp://d");
-  State().userPath = "E:\\NEW";
-  EXPECT_EQ(ExpandVariables("%USERPATH%"), "E:\\NEW");
+  state_.userPath = "E:\\NEW";
+  EXPECT_EQ(ExpandVariables(state_, "%USERPATH%"), "E:\\NEW");
 }
 
 // Given texts whose expansion would pass 4,095 characters, we should get exactly the first 4,095
 // characters and never more.
 TEST_F(ExpandVariablesTest, ResultIsCutAt4095Characters) {
   std::string longPath(399, 'p');
-  State().userPath = longPath;
+  state_.userPath = longPath;
   std::string text;
   for (int i = 0; i < 20; ++i) text += "%USERPATH%;";  // 20 x 400 characters expanded
   std::string expected;
   for (int i = 0; i < 20; ++i) expected += longPath + ";";
-  EXPECT_EQ(ExpandVariables(text), expected.substr(0, 4095));
+  EXPECT_EQ(ExpandVariables(state_, text), expected.substr(0, 4095));
 
-  EXPECT_EQ(ExpandVariables(std::string(5000, 'a')), std::string(4095, 'a'));
-  EXPECT_EQ(ExpandVariables(std::string(4095, 'a')), std::string(4095, 'a'));
+  EXPECT_EQ(ExpandVariables(state_, std::string(5000, 'a')), std::string(4095, 'a'));
+  EXPECT_EQ(ExpandVariables(state_, std::string(4095, 'a')), std::string(4095, 'a'));
 }
 
 // Given texts at and past the 4,095-character buffer, the whole expansion should say whether it
 // fit, so a cut value is never used as if whole.
 TEST_F(ExpandVariablesTest, WholeExpansionSaysWhenItWasCut) {
-  State().userPath = std::string(399, 'p');
+  state_.userPath = std::string(399, 'p');
   const struct {
     std::string text;
     bool whole;
@@ -97,8 +98,8 @@ TEST_F(ExpandVariablesTest, WholeExpansionSaysWhenItWasCut) {
   };
   for (const auto& c : cases) {
     std::string out;
-    EXPECT_EQ(ExpandVariablesWhole(c.text, &out), c.whole) << c.text.size();
-    EXPECT_EQ(out, ExpandVariables(c.text));
+    EXPECT_EQ(ExpandVariablesWhole(state_, c.text, &out), c.whole) << c.text.size();
+    EXPECT_EQ(out, ExpandVariables(state_, c.text));
     EXPECT_LE(out.size(), 4095u);
   }
 }

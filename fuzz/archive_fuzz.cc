@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "core/header.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/install_ui.h"
 #include "core/layout.h"
 #include "core/payload_check.h"
@@ -49,7 +49,6 @@
 
 namespace {
 
-using quarix::State;
 using quarix::fuzz::Fatal;
 
 constexpr std::string_view kPackageSeparator = "--NEXT--";
@@ -94,12 +93,13 @@ std::string InstallerBytes(std::string_view header, std::string_view record,
 }
 
 // Checks exeFile (made of `bytes`) as the installer does.
-void CheckIntegrity(const std::string& bytes, std::string_view header, bool madeHere) {
+void CheckIntegrity(const quarix::InstallState& state, const std::string& bytes,
+                    std::string_view header, bool madeHere) {
   int64_t position = -1;
   quarix::InstallerHeader parsed;
-  quarix::ReadInstallerHeader(State().exeFile, &parsed, &position);
+  quarix::ReadInstallerHeader(state.exeFile, &parsed, &position);
   const quarix::PayloadCheck check =
-      quarix::CheckPayload(State().exeFile, position, quarix::TrustList());
+      quarix::CheckPayload(state.exeFile, position, quarix::TrustList());
   if (check.status == quarix::PayloadStatus::kIntact) {
     const quarix::RecordLocation& at = check.location;
     const quarix::IntegrityRecord& r = at.record;
@@ -155,30 +155,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   machine.Reset();
-  quarix::testing::LogCapture log;
+  quarix::InstallContext ctx;
+  quarix::InstallState& state = ctx.state;
+  quarix::testing::LogCapture log(state);
   const std::string exePath = quarix::fuzz::SandboxRoot() + "/setup.exe";
   quarix::testing::WriteHostFile(exePath, bytes);
-  if (platform::OpenHostFile(exePath, "rb", &State().exeFile) != platform::NO_ERROR)
+  if (platform::OpenHostFile(exePath, "rb", &state.exeFile) != platform::NO_ERROR)
     Fatal("cannot open " + exePath);
 
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi scopedUi(&ui);
+  quarix::testing::ScopedUi scopedUi(ctx, &ui);
   const int answer = (options >> 1) & 3;
   ui.QueueAnswers({answer, answer, answer, answer, answer, answer, answer, answer});
-  State().unattended = (options & 1) == 0;
-  quarix::ChangeDriveAndDirectory("C:\\");
-  CheckIntegrity(bytes, header, madeHere);
+  state.unattended = (options & 1) == 0;
+  quarix::ChangeDriveAndDirectory(ctx.env(), "C:\\");
+  CheckIntegrity(state, bytes, header, madeHere);
   {
     quarix::fuzz::WriteGuard guard(machine.root(), {log.path()});
-    if (quarix::LoadInstallerHeader() == 1) State().installPath = State().header.installRoot;
+    if (quarix::LoadInstallerHeader(ctx) == 1) state.installPath = state.header.installRoot;
     for (int i = 0; i < count; ++i) {
-      if (quarix::OpenPackageArchive(i) == 1) quarix::ExtractPackage();
+      if (quarix::OpenPackageArchive(ctx, i) == 1) quarix::ExtractPackage(ctx);
     }
-    if ((options & 8) != 0 && !State().header.packageNames.empty()) {
-      quarix::ExtractSingleFile(State().header.packageNames[0].c_str());
+    if ((options & 8) != 0 && !state.header.packageNames.empty()) {
+      quarix::ExtractSingleFile(ctx, state.header.packageNames[0].c_str());
     }
     guard.Check();
   }
-  State().exeFile.Close();
+  state.exeFile.Close();
   return 0;
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "actions/config_sys.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "fuzz/sandbox.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-using quarix::State;
 using quarix::fuzz::Fatal;
 
 // Every line ends with CR LF, and no line holds a CR or LF of its own.
@@ -62,21 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     std::filesystem::remove(host);
   }
-  quarix::testing::LogCapture log;
+  quarix::InstallContext ctx;
+  quarix::InstallState& state = ctx.state;
+  quarix::testing::LogCapture log(state);
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi scopedUi(&ui);
-  State().unattended = true;
-  State().header.setVariableList = parts[0];
-  State().header.pathAdditionList = parts[1];
-  State().header.configLineList = parts[2];
+  quarix::testing::ScopedUi scopedUi(ctx, &ui);
+  state.unattended = true;
+  state.header.setVariableList = parts[0];
+  state.header.pathAdditionList = parts[1];
+  state.header.configLineList = parts[2];
 
   int result;
   {
     quarix::fuzz::WriteGuard guard(machine.root(), {log.path(), machine.root() + "/semaphores"});
-    result = quarix::EditConfigSys();
+    result = quarix::EditConfigSys(ctx);
     guard.Check();
   }
-  State().logFile.Close();
+  state.logFile.Close();
   const std::string logged = log.Text();
   const bool exists = quarix::testing::HostFileExists(host);
   if (result == 1) {

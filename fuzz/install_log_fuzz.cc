@@ -12,7 +12,7 @@
 
 #include "actions/cleanup.h"
 #include "actions/previous_dir.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/product.h"
 #include "fuzz/sandbox.h"
 #include "testing/host_files.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-using quarix::State;
 using quarix::fuzz::Fatal;
 
 // Files the log may name; the guard watches the deletions.
@@ -40,19 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   machine.Reset();
   quarix::testing::WriteHostFile(machine.machine().Host("C/OS2/INSTALL/QUARIX.LOG"),
                                  std::string(reinterpret_cast<const char*>(data), size));
+  quarix::InstallContext ctx;
+  quarix::InstallState& state = ctx.state;
   quarix::testing::RecordingUi ui;
-  quarix::testing::ScopedUi scopedUi(&ui);
-  State().header.productName = quarix::product::kName;
-  State().header.version = quarix::product::kVersion;
-  State().filesDone = kFilesDone;
+  quarix::testing::ScopedUi scopedUi(ctx, &ui);
+  state.header.productName = quarix::product::kName;
+  state.header.version = quarix::product::kVersion;
+  state.filesDone = kFilesDone;
   {
     quarix::fuzz::WriteGuard guard(machine.root());
-    const std::string& previous = quarix::FindPreviousInstallDir();
+    const std::string& previous = quarix::FindPreviousInstallDir(state);
     if (previous.size() > quarix::kMaxPath) Fatal("a previous directory beyond 399 characters");
-    static_cast<void>(quarix::RemoveInstalledFiles());
+    static_cast<void>(quarix::RemoveInstalledFiles(ctx));
     guard.Check();
   }
-  if (!State().cleanupDone) Fatal("the clean-up did not mark itself done");
-  if (State().filesDone > kFilesDone) Fatal("the progress count wrapped");
+  if (!state.cleanupDone) Fatal("the clean-up did not mark itself done");
+  if (state.filesDone > kFilesDone) Fatal("the progress count wrapped");
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/install_state.h"
 #include "platform/paths.h"
 #include "testing/temp_dir.h"
 
@@ -87,7 +86,6 @@ void FuzzMachine::Reset() {
     fs::copy(pristine_ + "/" + drive, machine_.Host(drive), fs::copy_options::recursive, ec);
     if (ec) Fatal("cannot restore drive " + drive + ": " + ec.message());
   }
-  ResetState();
   platform::ResetCurrentDirectories();
 }
 

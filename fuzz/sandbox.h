@@ -42,7 +42,8 @@ class FuzzMachine {
   FuzzMachine(const FuzzMachine&) = delete;
   FuzzMachine& operator=(const FuzzMachine&) = delete;
 
-  // Drive folders as made, current drive and directories as at start-up, a fresh InstallState.
+  // Drive folders as made, and current drive and directories as at start-up (each input makes a
+  // fresh InstallContext of its own).
   void Reset();
   const quarix::testing::ScopedMachine& machine() const { return machine_; }
   const std::string& root() const { return machine_.root(); }

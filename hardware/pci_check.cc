@@ -67,17 +67,17 @@ int DeterminePciCheckResult(const std::string& tablePath) {
   return supported ? kPciSupported : kPciListedUnsupported;
 }
 
-int CheckDisplayAdapter() {
-  ChangeToBootRoot();
-  platform::Os().DeleteFile(kTableName);  // an older copy must not stand in for the new one
-  if (ExtractSingleFile(kTableName) == kExtractNoArchive) return kExitNoMarker;
+ExitCode CheckDisplayAdapter(InstallContext& ctx) {
+  ChangeToBootRoot(ctx);
+  ctx.env().DeleteFile(kTableName);  // an older copy must not stand in for the new one
+  if (ExtractSingleFile(ctx, kTableName) == kExtractNoArchive) return ExitCode::kNoMarker;
   const int result = DeterminePciCheckResult(kTableName);
   if (const char* message = PciCheckMessage(result)) {
     // The expanded text is shown as it stands: a "%" in a variable's value is no format.
-    ShowMessage("%s", ExpandVariables(message).c_str());
+    ShowMessage(ctx, "%s", ExpandVariables(ctx.state, message).c_str());
   }
-  platform::Os().DeleteFile(kTableName);
-  return 0;
+  ctx.env().DeleteFile(kTableName);
+  return ExitCode::kNormal;
 }
 
 }  // namespace quarix

@@ -4,14 +4,17 @@
 
 #include <string>
 
+#include "core/exit_codes.h"
+#include "core/install_context.h"
+
 namespace quarix {
 
 // Determines the PciCheckResult and shows its message; the result only informs. Extracts
 // "driver.tab" from package 0 into the boot drive's root (which becomes the current drive and
-// directory) and deletes it again afterwards. Main thread. 0, or kExitNoMarker when package 0's
-// marker is missing (after "Could not find ZIP header in executable."): the installer must then end
-// with that exit code.
-int CheckDisplayAdapter();
+// directory of ctx's Env) and deletes it again afterwards. Main thread. ExitCode::kNormal, or
+// kNoMarker when package 0's marker is missing (after "Could not find ZIP header in
+// executable."): the installer must then end with it.
+ExitCode CheckDisplayAdapter(InstallContext& ctx);
 
 // PciCheckResult.
 inline constexpr int kPciSupported = 0;  // listed with status "0": no message

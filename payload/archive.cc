@@ -136,12 +136,12 @@ bool LocatePackageSegment(platform::File& file, int index, int64_t* archiveStart
   return true;
 }
 
-int OpenPackageArchive(int index) {
-  InstallState& s = State();
+int OpenPackageArchive(InstallContext& ctx, int index) {
+  InstallState& s = ctx.state;
   int64_t start = 0;
   SegmentHead head;
   if (!LocatePackageSegment(s.exeFile, index, &start, &head)) {
-    ShowMessage("Could not find ZIP header in executable.");
+    ShowMessage(ctx, "Could not find ZIP header in executable.");
     return 0;
   }
   s.archiveEntryCount = head.entryCount;
@@ -214,9 +214,8 @@ platform::ApiRet ArchiveShortReadCause(unzFile zip) {
   return window == nullptr ? platform::ERROR_INVALID_FUNCTION : window->reader.lastShortRead();
 }
 
-unzFile OpenPackageZip() {
-  InstallState& s = State();
-  return OpenArchiveWindow(&s.exeFile, s.archiveStart, s.archiveLength);
+unzFile OpenPackageZip(InstallState& state) {
+  return OpenArchiveWindow(&state.exeFile, state.archiveStart, state.archiveLength);
 }
 
 }  // namespace quarix

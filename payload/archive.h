@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/install_context.h"
 #include "core/layout.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -23,11 +24,11 @@ namespace quarix {
 bool LocatePackageSegment(platform::File& file, int index, int64_t* archiveStart,
                           SegmentHead* head);
 
-// Locates package `index` in exeFile: sets archiveEntryCount, archiveLength, archiveStart, resets
-// filesDone, positions exeFile at archiveStart and returns 1. When the marker is missing it shows
-// "Could not find ZIP header in executable." and returns 0: the installer must then end with exit
-// code 2.
-int OpenPackageArchive(int index);
+// Locates package `index` in ctx's exeFile: sets archiveEntryCount, archiveLength, archiveStart,
+// resets filesDone, positions exeFile at archiveStart and returns 1. When the marker is missing it
+// shows "Could not find ZIP header in executable." and returns 0: the installer must then end with
+// exit code 2.
+int OpenPackageArchive(InstallContext& ctx, int index);
 
 // Fills `functions` (minizip's 64-bit table, zlib_filefunc64_def) so that the library reads the
 // byte range [start, start + length) of `file` as a file of its own: every position it sees counts
@@ -54,8 +55,8 @@ size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t siz
 // ERROR_INVALID_FUNCTION when none came short, or for a handle not opened here.
 platform::ApiRet ArchiveShortReadCause(unzFile zip);
 
-// The current package's window in exeFile (after OpenPackageArchive).
-unzFile OpenPackageZip();
+// The current package's window in state.exeFile (after OpenPackageArchive).
+unzFile OpenPackageZip(InstallState& state);
 
 }  // namespace quarix
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "unzip.h"
@@ -18,8 +18,8 @@ using quarix::testing::InstallerMachine;
 using quarix::testing::MakeZip;
 using quarix::testing::Package;
 
-std::set<std::string> ListEntries() {
-  unzFile zip = OpenPackageZip();
+std::set<std::string> ListEntries(InstallerMachine& machine) {
+  unzFile zip = OpenPackageZip(machine.state());
   std::set<std::string> names;
   if (zip == nullptr) return names;
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
@@ -41,20 +41,21 @@ TEST(OpenPackageArchiveTest, SetsTheWindowOfEachPackage) {
   InstallerMachine machine({{zip0, 2}, {zip1, 3}});
   const std::string bytes = quarix::testing::ReadHostFile(machine.exePath());
 
-  ASSERT_EQ(OpenPackageArchive(0), 1);
-  EXPECT_EQ(State().archiveEntryCount, 2u);
-  EXPECT_EQ(State().archiveLength, zip0.size());
-  EXPECT_EQ(bytes.substr(State().archiveStart, zip0.size()), zip0);
-  EXPECT_EQ(ListEntries(), (std::set<std::string>{"readme.txt", "license.txt"}));
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 0), 1);
+  EXPECT_EQ(machine.state().archiveEntryCount, 2u);
+  EXPECT_EQ(machine.state().archiveLength, zip0.size());
+  EXPECT_EQ(bytes.substr(machine.state().archiveStart, zip0.size()), zip0);
+  EXPECT_EQ(ListEntries(machine), (std::set<std::string>{"readme.txt", "license.txt"}));
 
-  State().filesDone = 7;
-  ASSERT_EQ(OpenPackageArchive(1), 1);
-  EXPECT_EQ(State().archiveEntryCount, 3u);
-  EXPECT_EQ(State().filesDone, 0u);
-  EXPECT_EQ(State().archiveLength, zip1.size());
-  EXPECT_EQ(State().archiveStart + State().archiveLength,
+  machine.state().filesDone = 7;
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 1), 1);
+  EXPECT_EQ(machine.state().archiveEntryCount, 3u);
+  EXPECT_EQ(machine.state().filesDone, 0u);
+  EXPECT_EQ(machine.state().archiveLength, zip1.size());
+  EXPECT_EQ(machine.state().archiveStart + machine.state().archiveLength,
             bytes.size());  // ends the file
-  EXPECT_EQ(ListEntries(), (std::set<std::string>{"USERDIR/a.txt", "USERDIR/b.txt", "os2/c.sys"}));
+  EXPECT_EQ(ListEntries(machine),
+            (std::set<std::string>{"USERDIR/a.txt", "USERDIR/b.txt", "os2/c.sys"}));
 }
 
 // Given twelve packages where package 1 has 131 entries (its marker and count read "...ZIP1131-"),
@@ -67,23 +68,24 @@ TEST(OpenPackageArchiveTest, TwoDigitIndexesAreNotTakenForEarlierPackages) {
   }
   packages[11].entryCount = 7;
   InstallerMachine machine(packages);
-  ASSERT_EQ(OpenPackageArchive(11), 1);
-  EXPECT_EQ(State().archiveEntryCount, 7u);
-  EXPECT_EQ(ListEntries(), (std::set<std::string>{"p11.txt"}));
-  ASSERT_EQ(OpenPackageArchive(10), 1);
-  EXPECT_EQ(ListEntries(), (std::set<std::string>{"p10.txt"}));
-  ASSERT_EQ(OpenPackageArchive(1), 1);
-  EXPECT_EQ(State().archiveEntryCount, 131u);
-  EXPECT_EQ(ListEntries(), (std::set<std::string>{"p1.txt"}));
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 11), 1);
+  EXPECT_EQ(machine.state().archiveEntryCount, 7u);
+  EXPECT_EQ(ListEntries(machine), (std::set<std::string>{"p11.txt"}));
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 10), 1);
+  EXPECT_EQ(ListEntries(machine), (std::set<std::string>{"p10.txt"}));
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 1), 1);
+  EXPECT_EQ(machine.state().archiveEntryCount, 131u);
+  EXPECT_EQ(ListEntries(machine), (std::set<std::string>{"p1.txt"}));
 }
 
 // Given the window of package 0, the library's positions should count from its first byte.
 TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   const std::string zip0 = MakeZip({{"x.txt", "0123456789"}});
   InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
-  ASSERT_EQ(OpenPackageArchive(0), 1);
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 0), 1);
   zlib_filefunc64_def f;
-  FillArchiveFileFunctions(&f, &State().exeFile, State().archiveStart, State().archiveLength);
+  FillArchiveFileFunctions(&f, &machine.state().exeFile, machine.state().archiveStart,
+                           machine.state().archiveLength);
   voidpf stream = f.zopen64_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(f.ztell64_file(f.opaque, stream), 0u);
@@ -109,8 +111,8 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
   // The executable stays open, back at the archive's start.
   uint64_t position = 0;
-  ASSERT_EQ(State().exeFile.Tell(&position), platform::NO_ERROR);
-  EXPECT_EQ(position, State().archiveStart);
+  ASSERT_EQ(machine.state().exeFile.Tell(&position), platform::NO_ERROR);
+  EXPECT_EQ(position, machine.state().archiveStart);
 }
 
 // Given a segment without "~" in its first 100 bytes, the archive should be taken to start right
@@ -119,21 +121,21 @@ TEST(OpenPackageArchiveTest, SegmentWithoutTerminatorStartsAfterTheMarker) {
   InstallerMachine machine;
   machine.SetInstallerBytes(std::string(600, 'x') + "QUARIX-" + "ZIP0" + "12" +
                             std::string(200, '7'));
-  ASSERT_EQ(OpenPackageArchive(0), 1);
-  EXPECT_EQ(State().archiveStart, 600u + 11u);
-  EXPECT_TRUE(ListEntries().empty());
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 0), 1);
+  EXPECT_EQ(machine.state().archiveStart, 600u + 11u);
+  EXPECT_TRUE(ListEntries(machine).empty());
 }
 
 // Given an installer without the requested package, the locator should say so and tell the caller
 // to end the installer (exit code 2), leaving the window as it was.
 TEST(OpenPackageArchiveTest, MissingPackageIsReported) {
   InstallerMachine machine({{MakeZip({{"x.txt", "x"}}), 1}});
-  ASSERT_EQ(OpenPackageArchive(0), 1);
-  const uint64_t start = State().archiveStart;
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 0), 1);
+  const uint64_t start = machine.state().archiveStart;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(OpenPackageArchive(1), 0);
+  EXPECT_EQ(OpenPackageArchive(machine.ctx(), 1), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Could not find ZIP header in executable.\n");
-  EXPECT_EQ(State().archiveStart, start);
+  EXPECT_EQ(machine.state().archiveStart, start);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "payload/directories.h"
 
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "platform/env.h"
 
 namespace quarix {
@@ -10,20 +10,19 @@ namespace {
 
 // A failed record leaves the log failed; the file that needed this folder then fails to be recorded
 // and the entry fails (payload/extract_entry.cc).
-void LogNewDir(const std::string& path) {
-  InstallState& s = State();
+void LogNewDir(InstallState& s, const std::string& path) {
   if (s.logFile.is_open() && !s.singleFileMode) s.logFile.Write(kLogNewDir, path.c_str());
 }
 
 }  // namespace
 
-int MakeDirectoryPath(const std::string& path) {
+int MakeDirectoryPath(InstallContext& ctx, const std::string& path) {
   if (path.empty()) return 0;
   std::string copy = path;
   if (copy.back() == '/' || copy.back() == '\\') copy.pop_back();
-  platform::Env& os = platform::Os();
+  platform::Env& os = ctx.env();
   if (os.CreateDir(copy) == platform::NO_ERROR) {
-    LogNewDir(copy);
+    LogNewDir(ctx.state, copy);
     return 1;
   }
   for (size_t i = 1; i <= copy.size(); ++i) {
@@ -37,7 +36,7 @@ int MakeDirectoryPath(const std::string& path) {
     }
     // Recorded whether it was created now or existed already (any failure other than a missing
     // parent): the log names every directory the target's path runs through.
-    LogNewDir(prefix);
+    LogNewDir(ctx.state, prefix);
   }
   return 1;
 }

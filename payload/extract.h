@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/install_context.h"
+
 namespace quarix {
 
 // The target could not be opened for writing, or a write failed (the file was named in a message).
@@ -17,11 +19,11 @@ inline constexpr int EXTRACT_NAME_REFUSED = -121;
 // could not be read (minizip's UNZ_ERRNO, which is never taken for a failed write).
 inline constexpr int EXTRACT_READ_FAILED = -122;
 
-// Extracts every entry of the archive that OpenPackageArchive just located. 0 when the loop ended
-// normally; 1 on failure (after "Failed to extract archive!") or Cancel. An archive that cannot be
-// opened or whose next entry cannot be reached is such a failure too, so a damaged installer never
-// passes for a finished run.
-int ExtractPackage();
+// Extracts every entry of the archive that OpenPackageArchive just located in ctx. 0 when the loop
+// ended normally; 1 on failure (after "Failed to extract archive!") or Cancel. An archive that
+// cannot be opened or whose next entry cannot be reached is such a failure too, so a damaged
+// installer never passes for a finished run.
+int ExtractPackage(InstallContext& ctx);
 
 // ExtractSingleFile's result when package 0's marker is missing (after "Could not find ZIP header
 // in executable."): the installer must end with exit code 2.
@@ -30,12 +32,12 @@ inline constexpr int kExtractNoArchive = 3;
 // Extracts one entry of package 0 into the boot drive's root, always overwriting, without log
 // records. 0 extracted; 1 failed (after "Failed to extract file %s"); 2 no such entry;
 // kExtractNoArchive.
-int ExtractSingleFile(const char* name);
+int ExtractSingleFile(InstallContext& ctx, const char* name);
 
-// Makes the boot drive's root the current drive and directory.
-void ChangeToBootRoot();
-// Current drive from the path's first character (upper case), then current directory.
-void ChangeDriveAndDirectory(const std::string& path);
+// Makes the boot drive's root (ctx's bootDrive) the current drive and directory of ctx's Env.
+void ChangeToBootRoot(InstallContext& ctx);
+// Current drive from the path's first character (upper case), then current directory, in `env`.
+void ChangeDriveAndDirectory(platform::Env& env, const std::string& path);
 
 }  // namespace quarix
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
+#include "core/install_context.h"
 #include "core/install_log.h"
-#include "core/install_state.h"
 #include "core/messages.h"
 #include "payload/archive.h"
 #include "payload/directories.h"
@@ -31,12 +31,12 @@ constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
 
 // Opens the target for writing: directly; then after creating its directories; then after releasing
 // a module in use and clearing the read-only attribute. *error: the last attempt's result.
-platform::File OpenTarget(const std::string& target, platform::ApiRet* error) {
+platform::File OpenTarget(InstallContext& ctx, const std::string& target, platform::ApiRet* error) {
   platform::Env& os = platform::Os();
   platform::File out;
   if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   if (HasDirectoryPart(target)) {
-    MakeDirectoryPath(std::string(DirectoryPart(target)));
+    MakeDirectoryPath(ctx, std::string(DirectoryPart(target)));
     if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   }
   os.ReplaceModule(target);
@@ -47,30 +47,27 @@ platform::File OpenTarget(const std::string& target, platform::ApiRet* error) {
 
 // The path a file record names: the target when it has a drive, else the base directory followed
 // by the relative target.
-std::string RecordedPath(const std::string& target) {
+std::string RecordedPath(const InstallState& s, const std::string& target) {
   if (target.size() > 1 && target[1] == ':') return target;
   // The base directory the header gives ends with "\"; one that does not gets it here, so the
   // record never runs the directory and the name together.
-  std::string base = State().installPath;
+  std::string base = s.installPath;
   if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
   return base + target;
 }
 
-bool Logging() {
-  const InstallState& s = State();
-  return s.logFile.is_open() && !s.singleFileMode;
-}
+bool Logging(const InstallState& s) { return s.logFile.is_open() && !s.singleFileMode; }
 
 // Records the file about to be written. False when the record could not be written (or an earlier
 // one failed): the log would not name this file, so it must not be written either.
-bool LogFileInst(const std::string& target) {
-  return !Logging() || State().logFile.Write(kLogFileInst, RecordedPath(target).c_str());
+bool LogFileInst(InstallState& s, const std::string& target) {
+  return !Logging(s) || s.logFile.Write(kLogFileInst, RecordedPath(s, target).c_str());
 }
 
 // Records that the file its "<FileInst>" record names was deleted again. A record that fails
 // leaves the log failed; the run reports that at its end.
-void LogFileRemoved(const std::string& target) {
-  if (Logging()) State().logFile.Write(kLogFileRemoved, RecordedPath(target).c_str());
+void LogFileRemoved(InstallState& s, const std::string& target) {
+  if (Logging(s)) s.logFile.Write(kLogFileRemoved, RecordedPath(s, target).c_str());
 }
 
 // What came out of an entry's data.
@@ -148,22 +145,23 @@ int CopyRawStreamEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStar
 }
 
 // Says why a file could not be written.
-void ReportWriteFailure(const std::string& target, platform::ApiRet error) {
+void ReportWriteFailure(InstallContext& ctx, const std::string& target, platform::ApiRet error) {
   if (error == platform::ERROR_DISK_FULL) {
-    ReportError("Could not write \"%s\": the disk is full.", target.c_str());
+    ReportError(ctx, "Could not write \"%s\": the disk is full.", target.c_str());
   } else {
-    ReportError("Could not write \"%s\": error %u.", target.c_str(), error);
+    ReportError(ctx, "Could not write \"%s\": error %u.", target.c_str(), error);
   }
 }
 
 // Says why the archive could not be read for `what` (a quoted target path, or another
 // description).
-void ReportReadFailure(unzFile zip, const std::string& what) {
+void ReportReadFailure(InstallContext& ctx, unzFile zip, const std::string& what) {
   const platform::ApiRet cause = ArchiveShortReadCause(zip);
   if (cause == platform::NO_ERROR || cause == platform::ERROR_INVALID_FUNCTION) {
-    ReportError("Could not read %s from the installer: the package ends before it.", what.c_str());
+    ReportError(ctx, "Could not read %s from the installer: the package ends before it.",
+                what.c_str());
   } else {
-    ReportError("Could not read %s from the installer: error %u.", what.c_str(), cause);
+    ReportError(ctx, "Could not read %s from the installer: error %u.", what.c_str(), cause);
   }
 }
 
@@ -171,8 +169,10 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Answers the overwrite question for an existing newer target. Sets *skip for No and Cancel;
 // returns EXTRACT_CANCELLED for Cancel, else 0.
-int ConfirmOverwrite(const std::string& target, bool* overwriteAll, bool* skip) {
-  switch (AskOverwrite("File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
+int ConfirmOverwrite(InstallContext& ctx, const std::string& target, bool* overwriteAll,
+                     bool* skip) {
+  switch (
+      AskOverwrite(ctx, "File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
     case OVERWRITE_NO:
       *skip = true;
       return 0;
@@ -189,17 +189,17 @@ int ConfirmOverwrite(const std::string& target, bool* overwriteAll, bool* skip) 
 
 }  // namespace
 
-int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
+int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   ArchiveEntry entry;
   int result = ReadCurrentEntry(zip, &entry);
-  if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, "the package's list of files");
+  if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, "the package's list of files");
   if (result != UNZ_OK) return result;
   // The whole stored name is mapped: a NUL byte inside it refuses it rather than cutting it short.
   std::string target;
-  if (!MapEntryName(entry.name, State().userPath, &target)) return EXTRACT_NAME_REFUSED;
+  if (!MapEntryName(entry.name, ctx.state.userPath, &target)) return EXTRACT_NAME_REFUSED;
   uint64_t dataStart = 0;
   result = CheckLocalHeader(zip, entry, &dataStart);
-  if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, Quoted(target));
+  if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, Quoted(target));
   if (result != UNZ_OK) return result;
 
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferSize]);
@@ -219,20 +219,20 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
   bool opened = false;
   if (!whole && !raw) {
     result = OpenLibraryStream(zip, dataStart, &opened);
-    if (result == EXTRACT_READ_FAILED) ReportReadFailure(zip, Quoted(target));
+    if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, Quoted(target));
   }
   bool skip = false;
   if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, entry.info.tmu_date)) {
-    result = ConfirmOverwrite(target, overwriteAll, &skip);
+    result = ConfirmOverwrite(ctx, target, overwriteAll, &skip);
   }
 
   if (!skip && result == UNZ_OK) {
     platform::ApiRet openError = platform::NO_ERROR;
-    platform::File out = OpenTarget(target, &openError);
+    platform::File out = OpenTarget(ctx, target, &openError);
     if (!out) {
-      ReportWriteFailure(target, openError);
+      ReportWriteFailure(ctx, target, openError);
       result = EXTRACT_WRITE_FAILED;
-    } else if (!LogFileInst(target)) {
+    } else if (!LogFileInst(ctx.state, target)) {
       // A directory record before it may have failed too: the log is failed from there on.
       result = EXTRACT_WRITE_FAILED;
     } else {
@@ -255,14 +255,15 @@ int ExtractCurrentEntry(unzFile zip, bool* overwriteAll) {
       }
       if (result == EXTRACT_WRITE_FAILED || result == EXTRACT_READ_FAILED) {
         if (result == EXTRACT_WRITE_FAILED) {
-          ReportWriteFailure(target, copied.writeError);
+          ReportWriteFailure(ctx, target, copied.writeError);
         } else {
-          ReportReadFailure(zip, Quoted(target));
+          ReportReadFailure(ctx, zip, Quoted(target));
         }
         // A partial file must never be left looking installed: it goes, and the log says so after
         // its "<FileInst>" record. One that cannot be deleted stays recorded as installed, which
         // is what the uninstaller must then remove.
-        if (platform::Os().DeleteFile(target) == platform::NO_ERROR) LogFileRemoved(target);
+        if (platform::Os().DeleteFile(target) == platform::NO_ERROR)
+          LogFileRemoved(ctx.state, target);
       } else if (result == 0) {
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.

@@ -2,6 +2,7 @@
 #ifndef QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 #define QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 
+#include "core/install_context.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -9,13 +10,13 @@ namespace quarix {
 // Size of the read buffer through which each entry's data is copied.
 inline constexpr int kReadBufferSize = 32768;
 
-// Writes the current entry of `zip` to its target path. The entry's central record and local header
-// are read and must agree, names included (payload/zip_entry.h). Deflated entries that fit the
-// whole-entry buffers are inflated in one piece (payload/whole_entry.h); larger deflated or stored
-// ones stream from their raw data (payload/raw_stream.h); the others, and any of those two ways
-// leave undecided, stream through minizip with a read buffer of kReadBufferSize; all end in the
-// same results. While *overwriteAll is clear an existing newer target is confirmed with
-// AskOverwrite (All sets it).
+// Writes the current entry of `zip` to its target path (under ctx's userPath, recorded in its log).
+// The entry's central record and local header are read and must agree, names included
+// (payload/zip_entry.h). Deflated entries that fit the whole-entry buffers are inflated in one
+// piece (payload/whole_entry.h); larger deflated or stored ones stream from their raw data
+// (payload/raw_stream.h); the others, and any of those two ways leave undecided, stream through
+// minizip with a read buffer of kReadBufferSize; all end in the same results. While *overwriteAll
+// is clear an existing newer target is confirmed with AskOverwrite (All sets it).
 //
 // Returns 0; EXTRACT_WRITE_FAILED (target not writable, or a write failed: "Could not write ..."
 // names the file and the cause); EXTRACT_READ_FAILED (the archive could not be read: "Could not
@@ -24,7 +25,7 @@ inline constexpr int kReadBufferSize = 32768;
 // failing minizip call's code (-105 for a CRC mismatch, found when the entry is closed after its
 // file was written, dated and logged). A file whose data could not be read or written whole is
 // deleted, and "<FileRemoved>" follows its "<FileInst>" record.
-int ExtractCurrentEntry(unzFile zip, bool* overwriteAll);
+int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll);
 
 }  // namespace quarix
 

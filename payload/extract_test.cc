@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "payload/archive.h"
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -26,10 +26,10 @@ using quarix::testing::ReadHostFile;
 using quarix::testing::ZipEntry;
 
 // Extracts package 0 of the machine's installer, capturing what is printed.
-int ExtractFirstPackage(std::string* printed) {
-  OpenPackageArchive(0);
+int ExtractFirstPackage(InstallerMachine& machine, std::string* printed) {
+  OpenPackageArchive(machine.ctx(), 0);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage();
+  const int result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -60,12 +60,12 @@ TEST(ExtractPackageTest, DirectoryEntriesThenFilesRelativeToTheBase) {
                                       {"os2/drivers/vorn/graphics.bpd", "driver", true}}),
                              3}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 0);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\os2\\drivers\\vorn\\graphics.bpd")), "driver");
   EXPECT_EQ(machine.LogText(), "<FileInst>,C:\\os2\\drivers\\vorn\\graphics.bpd\r\n");
-  EXPECT_EQ(State().filesDone, 3u);
-  EXPECT_EQ(State().installPhase, kPhaseNotStarted);
+  EXPECT_EQ(machine.state().filesDone, 3u);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kNotStarted);
 }
 
 // Given a file under USERDIR while the user directory does not exist, we should create it and its
@@ -76,7 +76,7 @@ TEST(ExtractPackageTest, CreatesAndRecordsTheUserDirectory) {
   file.second = 58;
   InstallerMachine machine({{MakeZip({{"USERDIR/bitmaps/", ""}, file}), 2}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 0);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0);
   const std::string host = machine.HostOf("C:\\VORN\\bitmaps\\vidtestu.bmp");
   EXPECT_EQ(ReadHostFile(host), file.data);
   EXPECT_EQ(ModificationTime(host), LocalTime(2003, 2, 28, 23, 59, 58));
@@ -105,7 +105,7 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
   utimensat(AT_FDCWD, c.c_str(), times, 0);
 
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 0);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(ReadHostFile(a), "new a");
   EXPECT_EQ(ReadHostFile(b), "new b");
@@ -124,16 +124,16 @@ TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   InstallerMachine machine(
       {{MakeZip({{"USERDIR/first.txt", "first"}, broken, {"USERDIR/after.txt", "after"}}), 3}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
-  EXPECT_EQ(State().errorFlag, kErrorReported);
-  EXPECT_EQ(State().installPhase, kPhaseAborted);
+  EXPECT_EQ(machine.state().errorFlag, ErrorFlag::kReported);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
   EXPECT_TRUE(std::filesystem::exists(machine.HostOf("C:\\VORN\\broken.txt")));
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\after.txt")));
   EXPECT_EQ(machine.LogText(),
             "<NewDir>,C:\\VORN\r\n<FileInst>,C:\\VORN\\first.txt\r\n"
             "<FileInst>,C:\\VORN\\broken.txt\r\n");
-  EXPECT_EQ(State().filesDone, 1u);
+  EXPECT_EQ(machine.state().filesDone, 1u);
 }
 
 // Given archives that the library cannot open, or whose directory promises an entry that is not
@@ -158,9 +158,9 @@ TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
   for (const Case& c : cases) {
     InstallerMachine machine({{c.zip, c.declared}});
     std::string printed;
-    EXPECT_EQ(ExtractFirstPackage(&printed), 1) << c.what;
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1) << c.what;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << c.what;
-    EXPECT_EQ(State().installPhase, kPhaseAborted) << c.what;
+    EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted) << c.what;
     EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\a.txt"))) << c.what;
   }
 }
@@ -175,10 +175,10 @@ TEST(ExtractPackageTest, RefusesEntryNamesLeavingTheInstallation) {
     InstallerMachine machine;
     quarix::testing::WriteHostFile(machine.HostOf("C:\\OS2") + "/keep.txt", "keep");
     std::filesystem::create_directories(machine.HostOf("C:\\inst\\sub"));
-    ChangeDriveAndDirectory("C:\\inst\\sub");
+    ChangeDriveAndDirectory(machine.ctx().env(), "C:\\inst\\sub");
     machine.SetPackages({{MakeZip({{"ok.txt", "ok"}, {name, "evil"}}), 2}});
     std::string printed;
-    EXPECT_EQ(ExtractFirstPackage(&printed), 1) << name;
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1) << name;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << name;
     EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\inst\\sub\\ok.txt")), "ok") << name;
     // Nothing named evil.txt anywhere in the machine, nor beside it on the host.
@@ -194,7 +194,7 @@ TEST(ExtractPackageTest, RefusesOverlongNames) {
   const std::string longName = "USERDIR/" + std::string(255, 'n');
   InstallerMachine machine({{MakeZip({{longName, "x"}}), 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN")));
 }
@@ -205,14 +205,14 @@ TEST(ExtractSingleFileTest, FindsTheEntryWithoutRegardToCase) {
   InstallerMachine machine({{MakeZip({{"license.txt", "licence"}, {"readme.txt", "read me"}}), 2},
                             {MakeZip({{"USERDIR/x", "x"}}), 1}});
   std::filesystem::create_directories(machine.HostOf("C:\\VORN"));
-  ChangeDriveAndDirectory("C:\\VORN");
+  ChangeDriveAndDirectory(machine.ctx().env(), "C:\\VORN");
   quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/readme.txt", "older copy");
-  EXPECT_EQ(ExtractSingleFile("README.TXT"), 0);
+  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "README.TXT"), 0);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\readme.txt")), "read me");
   EXPECT_EQ(machine.LogText(), "");
-  EXPECT_FALSE(State().singleFileMode);
-  EXPECT_EQ(ExtractSingleFile("driver.tab"), 2);
-  EXPECT_EQ(State().installPhase, kPhaseNotStarted);
+  EXPECT_FALSE(machine.state().singleFileMode);
+  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "driver.tab"), 2);
+  EXPECT_EQ(machine.state().installPhase, InstallPhase::kNotStarted);
 }
 
 // Given a damaged entry, the single file should fail with its own message.
@@ -221,9 +221,9 @@ TEST(ExtractSingleFileTest, ReportsAFailedEntry) {
   broken.corruptData = true;
   InstallerMachine machine({{MakeZip({broken}), 1}});
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ExtractSingleFile("license.txt"), 1);
+  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "license.txt"), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to extract file license.txt\n");
-  EXPECT_EQ(State().errorFlag, kErrorReported);
+  EXPECT_EQ(machine.state().errorFlag, ErrorFlag::kReported);
 }
 
 // Given an entry whose name carries line breaks and a forged record, the entry should be refused
@@ -232,7 +232,7 @@ TEST(ExtractPackageTest, NameWithLineBreaksForgesNoRecord) {
   InstallerMachine machine(
       {{MakeZip({{"USERDIR/x\r\n<FileInst>,\\CONFIG.SYS\r\n/y.txt", "forged"}}), 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_EQ(machine.LogText(), "");
 }
@@ -242,10 +242,10 @@ TEST(ExtractPackageTest, NameWithLineBreaksForgesNoRecord) {
 TEST(ExtractPackageTest, RelativeRecordGetsItsSeparator) {
   InstallerMachine machine({{MakeZip({{"os2/a.txt", "a"}}), 1}});
   std::filesystem::create_directories(machine.HostOf("C:\\APPS"));
-  State().installPath = "C:\\APPS";
-  ChangeDriveAndDirectory("C:\\APPS");
+  machine.state().installPath = "C:\\APPS";
+  ChangeDriveAndDirectory(machine.ctx().env(), "C:\\APPS");
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(&printed), 0) << printed;
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0) << printed;
   EXPECT_EQ(machine.LogText(), "<NewDir>,os2\r\n<FileInst>,C:\\APPS\\os2\\a.txt\r\n");
 }
 
@@ -257,12 +257,12 @@ TEST(OpenPackageArchiveTest, MarkerBytesInsideAnEarlierPackageAreData) {
   const std::string zip0 = MakeZip({{"readme.txt", "read me"}, {"inner.exe", inner}});
   const std::string zip1 = MakeZip({{"USERDIR/good.txt", "good"}});
   InstallerMachine machine({{zip0, 2}, {zip1, 1}});
-  ASSERT_EQ(OpenPackageArchive(1), 1);
-  EXPECT_EQ(State().archiveLength, zip1.size());
-  EXPECT_EQ(State().archiveEntryCount.load(), 1u);
+  ASSERT_EQ(OpenPackageArchive(machine.ctx(), 1), 1);
+  EXPECT_EQ(machine.state().archiveLength, zip1.size());
+  EXPECT_EQ(machine.state().archiveEntryCount.load(), 1u);
   std::string printed;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ExtractPackage(), 0);
+  EXPECT_EQ(ExtractPackage(machine.ctx()), 0);
   printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\good.txt")), "good") << printed;
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\evil.txt")));
@@ -285,7 +285,7 @@ TEST(ExtractPackageTest, NoChangedDeflateByteInstallsSilently) {
     bad[at] = static_cast<char>(bad[at] ^ 0x10);
     InstallerMachine machine({{bad, 1}});
     std::string printed;
-    const int result = ExtractFirstPackage(&printed);
+    const int result = ExtractFirstPackage(machine, &printed);
     const std::string host = machine.HostOf("C:\\VORN\\readme.txt");
     if (result == 0) {
       EXPECT_EQ(ReadHostFile(host), text) << "byte " << at;
@@ -315,7 +315,7 @@ TEST(ExtractPackageTest, FolderListingsDoNotGrowWithTheFilesInAFolder) {
     InstallerMachine machine({{MakeZip(entries), counts[round]}});
     const uint64_t before = platform::FolderListings();
     std::string printed;
-    ASSERT_EQ(ExtractFirstPackage(&printed), 0) << printed;
+    ASSERT_EQ(ExtractFirstPackage(machine, &printed), 0) << printed;
     listings[round] = platform::FolderListings() - before;
     EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\many\\File9.txt")), "x");
   }
@@ -362,7 +362,7 @@ TEST_P(FullDiskTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
   std::string printed;
   {
     platform::ScopedEnv scope(&full);
-    EXPECT_EQ(ExtractFirstPackage(&printed), 1);
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   }
   EXPECT_EQ(full.chosenCount(), 1);
   EXPECT_EQ(printed,

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
 #include "payload/raw_stream.h"
@@ -95,11 +95,11 @@ uint32_t ExpectedCrc() {
 }
 
 // Extracts package `index` through `env`, capturing what is printed.
-int Extract(int index, platform::Env* env, std::string* printed) {
-  EXPECT_EQ(OpenPackageArchive(index), 1);
+int Extract(InstallerMachine& machine, int index, platform::Env* env, std::string* printed) {
+  EXPECT_EQ(OpenPackageArchive(machine.ctx(), index), 1);
   platform::ScopedEnv scope(env);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage();
+  const int result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -122,7 +122,7 @@ TEST_F(LargeEntryTest, DeflatedEntryPast4GiBComesOutWhole) {
   CountingBigFiles counting;
   const uint64_t raw = RawStreamedEntries();
   std::string printed;
-  EXPECT_EQ(Extract(0, &counting, &printed), 0) << printed;
+  EXPECT_EQ(Extract(machine, 0, &counting, &printed), 0) << printed;
   EXPECT_EQ(RawStreamedEntries() - raw, 1u);
   EXPECT_EQ(counting.counted.size, kZeros + kTail.size());
   EXPECT_EQ(counting.counted.crc, ExpectedCrc());
@@ -140,7 +140,7 @@ TEST_F(LargeEntryTest, LibraryStreamFailsAnEntryPast4GiBRatherThanCuttingIt) {
   SetWholeEntriesEnabled(false);
   SetRawStreamingEnabled(false);
   std::string printed;
-  const int result = Extract(0, &counting, &printed);
+  const int result = Extract(machine, 0, &counting, &printed);
   SetWholeEntriesEnabled(true);
   SetRawStreamingEnabled(true);
   EXPECT_EQ(result, 1);
@@ -181,19 +181,19 @@ TEST_F(LargeEntryTest, StoredArchivePast4GiBAndThePackageAfterIt) {
     ASSERT_EQ(std::fwrite(second.data(), 1, second.size(), file), second.size());
     ASSERT_EQ(std::fclose(file), 0);
   }
-  ASSERT_EQ(platform::OpenHostFile(exe, "rb", &State().exeFile), platform::NO_ERROR);
+  ASSERT_EQ(platform::OpenHostFile(exe, "rb", &machine.state().exeFile), platform::NO_ERROR);
 
   CountingBigFiles counting;
   std::string printed;
-  EXPECT_EQ(Extract(0, &counting, &printed), 0) << printed;
-  EXPECT_EQ(State().archiveLength, length);
+  EXPECT_EQ(Extract(machine, 0, &counting, &printed), 0) << printed;
+  EXPECT_EQ(machine.state().archiveLength, length);
   EXPECT_EQ(counting.counted.size, kZeros + kTail.size());
   EXPECT_EQ(counting.counted.crc, ExpectedCrc());
   EXPECT_EQ(counting.counted.last.substr(64 - kTail.size()), kTail);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\after.txt")), "after");
 
-  EXPECT_EQ(Extract(1, &counting, &printed), 0) << printed;
-  EXPECT_GT(State().archiveStart, 4 * kGiB);
+  EXPECT_EQ(Extract(machine, 1, &counting, &printed), 0) << printed;
+  EXPECT_GT(machine.state().archiveStart, 4 * kGiB);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\second.txt")), "second package");
 }
 

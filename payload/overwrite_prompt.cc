@@ -9,13 +9,13 @@ namespace {
 constexpr size_t kMessageBuffer = 1024;
 }  // namespace
 
-int AskOverwrite(const char* format, ...) {
+int AskOverwrite(InstallContext& ctx, const char* format, ...) {
   char buffer[kMessageBuffer];
   va_list args;
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  return Ui().AskOverwrite(buffer);
+  return ctx.ui().AskOverwrite(buffer);
 }
 
 }  // namespace quarix

@@ -2,16 +2,17 @@
 #ifndef QUARIX_PAYLOAD_OVERWRITE_PROMPT_H_
 #define QUARIX_PAYLOAD_OVERWRITE_PROMPT_H_
 
-#include "core/install_ui.h"
+#include "core/install_context.h"
 
 namespace quarix {
 
 // Formats the question (at most 1,023 characters; longer texts are cut) and asks the user side of
-// the process (Ui()). Returns OVERWRITE_YES, OVERWRITE_NO, OVERWRITE_ALL or OVERWRITE_CANCEL, or
+// ctx. Returns OVERWRITE_YES, OVERWRITE_NO, OVERWRITE_ALL or OVERWRITE_CANCEL, or
 // another value when the question could not be shown (taken as Yes). Unattended runs answer
 // OVERWRITE_ALL without showing anything. On the wizard's Cancel the run is marked aborted
 // (errorFlag 2, installPhase 2).
-int AskOverwrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AskOverwrite(InstallContext& ctx, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 }  // namespace quarix
 

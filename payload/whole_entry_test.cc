@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "payload/archive.h"
 #include "payload/extract.h"
 #include "payload/raw_stream.h"
@@ -52,12 +52,12 @@ Outcome Extract(const std::string& zip, bool fastPaths) {
   InstallerMachine machine({{zip, 2}});
   SetWholeEntriesEnabled(fastPaths);
   SetRawStreamingEnabled(fastPaths);
-  OpenPackageArchive(0);
+  OpenPackageArchive(machine.ctx(), 0);
   Outcome outcome;
   ::testing::internal::CaptureStdout();
   const uint64_t before = WholeEntriesInflated();
   const uint64_t rawBefore = RawStreamedEntries();
-  outcome.result = ExtractPackage();
+  outcome.result = ExtractPackage(machine.ctx());
   outcome.whole = WholeEntriesInflated() - before;
   outcome.raw = RawStreamedEntries() - rawBefore;
   outcome.printed = ::testing::internal::GetCapturedStdout();
@@ -76,7 +76,7 @@ Outcome Extract(const std::string& zip, bool fastPaths) {
   }
   outcome.afterWritten = std::filesystem::exists(machine.HostOf("C:\\VORN\\after.txt"));
   outcome.log = machine.LogText();
-  outcome.filesDone = State().filesDone;
+  outcome.filesDone = machine.state().filesDone;
   return outcome;
 }
 

@@ -2,26 +2,24 @@
 
 #include <cstdio>
 
-#include "core/install_state.h"
 #include "payload/extract.h"
 #include "testing/host_files.h"
 
 namespace quarix::testing {
 
-LogCapture::LogCapture() : path_(dir_.path + "/QUARIX.LOG") {
+LogCapture::LogCapture(InstallState& state) : state_(state), path_(dir_.path + "/QUARIX.LOG") {
   platform::File file;
   if (platform::OpenHostFile(path_, "ab", &file) != platform::NO_ERROR)
     Fail("cannot open " + path_);
-  State().logFile.Attach(std::move(file));
+  state_.logFile.Attach(std::move(file));
 }
 
-LogCapture::~LogCapture() { State().logFile.Close(); }
+LogCapture::~LogCapture() { state_.logFile.Close(); }
 
 std::string LogCapture::Text() const { return ReadHostFile(path_); }
 
 LoggedMachine::LoggedMachine(const MachineOptions& options) : ScopedMachine(options) {
-  ResetState();
-  log_ = std::make_unique<LogCapture>();
+  log_ = std::make_unique<LogCapture>(ctx_.state);
 }
 
 LoggedMachine::~LoggedMachine() { log_.reset(); }
@@ -29,12 +27,12 @@ LoggedMachine::~LoggedMachine() { log_.reset(); }
 InstallerMachine::InstallerMachine(const std::vector<Package>& packages,
                                    const MachineOptions& options)
     : LoggedMachine(options) {
-  State().unattended = true;
-  ChangeDriveAndDirectory("C:\\");
+  state().unattended = true;
+  ChangeDriveAndDirectory(ctx().env(), "C:\\");
   SetPackages(packages);
 }
 
-InstallerMachine::~InstallerMachine() { State().exeFile.Close(); }
+InstallerMachine::~InstallerMachine() { state().exeFile.Close(); }
 
 void InstallerMachine::SetPackages(const std::vector<Package>& packages,
                                    const std::string& headerText) {
@@ -42,10 +40,10 @@ void InstallerMachine::SetPackages(const std::vector<Package>& packages,
 }
 
 void InstallerMachine::SetInstallerBytes(const std::string& bytes) {
-  State().exeFile.Close();
+  state().exeFile.Close();
   exePath_ = host() + "/setup.exe";
   WriteHostFile(exePath_, bytes);
-  if (platform::OpenHostFile(exePath_, "rb", &State().exeFile) != platform::NO_ERROR) {
+  if (platform::OpenHostFile(exePath_, "rb", &state().exeFile) != platform::NO_ERROR) {
     Fail("cannot open " + exePath_);
   }
 }

@@ -1,9 +1,9 @@
-// Installer-level fixtures: a fresh InstallState whose install log is a file the test reads back,
+// Installer-level fixtures: a fresh InstallContext whose install log is a file the test reads back,
 // and a machine with an installer of given packages open as exeFile.
 //
 //   InstallerMachine m({{.zip = MakeZip({{"USERDIR/a.txt", "A"}}), .entryCount = 1}});
-//   State().packageSelected[0] = true;
-//   RunInstall();
+//   m.state().packageSelected[0] = true;
+//   RunInstall(m.ctx());
 //   EXPECT_EQ(m.log().Text(), "...");
 #ifndef QUARIX_TESTING_INSTALLER_H_
 #define QUARIX_TESTING_INSTALLER_H_
@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "core/install_context.h"
 #include "testing/machine.h"
 #include "testing/temp_dir.h"
 #include "testing/zip.h"
 
 namespace quarix::testing {
 
-// Makes State().logFile an open log in a temporary host file, for the length of its life.
+// Makes state.logFile an open log in a temporary host file, for the length of its life.
 class LogCapture {
  public:
-  LogCapture();
+  explicit LogCapture(InstallState& state);
   ~LogCapture();  // closes the log if it is still the one attached
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -31,12 +32,13 @@ class LogCapture {
   const std::string& path() const { return path_; }
 
  private:
+  InstallState& state_;
   TempDir dir_;
   std::string path_;
 };
 
 // A machine (bare unless the options say otherwise: C:\OS2\INSTALL and an empty C:\CONFIG.SYS) made
-// the process's machine, with a fresh InstallState whose log is captured.
+// the process's machine, with a fresh InstallContext whose log is captured.
 class LoggedMachine : public ScopedMachine {
  public:
   explicit LoggedMachine(const MachineOptions& options = {.bare = true});
@@ -47,13 +49,17 @@ class LoggedMachine : public ScopedMachine {
   LogCapture& log() { return *log_; }
   std::string LogText() const { return log_->Text(); }
 
+  InstallContext& ctx() { return ctx_; }
+  InstallState& state() { return ctx_.state; }
+
  private:
+  InstallContext ctx_;
   std::unique_ptr<LogCapture> log_;
 };
 
-// A whole machine (ScopedMachine with `options`) with a fresh unattended InstallState, the default
-// paths, current directory C:\ and a captured log, and exeFile open on an installer made from
-// `packages`.
+// A whole machine (ScopedMachine with `options`) with a fresh unattended InstallContext, the
+// default paths, current directory C:\ and a captured log, and exeFile open on an installer made
+// from `packages`.
 class InstallerMachine : public LoggedMachine {
  public:
   explicit InstallerMachine(const std::vector<Package>& packages = {},

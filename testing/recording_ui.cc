@@ -1,7 +1,5 @@
 #include "testing/recording_ui.h"
 
-#include "core/install_state.h"
-
 namespace quarix::testing {
 
 void RecordingUi::QueueAnswers(std::initializer_list<int> answers) {
@@ -22,9 +20,9 @@ int RecordingUi::AskOverwrite(const std::string& message) {
   const int answer = answers_.front();
   answers_.pop_front();
   // The question's Cancel marks the run aborted, as the wizard's dialog does.
-  if (answer == OVERWRITE_CANCEL) {
-    State().errorFlag = kOverwriteCancelled;
-    State().installPhase = kPhaseAborted;
+  if (InstallState* state = state_.load(); answer == OVERWRITE_CANCEL && state != nullptr) {
+    state->errorFlag = ErrorFlag::kOverwriteCancelled;
+    state->installPhase = InstallPhase::kAborted;
   }
   return answer;
 }
@@ -46,7 +44,9 @@ void RecordingUi::PackageStarted() {
 
 void RecordingUi::ProgressChanged() {
   std::lock_guard<std::mutex> lock(mutex_);
-  progress_.push_back(State().filesDone.load());
+  if (InstallState* state = state_.load(); state != nullptr) {
+    progress_.push_back(state->filesDone.load());
+  }
 }
 
 void RecordingUi::RunDone() {

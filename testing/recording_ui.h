@@ -3,18 +3,24 @@
 #ifndef QUARIX_TESTING_RECORDING_UI_H_
 #define QUARIX_TESTING_RECORDING_UI_H_
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/install_context.h"
 #include "core/install_ui.h"
 
 namespace quarix::testing {
 
 class RecordingUi : public InstallUi {
  public:
+  // The state a Cancel answer marks aborted and whose filesDone each ProgressChanged records; set
+  // by ScopedUi. Without one, neither is done.
+  void Attach(InstallState* state) { state_ = state; }
+
   struct Message {
     std::string text;
     MessageStyle style;
@@ -41,6 +47,7 @@ class RecordingUi : public InstallUi {
   std::vector<std::string> runEvents() const;
 
  private:
+  std::atomic<InstallState*> state_{nullptr};
   mutable std::mutex mutex_;
   std::deque<int> answers_;
   std::vector<Message> messages_;
@@ -49,13 +56,21 @@ class RecordingUi : public InstallUi {
   std::vector<std::string> runEvents_;
 };
 
-// Makes `ui` the process's user side for its lifetime; the console again afterwards.
+// Makes `ui` the user side of `ctx` for its lifetime; the console again afterwards. A RecordingUi
+// is attached to ctx's state.
 class ScopedUi {
  public:
-  explicit ScopedUi(InstallUi* ui) { SetInstallUi(ui); }
-  ~ScopedUi() { SetInstallUi(nullptr); }
+  ScopedUi(InstallContext& ctx, InstallUi* ui) : ctx_(ctx) { ctx.SetUi(ui); }
+  ScopedUi(InstallContext& ctx, RecordingUi* ui) : ctx_(ctx) {
+    ui->Attach(&ctx.state);
+    ctx.SetUi(ui);
+  }
+  ~ScopedUi() { ctx_.SetUi(nullptr); }
   ScopedUi(const ScopedUi&) = delete;
   ScopedUi& operator=(const ScopedUi&) = delete;
+
+ private:
+  InstallContext& ctx_;
 };
 
 }  // namespace quarix::testing

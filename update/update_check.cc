@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/messages.h"
 #include "core/product.h"
 #include "payload/extract.h"
@@ -27,8 +27,7 @@ struct InfoLine {
 };
 
 // The field a recognised key fills; nullptr for any other key.
-std::string* FieldOf(const char* key) {
-  InstallState& s = State();
+std::string* FieldOf(InstallState& s, const char* key) {
   struct Known {
     const char* key;
     std::string* field;
@@ -56,8 +55,8 @@ void CopyValue(const InfoText& value, std::string* field) {
 
 // Fetches the update information file into the current directory and reads its keys into the
 // fields. False when the file could not be fetched or opened.
-bool FetchAndRead() {
-  const InstallState& s = State();
+bool FetchAndRead(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   if (s.ftpGetEntry == nullptr) return false;
   if (s.ftpGetEntry(product::kUpdateServer, product::kUpdateUser, product::kUpdatePassword, nullptr,
                     product::kUpdateInfoLocal, product::kUpdateInfoRemote, "w",
@@ -65,21 +64,21 @@ bool FetchAndRead() {
     return false;
   }
   platform::File file;
-  if (platform::Os().OpenFile(product::kUpdateInfoLocal, "r", &file) != platform::NO_ERROR) {
+  if (ctx.env().OpenFile(product::kUpdateInfoLocal, "r", &file) != platform::NO_ERROR) {
     return false;
   }
   const auto info = std::make_unique<InfoLine>();
   platform::LineReader lines(file);
   while (ReadInfoLine(lines, '#', '=', '"', info->line, info->key, info->value, info->rest) == 0) {
-    if (std::string* field = FieldOf(info->key)) CopyValue(info->value, field);
+    if (std::string* field = FieldOf(s, info->key)) CopyValue(info->value, field);
   }
   return true;
 }
 
 // The page shown gets its buttons back and the Next command, sent: the wizard has acted on it when
 // this returns.
-void HandOverToWizard() {
-  const pm::HWND page = State().wizardWindow;
+void HandOverToWizard(const InstallState& s) {
+  const pm::HWND page = s.wizardWindow;
   pm::WinEnableWindow(pm::WinWindowFromID(page, kNextButton), pm::TRUE);
   pm::WinEnableWindow(pm::WinWindowFromID(page, kExitButton), pm::TRUE);
   pm::WinSendMsg(page, pm::WM_COMMAND, pm::MPFROMSHORT(kNextButton),
@@ -88,22 +87,22 @@ void HandOverToWizard() {
 
 }  // namespace
 
-void UpdateCheckThread(void*) {
-  InstallState& s = State();
+void RunUpdateCheck(InstallContext& ctx) {
+  InstallState& s = ctx.state;
   const pm::HAB hab = pm::WinInitialize(0);
   const pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
   // The local copy is written to, and read from, the boot drive's root.
-  ChangeToBootRoot();
+  ChangeToBootRoot(ctx);
 
   bool newer = false;
-  if (FetchAndRead()) {
+  if (FetchAndRead(ctx)) {
     // Only equality counts: letters with their case, character by character.
     newer = s.webVersion != product::kVersion;
   } else {
     // A failed check is no failed installation: the message, then the state as it was.
-    const int phase = s.installPhase;
-    ReportError("%s", product::kUpdateFailedText);
-    s.errorFlag = kNoError;
+    const InstallPhase phase = s.installPhase;
+    ReportError(ctx, "%s", product::kUpdateFailedText);
+    s.errorFlag = ErrorFlag::kNone;
     s.installPhase = phase;
   }
 
@@ -112,18 +111,20 @@ void UpdateCheckThread(void*) {
     s.newerVersionFound = true;
     s.updateCheckRunning = false;
     s.noUpdateOffered = false;
-    HandOverToWizard();
+    HandOverToWizard(s);
     pm::WinDestroyMsgQueue(hmq);
     pm::WinTerminate(hab);
     return;
   }
   s.pageIndex += 3;
-  HandOverToWizard();
+  HandOverToWizard(s);
   pm::WinDestroyMsgQueue(hmq);
   pm::WinTerminate(hab);
   s.newerVersionFound = false;
   s.updateCheckRunning = false;
   s.noUpdateOffered = true;
 }
+
+void UpdateCheckThread(void* context) { RunUpdateCheck(*static_cast<InstallContext*>(context)); }
 
 }  // namespace quarix

@@ -1,12 +1,14 @@
 // The update check: asks the maker's FTP server whether a newer release of the product exists, and
-// hands the result to the wizard's pages through InstallState.
+// hands the result to the wizard's pages through the install state.
 #ifndef QUARIX_UPDATE_UPDATE_CHECK_H_
 #define QUARIX_UPDATE_UPDATE_CHECK_H_
 
+#include "core/install_context.h"
+
 namespace quarix {
 
-// Thread entry of the update check worker; the argument is not used. The wizard starts it on a
-// worker thread of its own after it has set updateCheckRunning and pageIndex 2 (the update page,
+// The update check on ctx, on the calling thread. The wizard starts it on a worker thread of its
+// own (UpdateCheckThread) after it has set updateCheckRunning and pageIndex 2 (the update page,
 // which reopens in its waiting form).
 //
 // The check makes the boot drive's root the process's current directory, fetches the update
@@ -32,7 +34,11 @@ namespace quarix {
 // The send may reach a page that is already gone, when the check ends before the waiting page has
 // opened: the wizard notices the changed pageIndex when that page opens. The worker owns an anchor
 // block and queue for its life (it may show a message box and it sends).
-void UpdateCheckThread(void* unused);
+void RunUpdateCheck(InstallContext& ctx);
+
+// Thread entry of the update check worker: RunUpdateCheck on the InstallContext `context` points
+// to, which must outlive the thread.
+void UpdateCheckThread(void* context);
 
 }  // namespace quarix
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/product.h"
 #include "platform/env.h"
 #include "pm/pm.h"
@@ -42,7 +42,9 @@ std::vector<Command> gCommands;
 
 pm::MRESULT PageProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   if (msg == pm::WM_COMMAND) {
-    const InstallState& s = State();
+    // The page keeps the context of the check in its window words.
+    const InstallState& s =
+        static_cast<const InstallContext*>(pm::WinQueryWindowPtr(hwnd, pm::QWL_USER))->state;
     gCommands.push_back({pm::SHORT1FROMMP(mp1), s.pageIndex, s.newerVersionFound, s.noUpdateOffered,
                          s.updateCheckRunning,
                          pm::WinIsWindowEnabled(pm::WinWindowFromID(hwnd, 371)) != pm::FALSE,
@@ -63,13 +65,11 @@ std::ostream& operator<<(std::ostream& out, const Fields& f) {
              << "' '" << f.location2 << "' '" << f.location3 << "' '" << f.location4 << "'";
 }
 
-Fields CurrentFields() {
-  const InstallState& s = State();
+Fields CurrentFields(const InstallState& s) {
   return {s.webVersion, s.webDate, s.webLocation1, s.webLocation2, s.webLocation3, s.webLocation4};
 }
 
-void SetFields(const Fields& f) {
-  InstallState& s = State();
+void SetFields(InstallState& s, const Fields& f) {
   s.webVersion = f.version;
   s.webDate = f.date;
   s.webLocation1 = f.location1;
@@ -89,7 +89,6 @@ class UpdateCheckTest : public ::testing::Test {
     ui_.reset();
     recorder_.reset();
     machine_.reset();
-    ResetState();
   }
 
   // A fresh machine whose update server is `server`, the FTP library loaded as start-up loads it,
@@ -98,9 +97,10 @@ class UpdateCheckTest : public ::testing::Test {
     TearDown();
     machine_ = std::make_unique<ScopedMachine>(
         MachineOptions{.drives = "C", .ini = "update.server = " + server + "\n" + moreIni});
+    ctx_ = std::make_unique<InstallContext>();
     recorder_ = std::make_unique<quarix::testing::RecordingUi>();
-    ui_ = std::make_unique<quarix::testing::ScopedUi>(recorder_.get());
-    InstallState& s = State();
+    ui_ = std::make_unique<quarix::testing::ScopedUi>(*ctx_, recorder_.get());
+    InstallState& s = ctx_->state;
     void* entry = nullptr;
     ASSERT_EQ(platform::Os().LoadModule("FTPAPI", &ftpApi_), platform::NO_ERROR);
     ASSERT_EQ(platform::Os().QueryProcAddr(ftpApi_, "ftpget", &entry), platform::NO_ERROR);
@@ -110,6 +110,7 @@ class UpdateCheckTest : public ::testing::Test {
     page_ = pm::WinCreateWindow(pm::HWND_DESKTOP, "UpdateCheckTestPage", "", 0, 0, 0, 400, 300, 0,
                                 pm::HWND_TOP, 332, nullptr, nullptr);
     ASSERT_NE(page_, pm::NULLHANDLE);
+    pm::WinSetWindowPtr(page_, pm::QWL_USER, ctx_.get());
     for (pm::ULONG id : {371u, 258u}) {
       ASSERT_NE(pm::WinCreateWindow(page_, pm::WC_BUTTON, "", pm::WS_VISIBLE | pm::WS_DISABLED, 0,
                                     0, 50, 20, page_, pm::HWND_BOTTOM, id, nullptr, nullptr),
@@ -122,14 +123,14 @@ class UpdateCheckTest : public ::testing::Test {
   // returns when the check's thread has ended.
   void RunCheck() {
     gCommands.clear();
-    InstallState& s = State();
+    InstallState& s = ctx_->state;
     s.pageIndex = 2;
     s.updateCheckRunning = true;
     pm::WinEnableWindow(pm::WinWindowFromID(page_, 371), pm::FALSE);
     pm::WinEnableWindow(pm::WinWindowFromID(page_, 258), pm::FALSE);
     const pm::HMQ hmq = queue_.hmq();
-    std::thread check([hmq] {
-      UpdateCheckThread(nullptr);
+    std::thread check([hmq, this] {
+      UpdateCheckThread(ctx_.get());
       pm::WinPostQueueMsg(hmq, pm::WM_QUIT, 0, 0);
     });
     pm::QMSG qmsg;
@@ -140,7 +141,7 @@ class UpdateCheckTest : public ::testing::Test {
   // The check ended without offering a release: pageIndex 2 + 3, its Next sent while it still
   // counted as running, then the flags of that ending.
   void ExpectNoNewerEnding() {
-    const InstallState& s = State();
+    const InstallState& s = ctx_->state;
     ASSERT_EQ(gCommands.size(), 1u);
     EXPECT_EQ(gCommands[0].id, 371);
     EXPECT_EQ(gCommands[0].pageIndex, 5);
@@ -154,7 +155,7 @@ class UpdateCheckTest : public ::testing::Test {
   }
   // The check found a different release: pageIndex 2 + 1 and the flags set before its Next.
   void ExpectNewerEnding() {
-    const InstallState& s = State();
+    const InstallState& s = ctx_->state;
     ASSERT_EQ(gCommands.size(), 1u);
     EXPECT_EQ(gCommands[0].id, 371);
     EXPECT_EQ(gCommands[0].pageIndex, 3);
@@ -170,6 +171,7 @@ class UpdateCheckTest : public ::testing::Test {
   pm::testing::ThreadQueue queue_;
   FtpServer server_;
   std::unique_ptr<ScopedMachine> machine_;
+  std::unique_ptr<InstallContext> ctx_;
   std::unique_ptr<quarix::testing::RecordingUi> recorder_;
   std::unique_ptr<quarix::testing::ScopedUi> ui_;
   platform::ModuleHandle ftpApi_ = 0;
@@ -184,7 +186,7 @@ TEST_F(UpdateCheckTest, SameVersionEndsWithoutOffer) {
   RunCheck();
   ExpectNoNewerEnding();
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(CurrentFields(), (Fields{"7.1.0", "2026-03-01", "ftp://one", "", "", ""}));
+  EXPECT_EQ(CurrentFields(ctx_->state), (Fields{"7.1.0", "2026-03-01", "ftp://one", "", "", ""}));
   EXPECT_EQ(machine_->Read("C/zudar2.idu"), file);
   const std::string commands = server_.Commands();
   EXPECT_NE(commands.find("USER anonymous\n"), std::string::npos) << commands;
@@ -259,14 +261,14 @@ TEST_F(UpdateCheckTest, InformationFilesAndTheirFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server_.Put("update/zudar2.idu", c.file);
-    SetFields(c.before);
+    SetFields(ctx_->state, c.before);
     RunCheck();
     if (c.newer) {
       ExpectNewerEnding();
     } else {
       ExpectNoNewerEnding();
     }
-    EXPECT_EQ(CurrentFields(), c.after);
+    EXPECT_EQ(CurrentFields(ctx_->state), c.after);
     EXPECT_TRUE(Messages().empty());
   }
 }
@@ -285,8 +287,8 @@ TEST_F(UpdateCheckTest, BinaryJunkLeavesReadableFields) {
   server_.Put("update/zudar2.idu", junk);
   RunCheck();
   EXPECT_EQ(gCommands.size(), 1u);
-  EXPECT_FALSE(State().updateCheckRunning);
-  const Fields f = CurrentFields();
+  EXPECT_FALSE(ctx_->state.updateCheckRunning);
+  const Fields f = CurrentFields(ctx_->state);
   for (const std::string& field :
        {f.version, f.date, f.location1, f.location2, f.location3, f.location4}) {
     EXPECT_LE(field.size(), 255u);
@@ -308,7 +310,7 @@ TEST_F(UpdateCheckTest, SecondCheckKeepsValuesItsFileLacks) {
   server_.Put("update/zudar2.idu", "version=7.3.0\nlocation2=ftp://new\n");
   RunCheck();
   ExpectNewerEnding();
-  EXPECT_EQ(CurrentFields(),
+  EXPECT_EQ(CurrentFields(ctx_->state),
             (Fields{"7.3.0", "2026-03-01", "ftp://one", "ftp://new", "ftp://three", "ftp://four"}));
   EXPECT_EQ(machine_->Read("C/zudar2.idu"), "version=7.3.0\nlocation2=ftp://new\n");
 }
@@ -330,17 +332,17 @@ TEST_F(UpdateCheckTest, FailuresReportAndEndWithoutOffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseServer(c.server.empty() ? server_.address() : c.server);
-    if (c.noLibrary) State().ftpGetEntry = nullptr;
+    if (c.noLibrary) ctx_->state.ftpGetEntry = nullptr;
     machine_->Write("C/zudar2.idu", "version=7.2.0\n");
-    State().installPhase = kPhaseNotStarted;
-    State().errorFlag = kErrorReported;  // whatever it was, a failed check leaves it 0
+    ctx_->state.installPhase = InstallPhase::kNotStarted;
+    ctx_->state.errorFlag = ErrorFlag::kReported;  // whatever it was, a failed check leaves it 0
     RunCheck();
     ExpectNoNewerEnding();
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
     EXPECT_EQ(recorder_->messages().at(0).style, MessageStyle::kError);
-    EXPECT_EQ(State().errorFlag, kNoError);
-    EXPECT_EQ(State().installPhase, kPhaseNotStarted);
-    EXPECT_EQ(State().webVersion, "");
+    EXPECT_EQ(ctx_->state.errorFlag, ErrorFlag::kNone);
+    EXPECT_EQ(ctx_->state.installPhase, InstallPhase::kNotStarted);
+    EXPECT_EQ(ctx_->state.webVersion, "");
     EXPECT_EQ(machine_->Read("C/zudar2.idu"), "version=7.2.0\n");
   }
 }
@@ -355,7 +357,7 @@ TEST_F(UpdateCheckTest, SilentServerTimesOut) {
   const auto took = std::chrono::steady_clock::now() - start;
   ExpectNoNewerEnding();
   EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
-  EXPECT_EQ(State().installPhase, kPhaseNotStarted);
+  EXPECT_EQ(ctx_->state.installPhase, InstallPhase::kNotStarted);
   EXPECT_LT(took, std::chrono::seconds(20));
   EXPECT_FALSE(machine_->Exists("C/zudar2.idu"));
 }
@@ -376,7 +378,7 @@ TEST_F(UpdateCheckTest, LocalCopyThatCannotBeOpened) {
   RunCheck();
   ExpectNoNewerEnding();
   EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
-  EXPECT_EQ(State().webVersion, "");
+  EXPECT_EQ(ctx_->state.webVersion, "");
   EXPECT_EQ(machine_->Read("C/zudar2.idu"), "version=7.2.0\n");  // fetched, then not readable
 }
 

@@ -20,14 +20,14 @@ std::string ChoicesText(const InstallState& state, bool reboot) {
   return FormatResponses(responses, comment);
 }
 
-int RecordChoices(bool reboot) {
-  const InstallState& s = State();
-  if (s.choicesFile.empty() || EndOfRun(s) != RunEnd::kFinished) return kExitNormal;
+ExitCode RecordChoices(InstallContext& ctx, bool reboot) {
+  const InstallState& s = ctx.state;
+  if (s.choicesFile.empty() || EndOfRun(s) != RunEnd::kFinished) return ExitCode::kNormal;
   const platform::ApiRet rc = WriteResponseFile(s.choicesFile, ChoicesText(s, reboot));
-  if (rc == platform::NO_ERROR) return kExitNormal;
-  ShowMessage("The choices could not be written to the response file %s: %s.",
+  if (rc == platform::NO_ERROR) return ExitCode::kNormal;
+  ShowMessage(ctx, "The choices could not be written to the response file %s: %s.",
               s.choicesFile.c_str(), FileErrorText(rc).c_str());
-  return kExitSystem;
+  return ExitCode::kSystem;
 }
 
 }  // namespace quarix

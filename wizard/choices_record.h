@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "core/install_state.h"
+#include "core/exit_codes.h"
+#include "core/install_context.h"
 
 namespace quarix {
 
@@ -17,10 +18,10 @@ namespace quarix {
 std::string ChoicesText(const InstallState& state, bool reboot);
 
 // The wizard leaves its finish page (Finish, with `reboot` the restart choice; or the page's close,
-// which never restarts). Writes choicesFile when it is set and the run finished
-// (RunEnd::kFinished): kExitNormal then, or when nothing is to be written; kExitSystem after a
-// message that names the file and why, when it could not be written.
-int RecordChoices(bool reboot);
+// which never restarts). Writes ctx's choicesFile when it is set and the run finished
+// (RunEnd::kFinished): ExitCode::kNormal then, or when nothing is to be written; ExitCode::kSystem
+// after a message that names the file and why, when it could not be written.
+ExitCode RecordChoices(InstallContext& ctx, bool reboot);
 
 }  // namespace quarix
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/exit_codes.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/response_file.h"
 #include "testing/machine.h"
 #include "testing/recording_ui.h"
@@ -21,28 +21,27 @@ using quarix::testing::ScopedUi;
 class ChoicesRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetState();
-    InstallState& s = State();
+    InstallState& s = ctx_.state;
     s.header.productName = "Marowin VORN Graphics";
     s.header.version = "3.0";
     s.userPath = "D:\\APPS\\VORN";
     s.runSetup = false;
     s.runEndedFinished = true;
-    s.installPhase = kPhaseFinished;
+    s.installPhase = InstallPhase::kFinished;
     s.choicesFile = "C:\\FLEET\\VORN.RSP";
     machine_.MakeFolder("C/FLEET");
   }
-  void TearDown() override { ResetState(); }
   ScopedMachine machine_{{.drives = "CD"}};
+  InstallContext ctx_;
   RecordingUi ui_;
-  ScopedUi scope_{&ui_};
+  ScopedUi scope_{ctx_, &ui_};
 };
 
 // Given a finished installation into D:\APPS\VORN without the setup command, the file should say so
 // in the keys a replay reads back, with the restart chosen at Finish, after comment lines that say
 // what it is and how to use it.
 TEST_F(ChoicesRecordTest, WritesWhatThePersonChose) {
-  EXPECT_EQ(RecordChoices(true), kExitNormal);
+  EXPECT_EQ(RecordChoices(ctx_, true), ExitCode::kNormal);
   const std::string text = machine_.Read("C/FLEET/VORN.RSP");
   EXPECT_EQ(text,
             "; Marowin VORN Graphics 3.0: the choices made in the wizard.\r\n"
@@ -64,19 +63,19 @@ TEST_F(ChoicesRecordTest, NothingAfterARunThatDidNotFinish) {
   struct Case {
     const char* what;
     bool endedFinished;
-    int phase;
+    InstallPhase phase;
     std::string file;
   } cases[] = {
-      {"failed", false, kPhaseAborted, "C:\\FLEET\\VORN.RSP"},
-      {"incomplete", true, kPhaseAborted, "C:\\FLEET\\VORN.RSP"},
-      {"not asked for", true, kPhaseFinished, ""},
+      {"failed", false, InstallPhase::kAborted, "C:\\FLEET\\VORN.RSP"},
+      {"incomplete", true, InstallPhase::kAborted, "C:\\FLEET\\VORN.RSP"},
+      {"not asked for", true, InstallPhase::kFinished, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    State().runEndedFinished = c.endedFinished;
-    State().installPhase = c.phase;
-    State().choicesFile = c.file;
-    EXPECT_EQ(RecordChoices(false), kExitNormal);
+    ctx_.state.runEndedFinished = c.endedFinished;
+    ctx_.state.installPhase = c.phase;
+    ctx_.state.choicesFile = c.file;
+    EXPECT_EQ(RecordChoices(ctx_, false), ExitCode::kNormal);
     EXPECT_FALSE(machine_.Exists("C/FLEET/VORN.RSP"));
   }
 }
@@ -84,8 +83,8 @@ TEST_F(ChoicesRecordTest, NothingAfterARunThatDidNotFinish) {
 // Given a file that cannot be written, the person should be told which and why, and the wizard
 // should end with exit code 1.
 TEST_F(ChoicesRecordTest, AFileThatCannotBeWrittenIsReported) {
-  State().choicesFile = "C:\\NOFOLDER\\VORN.RSP";
-  EXPECT_EQ(RecordChoices(false), kExitSystem);
+  ctx_.state.choicesFile = "C:\\NOFOLDER\\VORN.RSP";
+  EXPECT_EQ(RecordChoices(ctx_, false), ExitCode::kSystem);
   EXPECT_EQ(ui_.messageTexts(),
             std::vector<std::string>{"The choices could not be written to the response file "
                                      "C:\\NOFOLDER\\VORN.RSP: its folder does not exist."});

@@ -10,7 +10,6 @@
 #include "actions/previous_dir.h"
 #include "core/destination_check.h"
 #include "core/free_space.h"
-#include "core/install_state.h"
 #include "core/messages.h"
 #include "platform/env.h"
 #include "resources/control_ids.h"
@@ -25,32 +24,20 @@ constexpr int kLastDrive = 26;      // Z:
 constexpr pm::LONG kIconSize = 15;
 constexpr pm::LONG kSplitBar = 150;
 
-// What the page holds while it is open: the folder icon every record shows, and the names the
-// records point to. The icon is loaded when the page opens and released when it closes, after the
-// container (and with it every record that shows the icon) is gone.
-struct OpenPage {
-  pm::HPOINTER folderIcon = 0;
-  std::deque<std::string> names;  // a deque keeps each name in place as more are added
-};
-OpenPage& Page() {
-  static OpenPage* page = new OpenPage;  // wizard thread only
-  return *page;
-}
-
 pm::HWND Control(pm::HWND page, pm::ULONG id) { return pm::WinWindowFromID(page, id); }
 
-void ShowBrowseDir(pm::HWND page) {
-  pm::WinSetWindowText(Control(page, kDirectoryEntry), State().browseDir.c_str());
+void ShowBrowseDir(const InstallState& s, pm::HWND page) {
+  pm::WinSetWindowText(Control(page, kDirectoryEntry), s.browseDir.c_str());
 }
 
 // The subdirectories of browseDir, "." left out.
-std::vector<std::string> ListDirectories() {
+std::vector<std::string> ListDirectories(InstallContext& ctx) {
   std::vector<std::string> names;
-  platform::Env& os = platform::Os();
+  platform::Env& os = ctx.env();
   platform::FindHandle handle = 0;
   platform::FindResult found;
   const uint32_t attributes = platform::MUST_HAVE_DIRECTORY | platform::FILE_DIRECTORY;
-  if (os.FindFirst(SearchPattern(State().browseDir), attributes, &handle, &found) !=
+  if (os.FindFirst(SearchPattern(ctx.state.browseDir), attributes, &handle, &found) !=
       platform::NO_ERROR) {
     return names;
   }
@@ -84,13 +71,13 @@ bool EnterDirectory(std::string* dir, const std::string& name) {
   return true;
 }
 
-std::string BrowseDirOnDrive(const std::string& dir, char letter) {
+std::string BrowseDirOnDrive(platform::Env& env, const std::string& dir, char letter) {
   const std::string root = std::string(1, letter) + ":\\";
   if (dir.size() < 3) return root;
   std::string moved = dir;
   moved[0] = letter;
   platform::FileStatus status;
-  if (platform::Os().QueryPathInfo(moved, &status) != platform::NO_ERROR || !status.isDirectory) {
+  if (env.QueryPathInfo(moved, &status) != platform::NO_ERROR || !status.isDirectory) {
     return root;
   }
   return moved;
@@ -110,11 +97,11 @@ std::string SearchPattern(const std::string& dir) {
   return dir + (!dir.empty() && dir.back() == '\\' ? "*" : "\\*");
 }
 
-void SetupDirectoryContainer(pm::HWND container) {
+void SetupDirectoryContainer(InstallContext& ctx, pm::HWND container) {
   auto* icon = static_cast<pm::FIELDINFO*>(pm::PVOIDFROMMR(
       pm::WinSendMsg(container, pm::CM_ALLOCDETAILFIELDINFO, pm::MPFROMSHORT(2), 0)));
   if (icon == nullptr || icon->pNextFieldInfo == nullptr) {
-    ShowMessage("Error creating Directory container!");
+    ShowMessage(ctx, "Error creating Directory container!");
     return;
   }
   pm::FIELDINFO* name = icon->pNextFieldInfo;
@@ -147,13 +134,12 @@ void SetupDirectoryContainer(pm::HWND container) {
   pm::WinSendMsg(container, pm::CM_INSERTDETAILFIELDINFO, pm::MPFROMP(icon), pm::MPFROMP(&insert));
 }
 
-void FillDirectoryContainer(pm::HWND container) {
-  OpenPage& page = Page();
+void FillDirectoryContainer(PageSession& session, pm::HWND container) {
   pm::WinSendMsg(container, pm::CM_REMOVERECORD, 0,
                  pm::MPFROM2SHORT(0, pm::CMA_FREE | pm::CMA_INVALIDATE));
-  page.names.clear();  // no record points to them any more
+  session.directoryNames.clear();  // no record points to them any more
 
-  const std::vector<std::string> names = ListDirectories();
+  const std::vector<std::string> names = ListDirectories(session.ctx());
   // Nothing to list (a root without subdirectories, or a directory that does not exist): the
   // container stays empty, which is no error.
   if (names.empty()) return;
@@ -162,17 +148,17 @@ void FillDirectoryContainer(pm::HWND container) {
       pm::PVOIDFROMMR(pm::WinSendMsg(container, pm::CM_ALLOCRECORD, extra,
                                      pm::MPFROMSHORT(static_cast<pm::USHORT>(names.size())))));
   if (first == nullptr) {
-    ShowMessage("Error populating directory");
+    ShowMessage(session.ctx(), "Error populating directory");
     return;
   }
   pm::RECORDCORE* core = first;
   for (const std::string& name : names) {
     if (core == nullptr) break;
     auto* record = reinterpret_cast<DirectoryRecord*>(core);
-    char* copy = page.names.emplace_back(name).data();
-    record->icon = page.folderIcon;
+    char* copy = session.directoryNames.emplace_back(name).data();
+    record->icon = session.folderIcon;
     record->name = copy;
-    core->hptrIcon = page.folderIcon;
+    core->hptrIcon = session.folderIcon;
     core->pszIcon = copy;
     core->pszText = copy;
     core->pszName = copy;
@@ -188,9 +174,10 @@ void FillDirectoryContainer(pm::HWND container) {
   pm::WinSendMsg(container, pm::CM_INSERTRECORD, pm::MPFROMP(first), pm::MPFROMP(&insert));
 }
 
-void OpenDestinationPage(pm::HWND page) {
-  InstallState& s = State();
-  Page().folderIcon = pm::WinLoadPointer(pm::HWND_DESKTOP, 0, kFolderIcon);
+void OpenDestinationPage(PageSession& session) {
+  InstallState& s = session.state();
+  const pm::HWND page = session.window;
+  session.folderIcon = pm::WinLoadPointer(pm::HWND_DESKTOP, 0, kFolderIcon);
   const pm::HWND drives = Control(page, kDriveList);
   int listed = 0;
   bool selected = false;
@@ -218,18 +205,19 @@ void OpenDestinationPage(pm::HWND page) {
     pm::WinSendMsg(drives, pm::LM_SELECTITEM, pm::MPFROMSHORT(0), pm::MPFROMSHORT(pm::TRUE));
   }
   const pm::HWND container = Control(page, kDirectoryContainer);
-  SetupDirectoryContainer(container);
-  FillDirectoryContainer(container);
+  SetupDirectoryContainer(session.ctx(), container);
+  FillDirectoryContainer(session, container);
   // What the page held when last left, else the directory the command line named, else that of
   // an earlier installation.
   const std::string proposal = s.destinationEntry ? *s.destinationEntry
                                : s.presetUserPath ? *s.presetUserPath
-                                                  : std::string(FindPreviousInstallDir());
+                                                  : std::string(FindPreviousInstallDir(s));
   pm::WinSetWindowText(Control(page, kDirectoryEntry), proposal.c_str());
 }
 
-void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2) {
-  InstallState& s = State();
+void DestinationPageControl(PageSession& session, pm::MPARAM mp1, pm::MPARAM mp2) {
+  InstallState& s = session.state();
+  const pm::HWND page = session.window;
   const pm::ULONG id = pm::SHORT1FROMMP(mp1);
   const pm::USHORT code = pm::SHORT2FROMMP(mp1);
   const pm::HWND container = Control(page, kDirectoryContainer);
@@ -238,8 +226,8 @@ void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2) {
         pm::LONGFROMMR(pm::WinSendMsg(Control(page, kDriveList), pm::LM_QUERYSELECTION,
                                       pm::MPFROMSHORT(static_cast<pm::USHORT>(pm::LIT_FIRST)), 0));
     if (selection >= 0 && selection < static_cast<pm::LONG>(std::size(s.driveNumbers))) {
-      s.browseDir =
-          BrowseDirOnDrive(s.browseDir, static_cast<char>('A' - 1 + s.driveNumbers[selection]));
+      s.browseDir = BrowseDirOnDrive(session.ctx().env(), s.browseDir,
+                                     static_cast<char>('A' - 1 + s.driveNumbers[selection]));
     }
   } else if (id == kDirectoryContainer && code == pm::CN_ENTER) {
     const auto* enter = static_cast<const pm::NOTIFYRECORDENTER*>(pm::PVOIDFROMMP(mp2));
@@ -253,15 +241,14 @@ void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2) {
   } else {
     return;
   }
-  FillDirectoryContainer(container);
-  ShowBrowseDir(page);
+  FillDirectoryContainer(session, container);
+  ShowBrowseDir(s, page);
 }
 
-void CloseDestinationPage() {
-  OpenPage& page = Page();
-  page.names.clear();
-  if (page.folderIcon != 0) pm::WinDestroyPointer(page.folderIcon);
-  page.folderIcon = 0;
+void CloseDestinationPage(PageSession& session) {
+  session.directoryNames.clear();
+  if (session.folderIcon != 0) pm::WinDestroyPointer(session.folderIcon);
+  session.folderIcon = 0;
 }
 
 }  // namespace quarix

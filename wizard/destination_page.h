@@ -10,6 +10,7 @@
 
 #include "pm/controls.h"
 #include "pm/pm.h"
+#include "wizard/page_session.h"
 
 namespace quarix {
 
@@ -24,40 +25,41 @@ struct DirectoryRecord {
   char* name;         // the directory's name; the page keeps the text while the record is shown
 };
 
-// The page has opened: fills the drive list with the drives the installation is offered on
-// (IsOfferedDrive; the boot drive selected, else the first entry), sets up the container's columns
-// and view, lists browseDir, and puts into the entry field the text it held when the page was last
-// left (destinationEntry), else the directory the command line named (presetUserPath), else the
-// directory of an earlier installation (FindPreviousInstallDir).
-void OpenDestinationPage(pm::HWND page);
+// The page `session` shows has opened: fills the drive list with the drives the installation is
+// offered on (IsOfferedDrive; the boot drive selected, else the first entry), sets up the
+// container's columns and view, lists browseDir, and puts into the entry field the text it held
+// when the page was last left (destinationEntry), else the directory the command line named
+// (presetUserPath), else the directory of an earlier installation (FindPreviousInstallDir).
+void OpenDestinationPage(PageSession& session);
 
-// WM_CONTROL of the page. Code 1 from any control (the drive list's new selection, the entry field
-// gaining the focus): browseDir takes the selected drive's letter, or becomes that drive's root
-// when the drive has no such directory; the container lists it and the entry field shows it.
-// CN_ENTER on a container record: ".." goes up, any other name goes down; then the same.
+// WM_CONTROL of the page `session` shows. Code 1 from any control (the drive list's new selection,
+// the entry field gaining the focus): browseDir takes the selected drive's letter, or becomes that
+// drive's root when the drive has no such directory; the container lists it and the entry field
+// shows it. CN_ENTER on a container record: ".." goes up, any other name goes down; then the same.
 // Everything else is ignored.
-void DestinationPageControl(pm::HWND page, pm::MPARAM mp1, pm::MPARAM mp2);
+void DestinationPageControl(PageSession& session, pm::MPARAM mp1, pm::MPARAM mp2);
 
 // The whole text of the page's entry field (it holds at most 400 characters).
 std::string DestinationEntryText(pm::HWND page);
 
-// browseDir after choosing drive `letter`: the same directory on that drive when it exists there,
-// else that drive's root.
-std::string BrowseDirOnDrive(const std::string& dir, char letter);
+// browseDir after choosing drive `letter`: the same directory on that drive when it exists there
+// (asked of `env`), else that drive's root.
+std::string BrowseDirOnDrive(platform::Env& env, const std::string& dir, char letter);
 
-// The page is being destroyed: releases the folder icon and the records' names (the container
-// frees the records themselves).
-void CloseDestinationPage();
+// The page is being destroyed: releases the folder icon and the records' names the session holds
+// (the container frees the records themselves).
+void CloseDestinationPage(PageSession& session);
 
 // Gives the container its two columns, "Icon" and "Name", and the details view with mini icons.
-// Shows "Error creating Directory container!" when the container gives no column descriptions.
-void SetupDirectoryContainer(pm::HWND container);
+// Shows "Error creating Directory container!" (through ctx) when the container gives no column
+// descriptions.
+void SetupDirectoryContainer(InstallContext& ctx, pm::HWND container);
 
-// Replaces the container's records by the subdirectories of browseDir ("." left out, ".." kept), in
-// the order the file system returns them. The directory is searched once and that many records are
-// asked for, so the records always match one listing. Shows "Error populating directory" when the
-// container gives no records.
-void FillDirectoryContainer(pm::HWND container);
+// Replaces the container's records by the subdirectories of the session's browseDir ("." left out,
+// ".." kept), in the order the file system returns them. The directory is searched once and that
+// many records are asked for, so the records always match one listing. Shows "Error populating
+// directory" when the container gives no records. The records' icon and names are the session's.
+void FillDirectoryContainer(PageSession& session, pm::HWND container);
 
 // browseDir after "..": cut at its last backslash (from the second character on); a bare drive
 // gets its backslash back.

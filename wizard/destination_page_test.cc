@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/pm.h"
@@ -26,16 +26,20 @@ namespace {
 using quarix::testing::MachineOptions;
 using quarix::testing::ScopedMachine;
 
+// The page's session comes as the dialog's creation data and stays in its window words.
 pm::MRESULT DestinationProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
+  if (msg == pm::WM_INITDLG) pm::WinSetWindowPtr(page, pm::QWL_USER, pm::PVOIDFROMMP(mp2));
+  auto* session = static_cast<PageSession*>(pm::WinQueryWindowPtr(page, pm::QWL_USER));
   switch (msg) {
     case pm::WM_INITDLG:
-      OpenDestinationPage(page);
+      session->window = page;
+      OpenDestinationPage(*session);
       return 0;
     case pm::WM_CONTROL:
-      DestinationPageControl(page, mp1, mp2);
+      DestinationPageControl(*session, mp1, mp2);
       return 0;
     case pm::WM_DESTROY:
-      CloseDestinationPage();
+      CloseDestinationPage(*session);
       return 0;
     default:
       return pm::WinDefDlgProc(page, msg, mp1, mp2);
@@ -49,18 +53,19 @@ class DestinationPageTest : public ::testing::Test {
             const std::function<void(const ScopedMachine&)>& prepare = {}) {
     machine_ = std::make_unique<ScopedMachine>(options);
     if (prepare) prepare(*machine_);
-    ResetState();
-    State().bootDrive = std::string(1, options.boot);
-    State().logPath[0] = options.boot;
-    State().previousDir[0] = options.boot;
+    ctx_ = std::make_unique<InstallContext>();
+    ctx_->state.bootDrive = std::string(1, options.boot);
+    ctx_->state.logPath[0] = options.boot;
+    ctx_->state.previousDir[0] = options.boot;
+    session_ = PageSession{};
+    session_.context = ctx_.get();
     RegisterInstallerResources();
-    page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, nullptr);
+    page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, &session_);
     ASSERT_NE(page_, pm::NULLHANDLE);
   }
   void TearDown() override {
     if (page_ != pm::NULLHANDLE) pm::WinDestroyWindow(page_);
     machine_.reset();
-    ResetState();
   }
 
   pm::ControlView View(pm::ULONG id) {
@@ -100,6 +105,8 @@ class DestinationPageTest : public ::testing::Test {
 
   pm::testing::ThreadQueue queue_;
   std::unique_ptr<ScopedMachine> machine_;
+  std::unique_ptr<InstallContext> ctx_;
+  PageSession session_;
   pm::HWND page_ = pm::NULLHANDLE;
 };
 
@@ -111,10 +118,10 @@ TEST_F(DestinationPageTest, DriveListOffersDrivesWithRoom) {
   EXPECT_EQ(drives.items, (std::vector<std::string>{"Drive C: 100 megabytes free.",
                                                     "Drive E: 15 megabytes free."}));
   EXPECT_EQ(drives.selected, 0);
-  EXPECT_EQ(State().driveNumbers[0], 3);
-  EXPECT_EQ(State().driveNumbers[1], 5);
+  EXPECT_EQ(ctx_->state.driveNumbers[0], 3);
+  EXPECT_EQ(ctx_->state.driveNumbers[1], 5);
   EXPECT_EQ(Entry(), "C:\\VORN");
-  EXPECT_EQ(State().browseDir, "C:\\");
+  EXPECT_EQ(ctx_->state.browseDir, "C:\\");
 }
 
 // Given a boot drive that is not listed, the first entry should be selected and browsed.
@@ -124,7 +131,7 @@ TEST_F(DestinationPageTest, WithoutTheBootDriveTheFirstEntryIsSelected) {
   EXPECT_EQ(drives.items, (std::vector<std::string>{"Drive C: 20 megabytes free.",
                                                     "Drive E: 40 megabytes free."}));
   EXPECT_EQ(drives.selected, 0);
-  EXPECT_EQ(State().browseDir, "C:\\");
+  EXPECT_EQ(ctx_->state.browseDir, "C:\\");
   EXPECT_EQ(Entry(), "D:\\VORN");  // the proposal stays the boot drive's
 }
 
@@ -154,7 +161,7 @@ TEST_F(DestinationPageTest, BrowsesIntoFoldersAndBack) {
   EXPECT_EQ(Entry(), "C:\\VORN");  // the proposal, until the user browses
 
   OpenRecord("APPS");
-  EXPECT_EQ(State().browseDir, "C:\\APPS");
+  EXPECT_EQ(ctx_->state.browseDir, "C:\\APPS");
   EXPECT_EQ(Entry(), "C:\\APPS");
   std::vector<std::string> apps = Listed();
   std::sort(apps.begin(), apps.end());
@@ -166,7 +173,7 @@ TEST_F(DestinationPageTest, BrowsesIntoFoldersAndBack) {
 
   OpenRecord("..");
   OpenRecord("..");
-  EXPECT_EQ(State().browseDir, "C:\\");
+  EXPECT_EQ(ctx_->state.browseDir, "C:\\");
   EXPECT_EQ(Entry(), "C:\\");
 }
 
@@ -177,7 +184,7 @@ TEST_F(DestinationPageTest, AnotherDriveKeepsThePath) {
   OpenRecord("OS2");
   EXPECT_EQ(Entry(), "C:\\OS2");
   SelectDrive(1);
-  EXPECT_EQ(State().browseDir, "D:\\OS2");
+  EXPECT_EQ(ctx_->state.browseDir, "D:\\OS2");
   EXPECT_EQ(Entry(), "D:\\OS2");
   std::vector<std::string> listed = Listed();
   std::sort(listed.begin(), listed.end());
@@ -193,14 +200,14 @@ TEST_F(DestinationPageTest, AnotherDriveWithoutTheFolderShowsItsRoot) {
     m.Write("D/APPS", "a file with the folder's name");
   });
   OpenRecord("APPS");
-  ASSERT_EQ(State().browseDir, "C:\\APPS");
+  ASSERT_EQ(ctx_->state.browseDir, "C:\\APPS");
   SelectDrive(1);
-  EXPECT_EQ(State().browseDir, "D:\\");
+  EXPECT_EQ(ctx_->state.browseDir, "D:\\");
   EXPECT_EQ(Entry(), "D:\\");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"TOOLS"}));
   OpenRecord("TOOLS");
   SelectDrive(0);
-  EXPECT_EQ(State().browseDir, "C:\\");
+  EXPECT_EQ(ctx_->state.browseDir, "C:\\");
 }
 
 // Given the entry text kept from the page's last visit, the page should show it instead of the
@@ -209,8 +216,10 @@ TEST_F(DestinationPageTest, AnotherDriveWithoutTheFolderShowsItsRoot) {
 TEST_F(DestinationPageTest, KeptEntryTextComesBack) {
   Open({.drives = "C", .ini = "free.C = 100\n"});
   pm::WinDestroyWindow(page_);
-  State().destinationEntry = "D:\\TYPED";
-  page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, nullptr);
+  ctx_->state.destinationEntry = "D:\\TYPED";
+  session_ = PageSession{};
+  session_.context = ctx_.get();
+  page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, DestinationProc, 0, 337, &session_);
   ASSERT_NE(page_, pm::NULLHANDLE);
   EXPECT_EQ(Entry(), "D:\\TYPED");
   EXPECT_EQ(DestinationEntryText(page_), "D:\\TYPED");
@@ -242,13 +251,13 @@ TEST_F(DestinationPageTest, OverlongPathIsRefused) {
   OpenRecord(b);
   OpenRecord(c);
   const std::string deep = "C:\\" + a + "\\" + b + "\\" + c;
-  ASSERT_EQ(State().browseDir, deep);
+  ASSERT_EQ(ctx_->state.browseDir, deep);
   OpenRecord(tooLong);
-  EXPECT_EQ(State().browseDir, deep);
+  EXPECT_EQ(ctx_->state.browseDir, deep);
   EXPECT_EQ(Entry(), deep);
   OpenRecord(fits);
-  EXPECT_EQ(State().browseDir, deep + "\\" + fits);
-  EXPECT_EQ(State().browseDir.size(), kMaxBrowseDir);
+  EXPECT_EQ(ctx_->state.browseDir, deep + "\\" + fits);
+  EXPECT_EQ(ctx_->state.browseDir.size(), kMaxBrowseDir);
   EXPECT_EQ(Listed(), (std::vector<std::string>{".."}));
 }
 

@@ -30,7 +30,7 @@ constexpr char kNoRestartNeeded[] =
 
 RunEnd EndOfRun(const InstallState& state) {
   if (state.runEndedFinished) {
-    return state.installPhase == kPhaseFinished ? RunEnd::kFinished : RunEnd::kIncomplete;
+    return state.installPhase == InstallPhase::kFinished ? RunEnd::kFinished : RunEnd::kIncomplete;
   }
   return state.cancelRequested ? RunEnd::kCancelled : RunEnd::kFailed;
 }
@@ -58,13 +58,12 @@ FinishTexts FinishPageTexts(RunEnd end, bool cleanedUp, uint32_t filesLeft) {
   return {};
 }
 
-void ShowRunOutcome(pm::HWND page) {
-  const InstallState& s = State();
+void ShowRunOutcome(const InstallState& s, pm::HWND page) {
   const FinishTexts texts = FinishPageTexts(EndOfRun(s), s.cleanupDone, s.filesLeftByCleanup);
   for (const auto& [id, text] : {std::pair{kPageTitle, &texts.title},
                                  {kLeadText, &texts.outcome},
                                  {kNoteText, &texts.restart}}) {
-    if (!text->empty()) pm::WinSetDlgItemText(page, id, ExpandVariables(*text).c_str());
+    if (!text->empty()) pm::WinSetDlgItemText(page, id, ExpandVariables(s, *text).c_str());
   }
 }
 

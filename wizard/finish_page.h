@@ -34,8 +34,8 @@ struct FinishTexts {
 // `cleanedUp`: the user let the clean-up run; `filesLeft`: the files it could not delete.
 FinishTexts FinishPageTexts(RunEnd end, bool cleanedUp, uint32_t filesLeft);
 
-// Sets the texts of the finish page `page` for the run the install state records. Wizard thread.
-void ShowRunOutcome(pm::HWND page);
+// Sets the texts of the finish page `page` for the run `state` records. Wizard thread.
+void ShowRunOutcome(const InstallState& state, pm::HWND page);
 
 }  // namespace quarix
 

@@ -6,16 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 
 namespace quarix {
 namespace {
 
-class FinishPageTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetState(); }
-  void TearDown() override { ResetState(); }
-};
+class FinishPageTest : public ::testing::Test {};
 
 // Given the state the wizard leaves when the finish page opens, the run should count as finished
 // only when it ended finished and nothing failed after it; an abort counts as cancelled only when
@@ -24,22 +20,22 @@ TEST_F(FinishPageTest, EndOfRunFromTheState) {
   struct Case {
     const char* name;
     bool endedFinished;
-    int phase;
+    InstallPhase phase;
     bool cancelRequested;
     RunEnd expected;
   } cases[] = {
-      {"finished", true, kPhaseFinished, false, RunEnd::kFinished},
-      {"CONFIG.SYS or the end record failed afterwards", true, kPhaseAborted, false,
+      {"finished", true, InstallPhase::kFinished, false, RunEnd::kFinished},
+      {"CONFIG.SYS or the end record failed afterwards", true, InstallPhase::kAborted, false,
        RunEnd::kIncomplete},
-      {"Exit or Cancel at the prompt", false, kPhaseAborted, true, RunEnd::kCancelled},
-      {"an extraction error", false, kPhaseAborted, false, RunEnd::kFailed},
+      {"Exit or Cancel at the prompt", false, InstallPhase::kAborted, true, RunEnd::kCancelled},
+      {"an extraction error", false, InstallPhase::kAborted, false, RunEnd::kFailed},
   };
   for (const Case& c : cases) {
-    ResetState();
-    State().runEndedFinished = c.endedFinished;
-    State().installPhase = c.phase;
-    State().cancelRequested = c.cancelRequested;
-    EXPECT_EQ(EndOfRun(State()), c.expected) << c.name;
+    InstallState state;
+    state.runEndedFinished = c.endedFinished;
+    state.installPhase = c.phase;
+    state.cancelRequested = c.cancelRequested;
+    EXPECT_EQ(EndOfRun(state), c.expected) << c.name;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "wizard/overwrite_dialog.h"
 
-#include "core/install_state.h"
-#include "core/install_ui.h"
+#include "core/install_context.h"
 #include "pm/pm.h"
 #include "resources/control_ids.h"
 #include "resources/resources.h"
@@ -12,8 +11,8 @@ namespace {
 
 constexpr pm::LONG kOffset = 30;  // from the wizard's lower left corner
 
-void EnableWizardExit(bool enable) {
-  pm::HWND wizard = State().wizardWindow.load();
+void EnableWizardExit(const InstallState& state, bool enable) {
+  pm::HWND wizard = state.wizardWindow.load();
   if (wizard == pm::NULLHANDLE) return;
   pm::HWND exitButton = pm::WinWindowFromID(wizard, kExitButton);
   if (exitButton != pm::NULLHANDLE) pm::WinEnableWindow(exitButton, enable ? pm::TRUE : pm::FALSE);
@@ -21,19 +20,22 @@ void EnableWizardExit(bool enable) {
 
 }  // namespace
 
-int RunOverwriteDialog(const std::string& message) {
-  State().overwriteMessage = message;
+int RunOverwriteDialog(InstallContext& ctx, const std::string& message) {
+  ctx.state.overwriteMessage = message;
   RegisterInstallerResources();
   return static_cast<int>(pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0,
-                                        kOverwriteDialog, nullptr));
+                                        kOverwriteDialog, &ctx));
 }
 
 pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
-  InstallState& state = State();
+  if (msg == pm::WM_INITDLG) pm::WinSetWindowPtr(dialog, pm::QWL_USER, pm::PVOIDFROMMP(mp2));
+  auto* ctx = static_cast<InstallContext*>(pm::WinQueryWindowPtr(dialog, pm::QWL_USER));
+  if (ctx == nullptr) return pm::WinDefDlgProc(dialog, msg, mp1, mp2);
+  InstallState& state = ctx->state;
   switch (msg) {
     case pm::WM_INITDLG: {
       pm::WinSetWindowText(dialog, state.header.caption.c_str());
-      EnableWizardExit(false);
+      EnableWizardExit(state, false);
       pm::WinSetDlgItemText(dialog, kOverwriteQuestion, state.overwriteMessage.c_str());
       pm::HWND wizard = state.wizardWindow.load();
       pm::SWP pos;
@@ -44,7 +46,7 @@ pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm:
       return 0;
     }
     case pm::WM_COMMAND:
-      EnableWizardExit(true);
+      EnableWizardExit(state, true);
       switch (pm::SHORT1FROMMP(mp1)) {
         case kYesButton:
           pm::WinDismissDlg(dialog, OVERWRITE_YES);
@@ -56,9 +58,9 @@ pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm:
           pm::WinDismissDlg(dialog, OVERWRITE_ALL);
           break;
         case kCancelButton:
-          state.errorFlag = kOverwriteCancelled;
+          state.errorFlag = ErrorFlag::kOverwriteCancelled;
           state.cancelRequested = true;
-          state.installPhase = kPhaseAborted;
+          state.installPhase = InstallPhase::kAborted;
           pm::WinDismissDlg(dialog, OVERWRITE_CANCEL);
           break;
         default:

@@ -6,7 +6,6 @@
 #include "actions/reboot.h"
 #include "core/destination_check.h"
 #include "core/exit_codes.h"
-#include "core/install_state.h"
 #include "core/messages.h"
 #include "core/product.h"
 #include "payload/extract.h"
@@ -55,11 +54,11 @@ NextChoices ReadChoices(const PageSession& page) {
 }
 
 void StartUpdateCheck(PageSession& page) {
-  InstallState& s = State();
+  InstallState& s = page.state();
   EnableControl(page.window, kBackButton, false);
   EnableControl(page.window, kNextButton, false);
   s.updateCheckPending = true;
-  if (!StartWorkerThread(UpdateCheckThread, nullptr)) {
+  if (!StartWorkerThread(UpdateCheckThread, &page.ctx())) {
     // No thread for the check: it ends at once without offering a release, as a failed check does.
     s.updateCheckRunning = false;
     s.pageIndex = kUpdateCheckPage + 3;
@@ -67,8 +66,7 @@ void StartUpdateCheck(PageSession& page) {
 }
 
 // The waiting form moves on from the check's end: the outcome as the check records it.
-void RecordUpdateCheckOutcome() {
-  InstallState& s = State();
+void RecordUpdateCheckOutcome(InstallState& s) {
   const bool newer = s.pageIndex == kNewerVersionPage;
   s.newerVersionFound = newer;
   s.noUpdateOffered = !newer;
@@ -80,21 +78,22 @@ void RecordUpdateCheckOutcome() {
 
 void PageNext(PageSession& page) {
   if (page.leaving) return;
-  const NextStep step = RecordNext(page.index, page.waitingForm, ReadChoices(page));
-  if (!step.message.empty()) ShowMessage("%s", step.message.c_str());
+  InstallContext& ctx = page.ctx();
+  const NextStep step = RecordNext(ctx.state, page.index, page.waitingForm, ReadChoices(page));
+  if (!step.message.empty()) ShowMessage(ctx, "%s", step.message.c_str());
   if (step.startUpdateCheck) StartUpdateCheck(page);
   switch (step.kind) {
     case NextStep::kStay:
       return;
     case NextStep::kShowPage:
-      if (page.waitingForm) RecordUpdateCheckOutcome();
+      if (page.waitingForm) RecordUpdateCheckOutcome(ctx.state);
       ShowNextPage(page);
       return;
     case NextStep::kEndWizard: {
       // Written before the restart, which does not return when it succeeds.
-      const int exitCode = RecordChoices(step.reboot);
+      const ExitCode outcome = RecordChoices(ctx, step.reboot);
       if (step.reboot) RebootSystem();
-      EndWizard(page, exitCode);
+      EndWizard(page, outcome);
       return;
     }
   }
@@ -103,38 +102,43 @@ void PageNext(PageSession& page) {
 void PageBack(PageSession& page) {
   if (page.leaving || page.waitingForm) return;
   const bool runtimeLoaded = page.index == kReadyPage && IsProductRuntimeLoaded();
-  const int32_t target = BackTarget(page.index, runtimeLoaded);
+  const int32_t target = BackTarget(page.state(), page.index, runtimeLoaded);
   if (target < 0) return;
   // A directory typed on the destination page is there again when the page opens again.
-  if (page.index == kDestinationPage) State().destinationEntry = DestinationEntryText(page.window);
-  State().pageIndex = target;
+  if (page.index == kDestinationPage) {
+    page.state().destinationEntry = DestinationEntryText(page.window);
+  }
+  page.state().pageIndex = target;
   ShowNextPage(page);
 }
 
 void PageExit(PageSession& page) {
   if (page.leaving) return;
-  InstallState& s = State();
-  int expected = kPhaseInstalling;
-  if (s.installPhase.compare_exchange_strong(expected, kPhaseAborted)) {
+  InstallState& s = page.state();
+  InstallPhase expected = InstallPhase::kInstalling;
+  if (s.installPhase.compare_exchange_strong(expected, InstallPhase::kAborted)) {
     s.cancelRequested = true;
     return;
   }
   if (page.runWorking) return;
   // Closing the finish page ends the wizard as Finish does, without the restart.
-  EndWizard(page, page.index == kFinishPage ? RecordChoices(false) : kExitNormal);
+  EndWizard(page, page.index == kFinishPage ? RecordChoices(page.ctx(), false) : ExitCode::kNormal);
 }
 
 void PageReleaseNotes(PageSession& page) {
   if (page.leaving) return;
-  InstallState& s = State();
-  if (ExtractSingleFile(product::kReadmeFile) == kExtractNoArchive) {
-    EndWizard(page, kExitNoMarker);
+  InstallContext& ctx = page.ctx();
+  InstallState& s = ctx.state;
+  if (ExtractSingleFile(ctx, product::kReadmeFile) == kExtractNoArchive) {
+    EndWizard(page, ExitCode::kNoMarker);
     return;
   }
   EnableControl(page.window, kReleaseNotesButton, false);
   EnableControl(page.window, kNextButton, false);
   s.viewerOpen = true;
-  if (!StartWorkerThread(ViewerThread, const_cast<char*>(product::kReadmeFile))) {
+  auto* request = new ViewerRequest{&ctx, product::kReadmeFile};
+  if (!StartWorkerThread(ViewerThread, request)) {
+    delete request;
     s.viewerOpen = false;
     PageViewerClosed(page);
   }

@@ -25,7 +25,7 @@ void PageBack(PageSession& page);
 void PageExit(PageSession& page);
 
 // The release-notes button (359): extracts "readme.txt", disables 359 and Next and starts the
-// viewer. Package 0's archive marker missing ends the wizard with kExitNoMarker.
+// viewer. Package 0's archive marker missing ends the wizard with ExitCode::kNoMarker.
 void PageReleaseNotes(PageSession& page);
 
 // UM_VIEWER_CLOSED: enables 359 where the page has it, and Next unless the page holds it disabled

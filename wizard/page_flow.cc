@@ -13,8 +13,7 @@ pm::ULONG MainControl(int32_t pageIndex) {
   return PageMainControl(kFirstPageDialog + static_cast<pm::ULONG>(pageIndex));
 }
 
-NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices) {
-  InstallState& s = State();
+NextStep RecordNext(InstallState& s, int32_t page, bool waitingForm, const NextChoices& choices) {
   NextStep step;
   auto showPage = [&](int32_t next) {
     s.pageIndex = next;
@@ -93,8 +92,7 @@ NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices) 
   }
 }
 
-int32_t BackTarget(int32_t page, bool runtimeLoaded) {
-  const InstallState& s = State();
+int32_t BackTarget(const InstallState& s, int32_t page, bool runtimeLoaded) {
   switch (page) {
     case kLicencePage:
       return kWelcomePage;

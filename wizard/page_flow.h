@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/destination_check.h"
+#include "core/install_state.h"
 #include "pm/pm.h"
 
 namespace quarix {
@@ -62,7 +63,7 @@ struct NextStep {
   bool reboot = false;            // 341: restart the system, then end the wizard
 };
 
-// Next on page `page`: records the page's choices and sets pageIndex.
+// Next on page `page`: records the page's choices in `state` and sets its pageIndex.
 //
 // On page 336, Express takes the directory the command line named (presetUserPath), else
 // "C:\VORN" on the boot drive.
@@ -77,11 +78,12 @@ struct NextStep {
 // comes from the check, which has set pageIndex to 3 (a different release found) or 5; it moves on
 // to pageIndex + 1. A waiting-form Next while pageIndex is still 2 (the check has not ended) does
 // nothing.
-NextStep RecordNext(int32_t page, bool waitingForm, const NextChoices& choices);
+NextStep RecordNext(InstallState& state, int32_t page, bool waitingForm,
+                    const NextChoices& choices);
 
 // Back on page `page`: the page it leads to, with `runtimeLoaded` telling whether the product's
 // runtime module is loaded (page 339). -1 where the page has no Back (330, 340, 341).
-int32_t BackTarget(int32_t page, bool runtimeLoaded);
+int32_t BackTarget(const InstallState& state, int32_t page, bool runtimeLoaded);
 
 }  // namespace quarix
 

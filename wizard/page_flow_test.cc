@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 
 namespace quarix {
 namespace {
@@ -21,8 +21,7 @@ DestinationCheck Accepted(const std::string& directory) {
 
 class PageFlowTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetState(); }
-  void TearDown() override { ResetState(); }
+  InstallState state_;
 };
 
 // Given the state a path leaves behind, Next on each page should lead to the page that path takes.
@@ -70,12 +69,12 @@ TEST_F(PageFlowTest, NextFollowsThePaths) {
       {"progress", kProgressPage, {}, {}, kFinishPage},
   };
   for (const Case& c : cases) {
-    ResetState();
-    if (c.given) c.given(State());
-    State().pageIndex = c.page;
-    const NextStep step = RecordNext(c.page, false, c.choices);
+    InstallState state;
+    if (c.given) c.given(state);
+    state.pageIndex = c.page;
+    const NextStep step = RecordNext(state, c.page, false, c.choices);
     EXPECT_EQ(step.kind, NextStep::kShowPage) << c.name;
-    EXPECT_EQ(State().pageIndex, c.expected) << c.name;
+    EXPECT_EQ(state.pageIndex, c.expected) << c.name;
     EXPECT_EQ(step.message, "") << c.name;
     EXPECT_FALSE(step.startUpdateCheck) << c.name;
   }
@@ -84,41 +83,41 @@ TEST_F(PageFlowTest, NextFollowsThePaths) {
 // Given the licence box left clear, Next should stay with a message that says what to do; checked
 // later, the same page should move on and remember the box for its next opening.
 TEST_F(PageFlowTest, LicenceRefusedThenAccepted) {
-  State().pageIndex = kLicencePage;
-  NextStep step = RecordNext(kLicencePage, false, {.licenceChecked = false});
+  state_.pageIndex = kLicencePage;
+  NextStep step = RecordNext(state_, kLicencePage, false, {.licenceChecked = false});
   EXPECT_EQ(step.kind, NextStep::kStay);
   EXPECT_EQ(step.message,
             "To continue, please read the license agreement and tick the box \"I have read and "
             "agree to the terms of this license agreement.\"");
-  EXPECT_EQ(State().pageIndex, kLicencePage);
-  EXPECT_FALSE(State().licenseAccepted);
+  EXPECT_EQ(state_.pageIndex, kLicencePage);
+  EXPECT_FALSE(state_.licenseAccepted);
 
-  step = RecordNext(kLicencePage, false, {.licenceChecked = true});
+  step = RecordNext(state_, kLicencePage, false, {.licenceChecked = true});
   EXPECT_EQ(step.kind, NextStep::kShowPage);
   EXPECT_EQ(step.message, "");
-  EXPECT_TRUE(State().licenseAccepted);
+  EXPECT_TRUE(state_.licenseAccepted);
 }
 
 // Given the check chosen, Next should mark the check running and name page 332 again before the
 // check starts; the check's ending (pageIndex 3 or 5) then leads to 334 or 336, and a Next of the
 // waiting form before the check has ended changes nothing.
 TEST_F(PageFlowTest, UpdateCheckWaitsOnItsPage) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.pageIndex = kUpdateCheckPage;
-  NextStep step = RecordNext(kUpdateCheckPage, false, {.firstChoice = true});
+  NextStep step = RecordNext(state_, kUpdateCheckPage, false, {.firstChoice = true});
   EXPECT_EQ(step.kind, NextStep::kShowPage);
   EXPECT_TRUE(step.startUpdateCheck);
   EXPECT_TRUE(s.checkForUpdates);
   EXPECT_TRUE(s.updateCheckRunning);
   EXPECT_EQ(s.pageIndex, kUpdateCheckPage);
 
-  step = RecordNext(kUpdateCheckPage, true, {});
+  step = RecordNext(state_, kUpdateCheckPage, true, {});
   EXPECT_EQ(step.kind, NextStep::kStay);
   EXPECT_EQ(s.pageIndex, kUpdateCheckPage);
 
   for (const auto& [set, expected] : {std::pair{3, kNewerVersionPage}, {5, kInstallTypePage}}) {
     s.pageIndex = set;
-    step = RecordNext(kUpdateCheckPage, true, {});
+    step = RecordNext(state_, kUpdateCheckPage, true, {});
     EXPECT_EQ(step.kind, NextStep::kShowPage) << set;
     EXPECT_FALSE(step.startUpdateCheck) << set;
     EXPECT_EQ(s.pageIndex, expected) << set;
@@ -127,24 +126,24 @@ TEST_F(PageFlowTest, UpdateCheckWaitsOnItsPage) {
 
 // Given each page's choices, Next should record them in the state.
 TEST_F(PageFlowTest, NextRecordsTheChoices) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.bootDrive = "E";
-  RecordNext(kInstallTypePage, false, {.firstChoice = true});
+  RecordNext(state_, kInstallTypePage, false, {.firstChoice = true});
   EXPECT_TRUE(s.expressInstall);
   EXPECT_EQ(s.userPath, "E:\\VORN");
 
-  RecordNext(kNewerVersionPage, false, {.secondChoice = true});
+  RecordNext(state_, kNewerVersionPage, false, {.secondChoice = true});
   EXPECT_TRUE(s.keepCurrentVersion);
 
-  RecordNext(kDownloadSitePage, false, {.downloadSite = 3});
+  RecordNext(state_, kDownloadSitePage, false, {.downloadSite = 3});
   EXPECT_EQ(s.downloadSite, 3);
-  RecordNext(kDownloadSitePage, false, {.downloadSite = -1});  // none checked: kept
+  RecordNext(state_, kDownloadSitePage, false, {.downloadSite = -1});  // none checked: kept
   EXPECT_EQ(s.downloadSite, 3);
 
-  RecordNext(kDriverOptionsPage, false, {.firstChoice = false});
+  RecordNext(state_, kDriverOptionsPage, false, {.firstChoice = false});
   EXPECT_FALSE(s.runSetup);
   RecordNext(
-      kDestinationPage, false,
+      state_, kDestinationPage, false,
       {.entryText = "D:\\APPS\\", .destination = Accepted("D:\\APPS"), .runtimeLoaded = true});
   EXPECT_EQ(s.userPath, "D:\\APPS");
   EXPECT_TRUE(s.runSetup);  // the runtime module is loaded: the driver is activated
@@ -153,13 +152,13 @@ TEST_F(PageFlowTest, NextRecordsTheChoices) {
 // Given a directory named on the command line, Express should install there instead of the boot
 // drive's C:\VORN; the destination page's choice still wins over it.
 TEST_F(PageFlowTest, ExpressTakesTheDirectoryOfTheCommandLine) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.bootDrive = "E";
   s.presetUserPath = "D:\\APPS\\VORN";
-  RecordNext(kInstallTypePage, false, {.firstChoice = true});
+  RecordNext(state_, kInstallTypePage, false, {.firstChoice = true});
   EXPECT_EQ(s.userPath, "D:\\APPS\\VORN");
-  RecordNext(kInstallTypePage, false, {.firstChoice = false});
-  RecordNext(kDestinationPage, false,
+  RecordNext(state_, kInstallTypePage, false, {.firstChoice = false});
+  RecordNext(state_, kDestinationPage, false,
              {.entryText = "C:\\ELSE", .destination = Accepted("C:\\ELSE")});
   EXPECT_EQ(s.userPath, "C:\\ELSE");
 }
@@ -167,7 +166,7 @@ TEST_F(PageFlowTest, ExpressTakesTheDirectoryOfTheCommandLine) {
 // Given the finish page, Next should end the wizard, with a reboot exactly when 362 is checked.
 TEST_F(PageFlowTest, FinishEndsTheWizard) {
   for (bool rebootNow : {false, true}) {
-    const NextStep step = RecordNext(kFinishPage, false, {.firstChoice = rebootNow});
+    const NextStep step = RecordNext(state_, kFinishPage, false, {.firstChoice = rebootNow});
     EXPECT_EQ(step.kind, NextStep::kEndWizard);
     EXPECT_EQ(step.reboot, rebootNow);
   }
@@ -177,13 +176,13 @@ TEST_F(PageFlowTest, FinishEndsTheWizard) {
 // keep userPath and the driver choice as they were, and keep the text for the page's next opening;
 // an accepted one then moves on with the checked directory.
 TEST_F(PageFlowTest, RefusedDestinationKeepsThePage) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.pageIndex = kDestinationPage;
   s.runSetup = false;
   DestinationCheck relative;
   relative.problem = DestinationProblem::kNotFullPath;
   relative.detail = "VORN";
-  NextStep step = RecordNext(kDestinationPage, false,
+  NextStep step = RecordNext(state_, kDestinationPage, false,
                              {.entryText = "VORN", .destination = relative, .runtimeLoaded = true});
   EXPECT_EQ(step.kind, NextStep::kStay);
   EXPECT_EQ(step.message, DestinationMessage(relative));
@@ -192,7 +191,7 @@ TEST_F(PageFlowTest, RefusedDestinationKeepsThePage) {
   EXPECT_FALSE(s.runSetup);
   EXPECT_EQ(s.destinationEntry, "VORN");
 
-  step = RecordNext(kDestinationPage, false,
+  step = RecordNext(state_, kDestinationPage, false,
                     {.entryText = "d:\\apps\\", .destination = Accepted("D:\\apps")});
   EXPECT_EQ(step.kind, NextStep::kShowPage);
   EXPECT_EQ(step.message, "");
@@ -241,9 +240,9 @@ TEST_F(PageFlowTest, BackRetracesThePaths) {
       {"finish", kFinishPage, {}, false, -1},
   };
   for (const Case& c : cases) {
-    ResetState();
-    if (c.given) c.given(State());
-    EXPECT_EQ(BackTarget(c.page, c.runtimeLoaded), c.expected) << c.name;
+    InstallState state;
+    if (c.given) c.given(state);
+    EXPECT_EQ(BackTarget(state, c.page, c.runtimeLoaded), c.expected) << c.name;
   }
 }
 

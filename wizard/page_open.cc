@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/exit_codes.h"
-#include "core/install_state.h"
 #include "core/product.h"
 #include "core/variables.h"
 #include "hardware/pci_check.h"
@@ -33,8 +32,8 @@ void CheckOne(pm::HWND page, bool isFirst, pm::ULONG first, pm::ULONG second) {
   Check(page, isFirst ? first : second);
 }
 
-void SetExpanded(pm::HWND page, pm::ULONG id, const char* text) {
-  pm::WinSetDlgItemText(page, id, ExpandVariables(text).c_str());
+void SetExpanded(const InstallState& s, pm::HWND page, pm::ULONG id, const char* text) {
+  pm::WinSetDlgItemText(page, id, ExpandVariables(s, text).c_str());
 }
 
 void EnableBackAndNext(pm::HWND page) {
@@ -43,25 +42,28 @@ void EnableBackAndNext(pm::HWND page) {
 }
 
 // While the viewer is open, its button stays disabled and so does Next, as when it was opened.
-void KeepViewerButtons(pm::HWND page) {
-  if (!State().viewerOpen) return;
+void KeepViewerButtons(const InstallState& s, pm::HWND page) {
+  if (!s.viewerOpen) return;
   EnableControl(page, kReleaseNotesButton, false);
   EnableControl(page, kNextButton, false);
 }
 
-std::string BootRootFile(const char* name) { return State().bootDrive + ":\\" + name; }
+std::string BootRootFile(const InstallState& s, const char* name) {
+  return s.bootDrive + ":\\" + name;
+}
 
 // 331: the licence text from package 0; a missing or unreadable file leaves the text empty.
 bool OpenLicencePage(PageSession& session) {
+  InstallContext& ctx = session.ctx();
   const pm::HWND page = session.window;
-  if (State().licenseAccepted) Check(page, kLicenceCheck);
-  if (ExtractSingleFile(product::kLicenceFile) == kExtractNoArchive) {
-    EndWizard(session, kExitNoMarker);
+  if (ctx.state.licenseAccepted) Check(page, kLicenceCheck);
+  if (ExtractSingleFile(ctx, product::kLicenceFile) == kExtractNoArchive) {
+    EndWizard(session, ExitCode::kNoMarker);
     return false;
   }
-  const std::string path = BootRootFile(product::kLicenceFile);
+  const std::string path = BootRootFile(ctx.state, product::kLicenceFile);
   if (ImportFileIntoMle(pm::WinWindowFromID(page, kLicenceText), path)) {
-    platform::Os().DeleteFile(path);
+    ctx.env().DeleteFile(path);
   }
   EnableBackAndNext(page);
   return true;
@@ -69,7 +71,7 @@ bool OpenLicencePage(PageSession& session) {
 
 // 332: the choice, or the waiting form while the update check runs.
 void OpenUpdateCheckPage(PageSession& session) {
-  InstallState& s = State();
+  InstallState& s = session.state();
   const pm::HWND page = session.window;
   CheckOne(page, s.checkForUpdates, kFirstChoice, kSecondChoice);
   if (!s.updateCheckPending) {
@@ -97,16 +99,17 @@ void OpenUpdateCheckPage(PageSession& session) {
 }
 
 void FillPage(PageSession& session) {
-  InstallState& s = State();
+  InstallState& s = session.state();
   const pm::HWND page = session.window;
   switch (session.index) {
     case kWelcomePage:
-      SetExpanded(page, kPageTitle, product::kWelcomeTitle);
+      SetExpanded(s, page, kPageTitle, product::kWelcomeTitle);
       EnableControl(page, kNextButton, true);
       EnableControl(page, kExitButton, true);
-      KeepViewerButtons(page);
+      KeepViewerButtons(s, page);
       s.packageSelected[1] = true;
-      if (CheckDisplayAdapter() != kExitNormal) EndWizard(session, kExitNoMarker);
+      if (CheckDisplayAdapter(session.ctx()) != ExitCode::kNormal)
+        EndWizard(session, ExitCode::kNoMarker);
       break;
     case kLicencePage:
       OpenLicencePage(session);
@@ -116,18 +119,18 @@ void FillPage(PageSession& session) {
       break;
     case kNewerVersionPage:
       CheckOne(page, !s.keepCurrentVersion, kFirstChoice, kSecondChoice);
-      SetExpanded(page, kLeadText, product::kNewerVersionText);
-      SetExpanded(page, kBodyText, product::kNewerVersionHint);
+      SetExpanded(s, page, kLeadText, product::kNewerVersionText);
+      SetExpanded(s, page, kBodyText, product::kNewerVersionHint);
       EnableBackAndNext(page);
-      KeepViewerButtons(page);
+      KeepViewerButtons(s, page);
       break;
     case kDownloadSitePage:
       Check(page, kFirstChoice + static_cast<pm::ULONG>(s.downloadSite));
       // Top to bottom: 362, 363, 365, 364.
-      SetExpanded(page, kFirstChoice, product::kDownloadSiteLabels[0]);
-      SetExpanded(page, kSecondChoice, product::kDownloadSiteLabels[1]);
-      SetExpanded(page, kThirdSite, product::kDownloadSiteLabels[2]);
-      SetExpanded(page, kFourthSite, product::kDownloadSiteLabels[3]);
+      SetExpanded(s, page, kFirstChoice, product::kDownloadSiteLabels[0]);
+      SetExpanded(s, page, kSecondChoice, product::kDownloadSiteLabels[1]);
+      SetExpanded(s, page, kThirdSite, product::kDownloadSiteLabels[2]);
+      SetExpanded(s, page, kFourthSite, product::kDownloadSiteLabels[3]);
       EnableBackAndNext(page);
       break;
     case kInstallTypePage:
@@ -136,7 +139,7 @@ void FillPage(PageSession& session) {
       break;
     case kDestinationPage:
       session.destinationOpen = true;
-      OpenDestinationPage(page);
+      OpenDestinationPage(session);
       EnableBackAndNext(page);
       break;
     case kDriverOptionsPage:
@@ -155,9 +158,9 @@ void FillPage(PageSession& session) {
     case kFinishPage:
       EnableControl(page, kBackButton, false);
       EnableControl(page, kNextButton, true);
-      EndLogSection();
+      EndLogSection(session.ctx());
       // After the end record, whose failure would leave the installation incomplete too.
-      ShowRunOutcome(page);
+      ShowRunOutcome(s, page);
       // The restart the command line asked for, but only where a restart is needed: after a run
       // that did not finish, the page says the driver was not changed.
       if (s.presetReboot && EndOfRun(s) == RunEnd::kFinished) {
@@ -171,10 +174,11 @@ void FillPage(PageSession& session) {
 
 }  // namespace
 
-void InitializePage(pm::HWND page) {
-  InstallState& s = State();
-  PageSession& session = CurrentPage();
+void InitializePage(Wizard& wizard, pm::HWND page) {
+  InstallState& s = wizard.ctx.state;
+  PageSession& session = wizard.page;
   session = PageSession{};
+  session.context = &wizard.ctx;
   session.window = page;
   session.index = static_cast<int32_t>(pm::WinQueryWindowUShortId(page) - kFirstPageDialog);
   s.wizardWindow = page;

@@ -1,21 +1,20 @@
 #include "wizard/page_session.h"
 
-#include "core/install_state.h"
-
 namespace quarix {
 
-PageSession& CurrentPage() {
-  static PageSession* page = new PageSession;  // wizard thread only
-  return *page;
+Wizard* WizardOf(pm::HWND page) {
+  return page == pm::NULLHANDLE ? nullptr
+                                : static_cast<Wizard*>(pm::WinQueryWindowPtr(page, pm::QWL_USER));
 }
 
-PageSession* SessionOf(pm::HWND page) {
-  PageSession& current = CurrentPage();
+PageSession* SessionOf(Wizard* wizard, pm::HWND page) {
+  if (wizard == nullptr) return nullptr;
+  PageSession& current = wizard->page;
   return current.window == page && page != pm::NULLHANDLE ? &current : nullptr;
 }
 
-void EndWizard(PageSession& page, int exitCode) {
-  if (exitCode != 0) State().wizardExitCode = exitCode;
+void EndWizard(PageSession& page, ExitCode outcome) {
+  if (outcome != ExitCode::kNormal) page.state().wizardExitCode.store(outcome);
   page.leaving = true;
   pm::WinDismissDlg(page.window, 1);
 }

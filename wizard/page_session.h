@@ -1,16 +1,30 @@
-// What the wizard keeps about the page it shows, beyond InstallState: the page's own state from its
-// initialisation to its destruction. One page is open at a time, on the wizard thread only.
+// What the wizard keeps while it runs, beside the install context: the page it shows, with the
+// page's own state from its initialisation to its destruction. One page is open at a time, on the
+// wizard thread only.
+//
+// A page finds the wizard in its window words: RunWizardPages (wizard/wizard_dlg_proc.h) hands the
+// Wizard to each page dialog as its creation data, and the page keeps the pointer in QWL_USER from
+// WM_INITDLG on, as a dialog procedure keeps its data.
 #ifndef QUARIX_WIZARD_PAGE_SESSION_H_
 #define QUARIX_WIZARD_PAGE_SESSION_H_
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
+#include "core/exit_codes.h"
+#include "core/install_context.h"
 #include "pm/pm.h"
 
 namespace quarix {
 
 struct PageSession {
+  // The wizard's context; set when the page opens.
+  InstallContext* context = nullptr;
+  InstallContext& ctx() const { return *context; }
+  InstallState& state() const { return context->state; }
+
   pm::HWND window = pm::NULLHANDLE;
   int32_t index = -1;        // the pageIndex the page was opened for
   bool waitingForm = false;  // page 332 while the update check runs
@@ -25,17 +39,36 @@ struct PageSession {
   pm::HPOINTER icon = 0;         // the title bar's icon, released with the page
   std::vector<pm::HWND> hidden;  // controls moved to the object window, destroyed with the page
   bool destinationOpen = false;  // the destination page holds its icon and names
+  // The destination page's folder icon, which every record of its container shows, and the names
+  // the records point to (a deque keeps each name in place as more are added). The icon is loaded
+  // when the page opens and released when it closes, after the container (and with it every
+  // record that shows the icon) is gone.
+  pm::HPOINTER folderIcon = 0;
+  std::deque<std::string> directoryNames;
 };
 
-// The page shown now; `window` is NULLHANDLE between pages.
-PageSession& CurrentPage();
+// One wizard: owned by whoever runs the pages (app/wizard_loop.cc, a test), and alive while they
+// run.
+struct Wizard {
+  explicit Wizard(InstallContext& context) : ctx(context) {}
+  Wizard(const Wizard&) = delete;
+  Wizard& operator=(const Wizard&) = delete;
 
-// The session of `page` if it is the page shown, else null (a message for a page that is gone).
-PageSession* SessionOf(pm::HWND page);
+  InstallContext& ctx;
+  // The page shown now; `window` is NULLHANDLE between pages.
+  PageSession page;
+};
+
+// The wizard a page window belongs to (its window words), or null for a window that is no page.
+Wizard* WizardOf(pm::HWND page);
+
+// The session of `page` if it is the page `wizard` shows, else null (a message for a page that is
+// gone).
+PageSession* SessionOf(Wizard* wizard, pm::HWND page);
 
 // Ends the wizard from the page shown: dismisses `page` with 1, after setting wizardExitCode to
-// `exitCode` when it is not 0.
-void EndWizard(PageSession& page, int exitCode);
+// `outcome` when it is not kNormal.
+void EndWizard(PageSession& page, ExitCode outcome);
 
 // Dismisses the page with 0: the wizard loop shows the page pageIndex names.
 void ShowNextPage(PageSession& page);

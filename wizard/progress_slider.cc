@@ -14,8 +14,7 @@ pm::LONG ProgressArmPosition(int32_t sliderLength, uint32_t filesDone, uint32_t 
   return position - 1;
 }
 
-void MoveProgressSlider(pm::HWND page) {
-  InstallState& s = State();
+void MoveProgressSlider(InstallState& s, pm::HWND page) {
   if (s.singleFileMode) return;
   const pm::MPARAM armInRange = pm::MPFROM2SHORT(pm::SMA_SLIDERARMPOSITION, pm::SMA_RANGEVALUE);
   if (s.sliderLength == 0) {

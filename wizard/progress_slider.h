@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/install_state.h"
 #include "pm/pm.h"
 
 namespace quarix {
@@ -14,9 +15,9 @@ namespace quarix {
 pm::LONG ProgressArmPosition(int32_t sliderLength, uint32_t filesDone, uint32_t entryCount);
 
 // UM_PROGRESS on `page`: moves the arm of its slider 369 to the position for filesDone and
-// archiveEntryCount. Ignored while a single file is being extracted (singleFileMode). The shaft
-// length is asked of the slider once and kept in sliderLength. Wizard thread.
-void MoveProgressSlider(pm::HWND page);
+// archiveEntryCount of `state`. Ignored while a single file is being extracted (singleFileMode).
+// The shaft length is asked of the slider once and kept in sliderLength. Wizard thread.
+void MoveProgressSlider(InstallState& state, pm::HWND page);
 
 }  // namespace quarix
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "pm/controls.h"
 #include "pm/display.h"
 #include "pm/pm.h"
@@ -39,15 +39,11 @@ class ProgressSliderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { pm::testing::UseTestMachine(); }
   void SetUp() override {
-    ResetState();
     RegisterInstallerResources();
     page_ = pm::WinLoadDlg(pm::HWND_DESKTOP, pm::HWND_DESKTOP, pm::WinDefDlgProc, 0, 340, nullptr);
     ASSERT_NE(page_, pm::NULLHANDLE);
   }
-  void TearDown() override {
-    pm::WinDestroyWindow(page_);
-    ResetState();
-  }
+  void TearDown() override { pm::WinDestroyWindow(page_); }
   pm::LONG Arm() {
     pm::ControlView view;
     EXPECT_TRUE(pm::QueryControlView(pm::WinWindowFromID(page_, kProgressSlider), &view));
@@ -60,16 +56,17 @@ class ProgressSliderTest : public ::testing::Test {
   }
 
   pm::testing::ThreadQueue queue_;
+  InstallState state_;
   pm::HWND page_ = pm::NULLHANDLE;
 };
 
 // Given progress of 2 of 4 entries, the arm should stand at half the shaft less one pixel, and the
 // shaft length should be asked once and kept.
 TEST_F(ProgressSliderTest, ArmFollowsFilesDone) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.archiveEntryCount = 4;
   s.filesDone = 2;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   const pm::LONG shaft = Shaft();
   ASSERT_GT(shaft, 0);
   EXPECT_EQ(s.sliderLength, shaft);
@@ -77,38 +74,38 @@ TEST_F(ProgressSliderTest, ArmFollowsFilesDone) {
   // The kept length is used from now on, whatever the slider says.
   s.sliderLength = 40;
   s.filesDone = 4;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   EXPECT_EQ(Arm(), 39);
 }
 
 // Given a package without entries (archiveEntryCount 0), a progress message should put the arm at
 // -1.
 TEST_F(ProgressSliderTest, NoEntriesPutsTheArmBeforeTheShaft) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.archiveEntryCount = 3;
   s.filesDone = 3;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   ASSERT_GT(Arm(), 0);
   s.archiveEntryCount = 0;
   s.filesDone = 0;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   EXPECT_EQ(Arm(), -1);
 }
 
 // Given a single file being extracted, a progress message should leave the arm where it is.
 TEST_F(ProgressSliderTest, IgnoredDuringSingleFileExtraction) {
-  InstallState& s = State();
+  InstallState& s = state_;
   s.archiveEntryCount = 4;
   s.filesDone = 1;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   const pm::LONG before = Arm();
   s.singleFileMode = true;
   s.filesDone = 4;
   s.archiveEntryCount = 1;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   EXPECT_EQ(Arm(), before);
   s.singleFileMode = false;
-  MoveProgressSlider(page_);
+  MoveProgressSlider(state_, page_);
   EXPECT_NE(Arm(), before);
 }
 

@@ -5,7 +5,6 @@
 #include "actions/desktop_objects.h"
 #include "actions/install_run.h"
 #include "core/exit_codes.h"
-#include "core/install_state.h"
 #include "core/message_log.h"
 #include "core/messages.h"
 #include "core/product.h"
@@ -23,52 +22,55 @@ namespace {
 constexpr pm::ULONG kQuestionStyle =
     pm::MB_YESNO | pm::MB_INFORMATION | pm::MB_SYSTEMMODAL | pm::MB_MOVEABLE;
 
-bool UserWantsCopiedFilesDeleted() {
-  RecordMessage(product::kDeleteCopiedQuestion);
+bool UserWantsCopiedFilesDeleted(InstallContext& ctx) {
+  RecordMessage(ctx.ui(), product::kDeleteCopiedQuestion);
   const bool yes =
       pm::WinMessageBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, product::kDeleteCopiedQuestion,
-                        State().header.caption.c_str(), 0, kQuestionStyle) == pm::MBID_YES;
-  RecordMessage(yes ? "Answer: Yes" : "Answer: No");
+                        ctx.state.header.caption.c_str(), 0, kQuestionStyle) == pm::MBID_YES;
+  RecordMessage(ctx.ui(), yes ? "Answer: Yes" : "Answer: No");
   return yes;
 }
 
 }  // namespace
 
 void StartInstallRun(PageSession& page) {
-  State().installPhase = kPhaseInstalling;
-  State().installRunStarted = true;
+  InstallState& s = page.state();
+  s.installPhase = InstallPhase::kInstalling;
+  s.installRunStarted = true;
   page.runWorking = true;
-  if (StartWorkerThread(InstallRunThread, nullptr)) return;
+  if (StartWorkerThread(InstallRunThread, &page.ctx())) return;
   page.runWorking = false;
-  State().installPhase = kPhaseNotStarted;
-  ShowMessage("Could not start the installation!");
-  EndWizard(page, kExitSystem);
+  s.installPhase = InstallPhase::kNotStarted;
+  ShowMessage(page.ctx(), "Could not start the installation!");
+  EndWizard(page, ExitCode::kSystem);
 }
 
-void InstallRunThread(void*) {
-  InstallState& s = State();
-  const int exitCode = RunInstall();
-  if (exitCode == kExitNormal) return;
-  s.wizardExitCode = exitCode;
+void InstallRunThread(void* context) {
+  InstallContext& ctx = *static_cast<InstallContext*>(context);
+  InstallState& s = ctx.state;
+  const ExitCode outcome = RunInstall(ctx);
+  if (outcome == ExitCode::kNormal) return;
+  s.wizardExitCode.store(outcome);
   pm::WinSendMsg(s.wizardWindow, UM_RUN_FAILED, 0, 0);
   ReleaseRunThreadQueue();
 }
 
 void HandleRunDone(PageSession& page) {
-  InstallState& s = State();
+  InstallContext& ctx = page.ctx();
+  InstallState& s = ctx.state;
   const pm::HWND window = page.window;
   EnableControl(window, kBackButton, false);
   EnableControl(window, kNextButton, false);
-  s.runEndedFinished = s.installPhase == kPhaseFinished;
+  s.runEndedFinished = s.installPhase == InstallPhase::kFinished;
   if (s.runEndedFinished) {
     // Each reports its own failures; the finish page follows either way. Without a working install
     // log the CONFIG.SYS changes could not be recorded for the uninstaller, so they are not made.
-    CreateDesktopObjects();
-    if (!s.logFile.failed()) EditConfigSys();
-  } else if (UserWantsCopiedFilesDeleted()) {
+    CreateDesktopObjects(ctx);
+    if (!s.logFile.failed()) EditConfigSys(ctx);
+  } else if (UserWantsCopiedFilesDeleted(ctx)) {
     // The section ends before the clean-up reads it back.
-    EndLogSectionRemoved();
-    s.filesLeftByCleanup = RemoveInstalledFiles().left;
+    EndLogSectionRemoved(ctx);
+    s.filesLeftByCleanup = RemoveInstalledFiles(ctx).left;
     // The files are gone: the next installation on the machine may begin.
     s.installLock.Release();
     s.filesDone = 0;
@@ -83,7 +85,7 @@ void HandleRunDone(PageSession& page) {
 
 void HandleRunFailed(PageSession& page) {
   page.runWorking = false;
-  EndWizard(page, State().wizardExitCode);
+  EndWizard(page, page.state().wizardExitCode);
 }
 
 }  // namespace quarix

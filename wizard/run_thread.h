@@ -10,13 +10,14 @@ namespace quarix {
 
 // Starts the install run for the progress page. installPhase becomes 1 before the thread starts, so
 // that an Exit pressed at once only requests the abort. When no thread can be started, shows
-// "Could not start the installation!" and ends the wizard with kExitSystem.
+// "Could not start the installation!" and ends the wizard with ExitCode::kSystem.
 void StartInstallRun(PageSession& page);
 
-// Thread entry of the install run: RunInstall, which ends with UM_RUN_DONE to the page. A run that
-// could not go on (kExitSystem, kExitNoMarker) sets wizardExitCode, sends UM_RUN_FAILED instead and
+// Thread entry of the install run: RunInstall on the InstallContext `context` points to (the
+// page's, which outlives the thread), which ends with UM_RUN_DONE to the page. A run that could not
+// go on (ExitCode::kSystem, kNoMarker) sets wizardExitCode, sends UM_RUN_FAILED instead and
 // releases the thread's queue.
-void InstallRunThread(void* unused);
+void InstallRunThread(void* context);
 
 // UM_RUN_DONE on the progress page, while the run thread waits: Back and Next disabled; after a
 // finished run the desktop objects and CONFIG.SYS; after an aborted one the question whether to

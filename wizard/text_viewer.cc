@@ -1,11 +1,11 @@
 #include "wizard/text_viewer.h"
 
-#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/messages.h"
 #include "platform/env.h"
 #include "pm/controls.h"
@@ -25,11 +25,6 @@ constexpr char kTextFont[] = "9.Warpsans";
 // Window data of the class: reserved, not used.
 constexpr pm::ULONG kWindowDataBytes = 32;
 
-// Shared by the viewer's window procedure and its creation; one viewer at a time.
-std::atomic<pm::HWND> g_text{pm::NULLHANDLE};
-std::atomic<pm::LONG> g_borderX{0};
-std::atomic<pm::LONG> g_borderY{0};
-
 // A presentation parameter list with the one entry PP_FONTNAMESIZE = font and its terminator.
 std::vector<uint8_t> FontParameters(const char* font) {
   const pm::ULONG length = static_cast<pm::ULONG>(std::strlen(font)) + 1;
@@ -44,30 +39,33 @@ std::vector<uint8_t> FontParameters(const char* font) {
 }
 
 // The file's OS/2 path in the boot drive's root.
-std::string BootRootPath(const char* fileName) { return State().bootDrive + ":\\" + fileName; }
+std::string BootRootPath(const InstallState& state, const char* fileName) {
+  return state.bootDrive + ":\\" + fileName;
+}
 
 }  // namespace
 
 pm::MRESULT ViewerWindowProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   switch (msg) {
-    case pm::WM_CREATE:
-      g_borderX = pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CXSIZEBORDER);
-      g_borderY = pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CYSIZEBORDER);
-      return 0;
-    case pm::WM_SIZE:
+    case pm::WM_SIZE: {
       // The text control is the frame's child: it covers exactly the client area, which starts
-      // inside the sizing border.
-      if (const pm::HWND text = g_text.load(); text != pm::NULLHANDLE) {
-        pm::WinSetWindowPos(text, pm::NULLHANDLE, g_borderX, g_borderY, pm::SHORT1FROMMP(mp2),
-                            pm::SHORT2FROMMP(mp2), pm::SWP_MOVE | pm::SWP_SIZE);
+      // inside the sizing border. Before the control exists there is nothing to place.
+      const pm::HWND frame = pm::WinQueryWindow(hwnd, pm::QW_PARENT);
+      if (const pm::HWND text = pm::WinWindowFromID(frame, kViewerText); text != pm::NULLHANDLE) {
+        pm::WinSetWindowPos(
+            text, pm::NULLHANDLE, pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CXSIZEBORDER),
+            pm::WinQuerySysValue(pm::HWND_DESKTOP, pm::SV_CYSIZEBORDER), pm::SHORT1FROMMP(mp2),
+            pm::SHORT2FROMMP(mp2), pm::SWP_MOVE | pm::SWP_SIZE);
       }
       return pm::WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     default:
       return pm::WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
-pm::HWND CreateViewerWindow(const char* fileName, const char* path, pm::HAB hab) {
+pm::HWND CreateViewerWindow(InstallContext& ctx, const char* fileName, const char* path,
+                            pm::HAB hab) {
   pm::WinRegisterClass(hab, kViewerClass, ViewerWindowProc, pm::CS_SIZEREDRAW, kWindowDataBytes);
   pm::ULONG flags = kFrameFlags;
   pm::HWND client = pm::NULLHANDLE;
@@ -78,10 +76,9 @@ pm::HWND CreateViewerWindow(const char* fileName, const char* path, pm::HAB hab)
   std::vector<uint8_t> font = FontParameters(kTextFont);
   const pm::HWND text = pm::WinCreateWindow(frame, pm::WC_MLE, "", kTextStyle, 0, 0, 100, 100,
                                             frame, pm::HWND_TOP, kViewerText, nullptr, font.data());
-  g_text = text;
   pm::WinSetWindowPos(frame, pm::HWND_TOP, 0, 0, 0, 0, pm::SWP_MAXIMIZE | pm::SWP_ZORDER);
   if (text == pm::NULLHANDLE) {
-    ShowMessage("Error %lu while creating MLE window.",
+    ShowMessage(ctx, "Error %lu while creating MLE window.",
                 static_cast<unsigned long>(pm::WinGetLastError(hab)));
     return frame;
   }
@@ -90,20 +87,21 @@ pm::HWND CreateViewerWindow(const char* fileName, const char* path, pm::HAB hab)
   return frame;
 }
 
-void ViewerThread(void* fileName) {
-  const char* name = static_cast<const char*>(fileName);
-  const std::string path = BootRootPath(name);
+void ViewerThread(void* request) {
+  const std::unique_ptr<ViewerRequest> owned(static_cast<ViewerRequest*>(request));
+  InstallContext& ctx = *owned->ctx;
+  const char* name = owned->fileName;
+  const std::string path = BootRootPath(ctx.state, name);
   const pm::HAB hab = pm::WinInitialize(0);
   const pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-  CreateViewerWindow(name, path.c_str(), hab);
-  platform::Os().DeleteFile(path);  // shown now; a file already gone is no matter
+  CreateViewerWindow(ctx, name, path.c_str(), hab);
+  ctx.env().DeleteFile(path);  // shown now; a file already gone is no matter
   pm::QMSG msg;
   while (pm::WinGetMsg(hab, &msg, pm::NULLHANDLE, 0, 0)) pm::WinDispatchMsg(hab, &msg);
-  g_text = pm::NULLHANDLE;
   // Cleared before the report: a page that opens meanwhile sees the viewer gone, and a page that
   // saw it open gets the report (wizardWindow is read after the flag is cleared).
-  State().viewerOpen = false;
-  pm::WinSendMsg(State().wizardWindow, UM_VIEWER_CLOSED, 0, 0);
+  ctx.state.viewerOpen = false;
+  pm::WinSendMsg(ctx.state.wizardWindow, UM_VIEWER_CLOSED, 0, 0);
   pm::WinDestroyMsgQueue(hmq);
   pm::WinTerminate(hab);
 }

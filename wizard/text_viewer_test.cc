@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "core/install_ui.h"
 #include "pm/controls.h"
 #include "pm/display.h"
@@ -31,7 +31,9 @@ std::atomic<bool> g_viewerOpenAtReport{true};
 // The page the viewer reports to.
 pm::MRESULT PageProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   if (msg == UM_VIEWER_CLOSED) {
-    g_viewerOpenAtReport = State().viewerOpen.load();
+    // The page keeps the viewer's context in its window words.
+    g_viewerOpenAtReport = static_cast<InstallContext*>(pm::WinQueryWindowPtr(hwnd, pm::QWL_USER))
+                               ->state.viewerOpen.load();
     ++g_closedReports;
     pm::WinPostMsg(hwnd, pm::WM_QUIT, 0, 0);
     return 0;
@@ -42,27 +44,27 @@ pm::MRESULT PageProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp
 class TextViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetState();
-    ui_ = std::make_unique<quarix::testing::ScopedUi>(&recorder_);
+    ui_ = std::make_unique<quarix::testing::ScopedUi>(ctx_, &recorder_);
     g_closedReports = 0;
     g_viewerOpenAtReport = true;
     ASSERT_TRUE(pm::WinRegisterClass(queue_.hab(), "QuarixViewerTestPage", PageProc, 0, 0));
     page_ = pm::WinCreateWindow(pm::HWND_OBJECT, "QuarixViewerTestPage", "", 0, 0, 0, 10, 10,
                                 pm::NULLHANDLE, pm::NULLHANDLE, 330, nullptr, nullptr);
     ASSERT_NE(page_, pm::NULLHANDLE);
-    State().wizardWindow = page_;
-    State().viewerOpen = true;  // as the wizard sets it when it starts the viewer
+    pm::WinSetWindowPtr(page_, pm::QWL_USER, &ctx_);
+    ctx_.state.wizardWindow = page_;
+    ctx_.state.viewerOpen = true;  // as the wizard sets it when it starts the viewer
   }
   void TearDown() override {
     pm::WinDestroyWindow(page_);
     EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
     ui_.reset();
-    ResetState();
   }
 
   // Starts the viewer of readme.txt and waits for its window.
   pm::HWND StartViewer() {
-    EXPECT_TRUE(StartWorkerThread(ViewerThread, const_cast<char*>("readme.txt")));
+    auto* request = new ViewerRequest{&ctx_, "readme.txt"};
+    EXPECT_TRUE(StartWorkerThread(ViewerThread, request));
     return pm::testing::WaitForTop(
         [](const pm::WindowInfo& w) { return !w.isDialog && w.text == "readme.txt"; });
   }
@@ -92,6 +94,7 @@ class TextViewerTest : public ::testing::Test {
   }
 
   quarix::testing::ScopedMachine machine_;
+  InstallContext ctx_;
   quarix::testing::RecordingUi recorder_;
   std::unique_ptr<quarix::testing::ScopedUi> ui_;
   pm::testing::ThreadQueue queue_;
@@ -155,7 +158,7 @@ TEST_F(TextViewerTest, EmptyOrMissingFileGivesAnEmptyViewer) {
   for (bool present : {true, false}) {
     SCOPED_TRACE(present ? "empty file" : "no file");
     g_closedReports = 0;
-    State().viewerOpen = true;
+    ctx_.state.viewerOpen = true;
     if (present) machine_.Write("C/readme.txt", "");
     const pm::HWND frame = StartViewer();
     ASSERT_NE(frame, pm::NULLHANDLE);

@@ -1,7 +1,6 @@
 #include "wizard/wizard_dlg_proc.h"
 
 #include "core/exit_codes.h"
-#include "core/install_state.h"
 #include "resources/control_ids.h"
 #include "wizard/destination_page.h"
 #include "wizard/log_section.h"
@@ -40,7 +39,7 @@ void Command(PageSession& page, pm::ULONG id) {
 void ReleasePage(PageSession& page) {
   for (pm::HWND control : page.hidden) pm::WinDestroyWindow(control);
   page.hidden.clear();
-  if (page.destinationOpen) CloseDestinationPage();
+  if (page.destinationOpen) CloseDestinationPage(page);
   page.destinationOpen = false;
   if (page.icon != 0) pm::WinDestroyPointer(page.icon);
   page.icon = 0;
@@ -51,17 +50,20 @@ void ReleasePage(PageSession& page) {
 
 pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   if (msg == pm::WM_INITDLG) {
-    InitializePage(page);
+    // The wizard comes as the dialog's creation data and stays in the page's window words.
+    auto* wizard = static_cast<Wizard*>(pm::PVOIDFROMMP(mp2));
+    pm::WinSetWindowPtr(page, pm::QWL_USER, wizard);
+    if (wizard != nullptr) InitializePage(*wizard, page);
     return 0;
   }
-  PageSession* session = SessionOf(page);
+  PageSession* session = SessionOf(WizardOf(page), page);
   switch (msg) {
     case pm::WM_COMMAND:
       if (session != nullptr) Command(*session, pm::SHORT1FROMMP(mp1));
       return 0;
     case pm::WM_CONTROL:
       if (session != nullptr && session->index == kDestinationPage && !session->leaving) {
-        DestinationPageControl(page, mp1, mp2);
+        DestinationPageControl(*session, mp1, mp2);
       }
       return 0;
     case pm::WM_CLOSE:
@@ -69,7 +71,7 @@ pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPAR
                      pm::MPFROM2SHORT(pm::CMDSRC_OTHER, pm::FALSE));
       return 0;
     case UM_PROGRESS:
-      if (session != nullptr) MoveProgressSlider(page);
+      if (session != nullptr) MoveProgressSlider(session->state(), page);
       return 0;
     case UM_RUN_DONE:
       if (session != nullptr) HandleRunDone(*session);
@@ -88,20 +90,20 @@ pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPAR
   }
 }
 
-int RunWizardPages() {
-  InstallState& s = State();
+ExitCode RunWizardPages(Wizard& wizard) {
+  InstallState& s = wizard.ctx.state;
   for (;;) {
     const int32_t index = s.updateCheckPending ? kUpdateCheckPage : s.pageIndex.load();
     const pm::ULONG result =
         pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, WizardDlgProc, 0,
-                      kFirstPageDialog + static_cast<pm::ULONG>(index), nullptr);
+                      kFirstPageDialog + static_cast<pm::ULONG>(index), &wizard);
     if (result == 1 || result == pm::DID_ERROR) break;
   }
-  const int exitCode = s.wizardExitCode;
-  if (exitCode != kExitNormal) return exitCode;
-  EndLogSection();
-  if (s.installRunStarted && s.installPhase != kPhaseFinished) return kExitFailed;
-  return kExitNormal;
+  const ExitCode outcome = s.wizardExitCode;
+  if (outcome != ExitCode::kNormal) return outcome;
+  EndLogSection(wizard.ctx);
+  if (s.installRunStarted && s.installPhase != InstallPhase::kFinished) return ExitCode::kFailed;
+  return ExitCode::kNormal;
 }
 
 }  // namespace quarix

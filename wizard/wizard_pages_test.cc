@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/exit_codes.h"
+#include "core/install_context.h"
 #include "core/install_lock.h"
-#include "core/install_state.h"
 #include "platform/env.h"
 #include "pm/controls.h"
 #include "pm/display.h"
@@ -46,6 +46,7 @@ const quarix::testing::ZipEntry kDriverTable{"driver.tab", "0 5A3E:0101 VORNGR01
 // still a message box), and the run can be held when its package starts.
 class TestUi : public WizardUi {
  public:
+  using WizardUi::WizardUi;
   int ShowText(const std::string& text, MessageStyle style) override {
     std::lock_guard<std::mutex> lock(mu_);
     messages_.push_back(text);
@@ -183,8 +184,8 @@ class WizardPagesTest : public ::testing::Test {
     // has nothing to say.
     machine_->Write("pci.txt",
                     "00:02.0 01015a3e 02000007 03000001 00000000 0 0 0 0 0 0 0 0 0 0 0 0\n");
-    testUi_.Clear();
-    InstallState& s = State();
+    testUi_ = std::make_unique<TestUi>(machine_->ctx());
+    InstallState& s = machine_->state();
     s.unattended = false;
     s.header.productName = "Test Product";
     s.header.version = "1.0";
@@ -198,7 +199,7 @@ class WizardPagesTest : public ::testing::Test {
     s.runSetup = false;
     // The run opens the machine's own log.
     s.logFile.Close();
-    ui_ = std::make_unique<quarix::testing::ScopedUi>(&testUi_);
+    ui_ = std::make_unique<quarix::testing::ScopedUi>(machine_->ctx(), testUi_.get());
     RegisterInstallerResources();
   }
   void MakeDefault() {
@@ -208,22 +209,23 @@ class WizardPagesTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(WaitForWorkers(kTimeout));
     ui_.reset();
+    testUi_.reset();
     machine_.reset();
-    ResetState();
   }
   std::string Log() {
     return quarix::testing::ReadHostFile(machine_->HostOf("C:\\OS2\\INSTALL\\QUARIX.LOG"));
   }
   // Runs the wizard on this thread while `user` acts on its own; the user's thread has ended when
   // this returns the wizard's exit code.
-  int RunWithUser(const std::function<void(User&)>& user) {
-    int result = -1;
+  ExitCode RunWithUser(const std::function<void(User&)>& user) {
+    ExitCode result = ExitCode::kSystem;
     {
       pm::testing::UserThread thread([&] {
         User u;
         user(u);
       });
-      result = RunWizardPages();
+      Wizard wizard(machine_->ctx());
+      result = RunWizardPages(wizard);
     }
     return result;
   }
@@ -238,7 +240,7 @@ class WizardPagesTest : public ::testing::Test {
 
   pm::testing::ThreadQueue queue_;
   std::unique_ptr<InstallerMachine> machine_;
-  TestUi testUi_;
+  std::unique_ptr<TestUi> testUi_;
   std::unique_ptr<quarix::testing::ScopedUi> ui_;
 };
 
@@ -247,26 +249,26 @@ class WizardPagesTest : public ::testing::Test {
 // asks about the copied files (No here) and the finish page ends the section with "<End>".
 TEST_F(WizardPagesTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   MakeDefault();
-  testUi_.HoldRun();
-  int phaseAfterExit = -1;
+  testUi_->HoldRun();
+  InstallPhase phaseAfterExit = InstallPhase::kNotStarted;  // never what the test expects
   bool pageStayed = false;
   std::string question;
-  const int result = RunWithUser([&](User& u) {
+  const ExitCode result = RunWithUser([&](User& u) {
     ToProgressPage(u);
-    if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
+    if (!WaitFor([&] { return testUi_->held(); }, kTimeout)) u.GiveUp("run not held");
     u.Click(340, 258);
     // The Exit command has been handled once the page waits for input again.
     pageStayed = u.Page(340) != pm::NULLHANDLE;
-    phaseAfterExit = State().installPhase;
-    testUi_.ReleaseRun();
+    phaseAfterExit = machine_->state().installPhase;
+    testUi_->ReleaseRun();
     question = u.Answer(pm::MBID_NO);
     u.Click(341, 371);
   });
-  EXPECT_EQ(result, kExitFailed);  // the run was started and did not finish
+  EXPECT_EQ(result, ExitCode::kFailed);  // the run was started and did not finish
   EXPECT_TRUE(pageStayed);
-  EXPECT_EQ(phaseAfterExit, kPhaseAborted);
+  EXPECT_EQ(phaseAfterExit, InstallPhase::kAborted);
   EXPECT_EQ(question, "Do you wish to delete the files that were already copied?");
-  EXPECT_EQ(testUi_.messages(), (std::vector<std::string>{"User aborted installation!"}));
+  EXPECT_EQ(testUi_->messages(), (std::vector<std::string>{"User aborted installation!"}));
   const std::string log = Log();
   EXPECT_NE(log.find("<FileInst>,C:\\VORN\\b.txt\r\n<End>\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("<Removed>"), std::string::npos);
@@ -278,22 +280,22 @@ TEST_F(WizardPagesTest, ExitDuringTheRunOnlyRequestsTheAbort) {
 // abort comes too late, and the wizard must not end while the run still has to hand over.
 TEST_F(WizardPagesTest, ExitAfterTheExtractionDoesNothing) {
   MakeDefault();
-  testUi_.HoldRun(TestUi::kAtEnd);
+  testUi_->HoldRun(TestUi::kAtEnd);
   bool pageStayed = false;
-  int phaseAfterExit = -1;
-  const int result = RunWithUser([&](User& u) {
+  InstallPhase phaseAfterExit = InstallPhase::kNotStarted;  // never what the test expects
+  const ExitCode result = RunWithUser([&](User& u) {
     ToProgressPage(u);
-    if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
+    if (!WaitFor([&] { return testUi_->held(); }, kTimeout)) u.GiveUp("run not held");
     u.Click(340, 258);
     pageStayed = u.Page(340) != pm::NULLHANDLE;
-    phaseAfterExit = State().installPhase;
-    testUi_.ReleaseRun();
+    phaseAfterExit = machine_->state().installPhase;
+    testUi_->ReleaseRun();
     u.Click(341, 371);
   });
-  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(result, ExitCode::kNormal);
   EXPECT_TRUE(pageStayed);
-  EXPECT_EQ(phaseAfterExit, kPhaseFinished);
-  EXPECT_TRUE(testUi_.messages().empty()) << testUi_.messages().front();
+  EXPECT_EQ(phaseAfterExit, InstallPhase::kFinished);
+  EXPECT_TRUE(testUi_->messages().empty()) << testUi_->messages().front();
   const std::string log = Log();
   EXPECT_NE(log.find("<FileInst>,C:\\VORN\\b.txt\r\n<End>\r\n"), std::string::npos) << log;
 }
@@ -316,14 +318,14 @@ TEST_F(WizardPagesTest, InstallationLockIsHeldUntilTheSectionIsClosed) {
   for (const bool abort : {false, true}) {
     SCOPED_TRACE(abort ? "aborted, files deleted" : "finished");
     MakeDefault();
-    testUi_.HoldRun(abort ? TestUi::kAtPackage : TestUi::kAtEnd);
+    testUi_->HoldRun(abort ? TestUi::kAtPackage : TestUi::kAtEnd);
     bool freeDuringTheRun = true, freeAtTheQuestion = true, freeAtTheFinish = false;
-    const int result = RunWithUser([&](User& u) {
+    const ExitCode result = RunWithUser([&](User& u) {
       ToProgressPage(u);
-      if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
+      if (!WaitFor([&] { return testUi_->held(); }, kTimeout)) u.GiveUp("run not held");
       freeDuringTheRun = InstallLockIsFree();
       if (abort) u.Click(340, 258);
-      testUi_.ReleaseRun();
+      testUi_->ReleaseRun();
       if (abort) {
         // The run's end is being handled: the clean-up question is up.
         FindIdle([](const pm::WindowInfo& w) { return w.isMessageBox; });
@@ -334,7 +336,7 @@ TEST_F(WizardPagesTest, InstallationLockIsHeldUntilTheSectionIsClosed) {
       freeAtTheFinish = InstallLockIsFree();
       u.Click(341, 371);
     });
-    EXPECT_EQ(result, abort ? kExitFailed : kExitNormal);
+    EXPECT_EQ(result, abort ? ExitCode::kFailed : ExitCode::kNormal);
     EXPECT_FALSE(freeDuringTheRun);
     if (abort) {
       EXPECT_FALSE(freeAtTheQuestion);  // only asked after an aborted run
@@ -357,7 +359,7 @@ TEST_F(WizardPagesTest, ProgressPageSaysTheRunWaitsForAnotherInstallation) {
   ASSERT_EQ(platform::Os().RequestMutexSem(other, platform::SEM_INDEFINITE_WAIT),
             platform::NO_ERROR);
   std::string shown;
-  const int result = RunWithUser([&](User& u) {
+  const ExitCode result = RunWithUser([&](User& u) {
     ToProgressPage(u);
     const pm::HWND page = u.Page(340);
     WaitFor(
@@ -372,7 +374,7 @@ TEST_F(WizardPagesTest, ProgressPageSaysTheRunWaitsForAnotherInstallation) {
     u.Click(341, 371);
   });
   EXPECT_EQ(platform::Os().CloseMutexSem(other), platform::NO_ERROR);
-  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(result, ExitCode::kNormal);
   EXPECT_EQ(shown, kWaitingForInstallation);
   EXPECT_NE(Log().find("<FileInst>,C:\\VORN\\b.txt\r\n"), std::string::npos) << Log();
 }
@@ -381,14 +383,14 @@ TEST_F(WizardPagesTest, ProgressPageSaysTheRunWaitsForAnotherInstallation) {
 // should enable no Next on the progress page; the run's end does.
 TEST_F(WizardPagesTest, ViewerClosedWhileTheRunWorks) {
   MakeDefault();
-  InstallState& s = State();
+  InstallState& s = machine_->state();
   s.ftpAvailable = true;
   s.pageIndex = 4;              // a check found a newer release
   s.packageSelected[1] = true;  // as the welcome page did
   s.webVersion = "7.2.0";
-  testUi_.HoldRun();
+  testUi_->HoldRun();
   bool nextEnabledAfterViewer = true;
-  const int result = RunWithUser([&](User& u) {
+  const ExitCode result = RunWithUser([&](User& u) {
     u.Click(334, 359);
     const pm::HWND viewer =
         FindIdle([](const pm::WindowInfo& w) { return !w.isDialog && w.text == "readme.txt"; });
@@ -398,19 +400,20 @@ TEST_F(WizardPagesTest, ViewerClosedWhileTheRunWorks) {
     u.Click(332, 371);
     u.Click(336, 371);
     u.Click(339, 371);
-    if (!WaitFor([&] { return testUi_.held(); }, kTimeout)) u.GiveUp("run not held");
+    if (!WaitFor([&] { return testUi_->held(); }, kTimeout)) u.GiveUp("run not held");
     pm::WinPostMsg(viewer, pm::WM_CLOSE, 0, 0);
     // The viewer's thread ends after the page has handled its report; the run's thread remains.
-    if (!WaitFor([] { return !State().viewerOpen && RunningWorkers() == 1; }, kTimeout)) {
+    if (!WaitFor([&] { return !machine_->state().viewerOpen && RunningWorkers() == 1; },
+                 kTimeout)) {
       u.GiveUp("viewer did not end");
     }
     nextEnabledAfterViewer = u.Enabled(340, 371);
-    testUi_.ReleaseRun();
+    testUi_->ReleaseRun();
     u.Click(341, 371);
   });
-  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(result, ExitCode::kNormal);
   EXPECT_FALSE(nextEnabledAfterViewer);
-  EXPECT_TRUE(testUi_.messages().empty()) << testUi_.messages().front();
+  EXPECT_TRUE(testUi_->messages().empty()) << testUi_->messages().front();
 }
 
 // Given an update check that has ended before its waiting page could open (its Next went to the
@@ -425,20 +428,20 @@ TEST_F(WizardPagesTest, UpdateCheckThatEndedBeforeItsPageOpened) {
   for (const Case& c : cases) {
     SCOPED_TRACE("pageIndex " + std::to_string(c.setByCheck));
     MakeDefault();
-    InstallState& s = State();
+    InstallState& s = machine_->state();
     s.ftpAvailable = true;
     s.checkForUpdates = true;
     s.updateCheckPending = true;
     s.updateCheckRunning = true;  // the check clears it only after its send returns
     s.pageIndex = c.setByCheck;
     bool backEnabledOn332 = false;
-    const int result = RunWithUser([&](User& u) {
+    const ExitCode result = RunWithUser([&](User& u) {
       u.Page(c.next);
       u.Click(c.next, 370);
       backEnabledOn332 = u.Enabled(332, 370);
       u.Click(332, 258);
     });
-    EXPECT_EQ(result, kExitNormal);
+    EXPECT_EQ(result, ExitCode::kNormal);
     EXPECT_EQ(s.newerVersionFound, c.newer);
     EXPECT_EQ(s.noUpdateOffered, !c.newer);
     EXPECT_FALSE(s.updateCheckRunning);
@@ -452,21 +455,21 @@ TEST_F(WizardPagesTest, UpdateCheckThatEndedBeforeItsPageOpened) {
 // check should run on its own thread, report its failure, and the wizard go on to page 336.
 TEST_F(WizardPagesTest, UpdateCheckRunsAndEnds) {
   MakeDefault();
-  State().ftpAvailable = true;
-  const int result = RunWithUser([&](User& u) {
+  machine_->state().ftpAvailable = true;
+  const ExitCode result = RunWithUser([&](User& u) {
     u.Click(330, 371);
     u.Click(331, 361);
     u.Click(331, 371);
     u.Click(332, 371);  // checking is preselected
     u.Click(336, 258);
   });
-  EXPECT_EQ(result, kExitNormal);
-  EXPECT_TRUE(State().noUpdateOffered);
-  EXPECT_FALSE(State().updateCheckRunning);
-  EXPECT_EQ(testUi_.messages(),
+  EXPECT_EQ(result, ExitCode::kNormal);
+  EXPECT_TRUE(machine_->state().noUpdateOffered);
+  EXPECT_FALSE(machine_->state().updateCheckRunning);
+  EXPECT_EQ(testUi_->messages(),
             std::vector<std::string>{
                 "Unable to connect to Marowin.  We cannot tell if you have the current version."});
-  EXPECT_EQ(State().installPhase, kPhaseNotStarted);
+  EXPECT_EQ(machine_->state().installPhase, InstallPhase::kNotStarted);
 }
 
 // Given the licence page, it should show license.txt of package 0 and delete the file; accepted and
@@ -479,7 +482,7 @@ TEST_F(WizardPagesTest, LicencePageShowsTheLicenceAndRemembersTheBox) {
   auto checked = [](pm::HWND page) {
     return pm::WinSendDlgItemMsg(page, 361, pm::BM_QUERYCHECK, 0, 0) == 1;
   };
-  const int result = RunWithUser([&](User& u) {
+  const ExitCode result = RunWithUser([&](User& u) {
     u.Click(330, 371);
     const pm::HWND page = u.Page(331);
     char text[64] = {};
@@ -493,7 +496,7 @@ TEST_F(WizardPagesTest, LicencePageShowsTheLicenceAndRemembersTheBox) {
     checkedAgain = checked(u.Page(331));
     u.Click(331, 258);
   });
-  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(result, ExitCode::kNormal);
   EXPECT_EQ(shown, "terms\r\n");
   EXPECT_FALSE(fileLeft);
   EXPECT_FALSE(checkedFirst);
@@ -504,24 +507,25 @@ TEST_F(WizardPagesTest, LicencePageShowsTheLicenceAndRemembersTheBox) {
 TEST_F(WizardPagesTest, FatalResultsEndTheWizardWithTheirCode) {
   // No package 0: the welcome page's display check cannot take its table.
   Make({});
-  EXPECT_EQ(RunWizardPages(), kExitNoMarker);
-  EXPECT_EQ(testUi_.messages(),
+  Wizard wizard(machine_->ctx());
+  EXPECT_EQ(RunWizardPages(wizard), ExitCode::kNoMarker);
+  EXPECT_EQ(testUi_->messages(),
             (std::vector<std::string>{"Could not find ZIP header in executable."}));
   TearDown();
 
   // No package 1: the run stops after its section header; no "<End>" is written.
   Make({{MakeZip({{"license.txt", "terms"}, kDriverTable}), 2}});
-  EXPECT_EQ(RunWithUser([&](User& u) { ToProgressPage(u); }), kExitNoMarker);
-  EXPECT_EQ(testUi_.messages(),
+  EXPECT_EQ(RunWithUser([&](User& u) { ToProgressPage(u); }), ExitCode::kNoMarker);
+  EXPECT_EQ(testUi_->messages(),
             (std::vector<std::string>{"Could not find ZIP header in executable."}));
   EXPECT_EQ(Log().find("<End>"), std::string::npos);
   TearDown();
 
   // No log: the run cannot record the installation.
   MakeDefault();
-  State().logPath = "C:\\NOWHERE\\QUARIX.LOG";
-  EXPECT_EQ(RunWithUser([&](User& u) { ToProgressPage(u); }), kExitSystem);
-  EXPECT_EQ(testUi_.messages(),
+  machine_->state().logPath = "C:\\NOWHERE\\QUARIX.LOG";
+  EXPECT_EQ(RunWithUser([&](User& u) { ToProgressPage(u); }), ExitCode::kSystem);
+  EXPECT_EQ(testUi_->messages(),
             (std::vector<std::string>{
                 "Log file \"C:\\NOWHERE\\QUARIX.LOG\" open failed! Installation aborted!"}));
 }
@@ -531,16 +535,16 @@ TEST_F(WizardPagesTest, FatalResultsEndTheWizardWithTheirCode) {
 TEST_F(WizardPagesTest, EnterAndEscapeDoNotLeaveAPage) {
   MakeDefault();
   bool stayed = false;
-  const int result = RunWithUser([&](User& u) {
+  const ExitCode result = RunWithUser([&](User& u) {
     const pm::HWND page = u.Page(330);
     pm::testing::PressKey(page, pm::VK_ENTER);
     pm::testing::PressKey(page, pm::VK_ESC);
     stayed = u.Page(330) == page;
     pm::WinPostMsg(page, pm::WM_CLOSE, 0, 0);
   });
-  EXPECT_EQ(result, kExitNormal);
+  EXPECT_EQ(result, ExitCode::kNormal);
   EXPECT_TRUE(stayed);
-  EXPECT_EQ(State().pageIndex, 0);
+  EXPECT_EQ(machine_->state().pageIndex, 0);
 }
 
 }  // namespace

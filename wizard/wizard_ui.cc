@@ -1,7 +1,6 @@
 #include "wizard/wizard_ui.h"
 
 #include "core/install_lock.h"
-#include "core/install_state.h"
 #include "core/message_log.h"
 #include "core/product.h"
 #include "pm/pm.h"
@@ -24,7 +23,7 @@ thread_local pm::HMQ t_queue = 0;
 }  // namespace
 
 int WizardUi::ShowText(const std::string& text, MessageStyle style) {
-  const InstallState& state = State();
+  const InstallState& state = ctx_.state;
   // Before the header is loaded there is no caption: the box gets the default title.
   const char* caption = state.header.loaded ? state.header.caption.c_str() : nullptr;
   return static_cast<int>(
@@ -33,12 +32,12 @@ int WizardUi::ShowText(const std::string& text, MessageStyle style) {
 }
 
 int WizardUi::AskOverwrite(const std::string& message) {
-  RecordMessage(message);
-  const int answer = RunOverwriteDialog(message);
+  RecordMessage(ctx_.ui(), message);
+  const int answer = RunOverwriteDialog(ctx_, message);
   static constexpr const char* kAnswers[] = {"Answer: Yes", "Answer: All", "Answer: No",
                                              "Answer: Cancel"};
-  RecordMessage(answer >= OVERWRITE_YES && answer <= OVERWRITE_CANCEL ? kAnswers[answer]
-                                                                      : "Answer: Yes");
+  RecordMessage(ctx_.ui(), answer >= OVERWRITE_YES && answer <= OVERWRITE_CANCEL ? kAnswers[answer]
+                                                                                 : "Answer: Yes");
   return answer;
 }
 
@@ -48,20 +47,20 @@ void WizardUi::RunStarted() {
 }
 
 void WizardUi::WaitingForInstallation() {
-  pm::WinSetDlgItemText(State().wizardWindow, kStatusText, kWaitingForInstallation);
+  pm::WinSetDlgItemText(ctx_.state.wizardWindow, kStatusText, kWaitingForInstallation);
 }
 
 void WizardUi::PackageStarted() {
-  pm::WinSetDlgItemText(State().wizardWindow, kStatusText, product::kAbortHint);
+  pm::WinSetDlgItemText(ctx_.state.wizardWindow, kStatusText, product::kAbortHint);
 }
 
 void WizardUi::ProgressChanged() {
-  const pm::HWND window = State().wizardWindow;
+  const pm::HWND window = ctx_.state.wizardWindow;
   if (window != pm::NULLHANDLE) pm::WinSendMsg(window, UM_PROGRESS, 0, 0);
 }
 
 void WizardUi::RunDone() {
-  pm::WinSendMsg(State().wizardWindow, UM_RUN_DONE, 0, 0);
+  pm::WinSendMsg(ctx_.state.wizardWindow, UM_RUN_DONE, 0, 0);
   ReleaseRunThreadQueue();
 }
 

@@ -4,6 +4,7 @@
 #ifndef QUARIX_WIZARD_WIZARD_UI_H_
 #define QUARIX_WIZARD_WIZARD_UI_H_
 
+#include "core/install_context.h"
 #include "core/install_ui.h"
 
 namespace quarix {
@@ -13,6 +14,9 @@ namespace quarix {
 // releases), the other workers from their start.
 class WizardUi : public InstallUi {
  public:
+  // `ctx` is the context whose user side this is; it must outlive the WizardUi.
+  explicit WizardUi(InstallContext& ctx) : ctx_(ctx) {}
+
   // A message box with the desktop as parent and owner and the header's caption as title (the
   // system's default title before the header is loaded): OK and an information icon, movable
   // (0x4030), or OK and an error icon, system modal and movable (0x5040).
@@ -29,6 +33,9 @@ class WizardUi : public InstallUi {
   // Sends UM_RUN_DONE to the page, waits until it has been handled, then releases the thread's
   // queue.
   void RunDone() override;
+
+ private:
+  InstallContext& ctx_;
 };
 
 // Releases the queue and anchor block that RunStarted created for the calling thread, if any: the

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "actions/install_run.h"
-#include "core/install_state.h"
+#include "core/install_context.h"
 #include "pm/pm.h"
 #include "resources/control_ids.h"
 #include "testing/host_files.h"
@@ -27,9 +27,10 @@ using quarix::testing::MakeZip;
 struct PageRecord {
   std::vector<uint32_t> progress;  // filesDone at each UM_PROGRESS
   std::string statusAtFirstProgress;
-  int phaseAtRunDone = -1;
+  InstallPhase phaseAtRunDone = InstallPhase::kNotStarted;  // never what the test expects
   bool runReturnedAtDone = true;  // whether RunInstall had returned when UM_RUN_DONE came
   std::thread::id progressThread;
+  const InstallState* state = nullptr;  // the run's
 };
 PageRecord* g_record = nullptr;
 std::atomic<bool> g_runReturned{false};
@@ -41,12 +42,12 @@ pm::MRESULT PageProc(pm::HWND window, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM 
       pm::WinQueryDlgItemText(window, kStatusText, sizeof text, text);
       g_record->statusAtFirstProgress = text;
     }
-    g_record->progress.push_back(State().filesDone);
+    g_record->progress.push_back(g_record->state->filesDone);
     g_record->progressThread = std::this_thread::get_id();
     return 0;
   }
   if (msg == UM_RUN_DONE) {
-    g_record->phaseAtRunDone = State().installPhase;
+    g_record->phaseAtRunDone = g_record->state->installPhase;
     g_record->runReturnedAtDone = g_runReturned;
     pm::WinPostMsg(window, pm::WM_QUIT, 0, 0);
     return 0;
@@ -60,10 +61,10 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
   InstallerMachine machine(
       {{MakeZip({{"readme.txt", "r"}}), 1},
        {MakeZip({{"USERDIR/a.txt", "a"}, {"USERDIR/sub/", ""}, {"USERDIR/sub/b.txt", "b"}}), 3}});
-  InstallState& s = State();
+  InstallState& s = machine.state();
   s.unattended = false;
-  WizardUi wizard;
-  quarix::testing::ScopedUi scope(&wizard);
+  WizardUi wizard(machine.ctx());
+  quarix::testing::ScopedUi scope(machine.ctx(), &wizard);
   s.header.productName = "Test Product";
   s.header.version = "1.0";
   s.header.packageCount = 2;
@@ -71,6 +72,7 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
   s.runSetup = false;
 
   PageRecord record;
+  record.state = &s;
   g_record = &record;
   const pm::HAB hab = pm::WinInitialize(0);
   const pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
@@ -85,8 +87,8 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
   s.wizardWindow = page;
 
   ::testing::internal::CaptureStdout();
-  std::thread run([] {
-    RunInstall();
+  std::thread run([&machine] {
+    static_cast<void>(RunInstall(machine.ctx()));
     g_runReturned = true;
   });
   pm::QMSG msg;
@@ -98,7 +100,7 @@ TEST(RunInstallWizardTest, ReportsProgressAndEndToThePage) {
   EXPECT_EQ(record.progress, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(record.progressThread, std::this_thread::get_id());
   EXPECT_EQ(record.statusAtFirstProgress, "Press \"Exit Installation\" to Abort.");
-  EXPECT_EQ(record.phaseAtRunDone, kPhaseFinished);
+  EXPECT_EQ(record.phaseAtRunDone, InstallPhase::kFinished);
   EXPECT_FALSE(record.runReturnedAtDone);  // the run waits until the page has handled it
   EXPECT_EQ(quarix::testing::ReadHostFile(machine.HostOf("C:\\VORN\\sub\\b.txt")), "b");
 
