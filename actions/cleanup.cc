@@ -1,7 +1,6 @@
 #include "actions/cleanup.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,13 +25,13 @@ bool Contains(const char* line, const std::string& text) {
 
 // Pass 1: the number of lines read up to and including the "<Version>" record of the last section
 // of this product and version; 0 when there is none.
-long FindSectionMark(FILE* log, const InstallerHeader& header, char* line) {
+long FindSectionMark(platform::LineReader& log, const InstallerHeader& header, char* line) {
   long read = 0, mark = 0;
-  while (std::fgets(line, kLineBuffer, log) != nullptr) {
+  while (log.ReadLine(line, kLineBuffer)) {
     ++read;
-    if (line[0] != '[' || !Contains(line, header.productName) || std::feof(log)) continue;
+    if (line[0] != '[' || !Contains(line, header.productName) || log.AtEnd()) continue;
     // The line after a matching "[" line is taken whether it matches or not.
-    if (std::fgets(line, kLineBuffer, log) == nullptr) break;
+    if (!log.ReadLine(line, kLineBuffer)) break;
     ++read;
     if (Contains(line, "<Version>") && Contains(line, header.version)) mark = read;
   }
@@ -100,14 +99,17 @@ CleanupResult RemoveInstalledFiles(InstallContext& ctx) {
   CleanupResult result;
   platform::File file;
   if (os.OpenFile(state.logPath, "rb", &file) != platform::NO_ERROR) return result;
-  FILE* log = file.get();
   std::string buffer(kLineBuffer, '\0');
   char* line = buffer.data();
 
-  const long mark = FindSectionMark(log, state.header, line);
-  if (mark == 0) return result;
-  std::rewind(log);
-  for (long i = 0; i < mark && std::fgets(line, kLineBuffer, log) != nullptr; ++i) {
+  long mark = 0;
+  {
+    platform::LineReader log(file);
+    mark = FindSectionMark(log, state.header, line);
+  }
+  if (mark == 0 || file.Seek(0) != platform::NO_ERROR) return result;
+  platform::LineReader log(file);
+  for (long i = 0; i < mark && log.ReadLine(line, kLineBuffer); ++i) {
   }
   // What the section kept and has not put back yet, and the folders it made.
   std::vector<KeptRecord> kept;
@@ -138,10 +140,10 @@ CleanupResult RemoveInstalledFiles(InstallContext& ctx) {
     StepBack(ctx);
     pending.clear();
   };
-  while (std::fgets(line, kLineBuffer, log) != nullptr) {
+  while (log.ReadLine(line, kLineBuffer)) {
     // A last record without its line end was cut by a write that failed: its path may name another
     // file than the one installed, so it is not deleted.
-    const bool cut = std::feof(log) && std::strchr(line, '\n') == nullptr;
+    const bool cut = log.AtEnd() && std::strchr(line, '\n') == nullptr;
     const std::string path = cut ? std::string() : RecordPath(line);
     if (!pending.empty() && std::strncmp(line, kRemovedTag, sizeof kRemovedTag - 1) == 0 &&
         path == pending) {

@@ -1,23 +1,10 @@
 // Reading CONFIG.SYS into the line table and writing it back.
-#include <cstdio>
 #include <string>
 
 #include "actions/config_sys_table.h"
 #include "platform/env.h"
 
 namespace quarix {
-
-namespace {
-
-// Reads the whole stream; false on a read error.
-bool ReadAll(FILE* file, std::string* text) {
-  char buffer[16384];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
-  return std::ferror(file) == 0;
-}
-
-}  // namespace
 
 namespace {
 
@@ -59,7 +46,7 @@ int ReadConfigSys(const std::string& path, ConfigTable* table) {
   platform::File file;
   if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return kConfigUnreadable;
   std::string text;
-  if (!ReadAll(file.get(), &text)) return kConfigUnreadable;
+  if (file.ReadAll(&text) != platform::NO_ERROR) return kConfigUnreadable;
   file.Close();
 
   std::vector<std::string> lines;
@@ -94,7 +81,7 @@ int WriteConfigSys(const std::string& path, ConfigTable* table) {
   for (const std::string& line : table->lines) text += line + "\r\n";
   if (platform::File current; os.OpenFile(path, "rb", &current) == platform::NO_ERROR) {
     std::string old;
-    if (ReadAll(current.get(), &old) && old == text) {
+    if (current.ReadAll(&old) == platform::NO_ERROR && old == text) {
       table->lines.clear();
       return kConfigOk;
     }
@@ -103,15 +90,7 @@ int WriteConfigSys(const std::string& path, ConfigTable* table) {
   const std::string side = ConfigSideFilePath(path);
   platform::File file;
   if (os.OpenFile(side, "wb", &file) != platform::NO_ERROR) return kConfigNotWritten;
-  bool written = true;
-  for (const std::string& line : table->lines) {
-    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
-        std::fwrite("\r\n", 1, 2, file.get()) != 2) {
-      written = false;
-      break;
-    }
-  }
-  if (std::ferror(file.get()) != 0) written = false;
+  bool written = file.Write(text.data(), text.size()) == platform::NO_ERROR;
   if (file.Close() != platform::NO_ERROR) written = false;
   if (!written || os.MoveReplace(side, path) != platform::NO_ERROR) {
     os.DeleteFile(side);

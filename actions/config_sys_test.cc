@@ -11,6 +11,7 @@
 #include "actions/config_sys_table.h"
 #include "core/install_context.h"
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "testing/recording_ui.h"
@@ -249,22 +250,16 @@ TEST(EditConfigSys, ReadOnlyFileIsLeftAlone) {
   EXPECT_EQ(machine.LogText(), "");
 }
 
-// Breaks the writing of the side file: either its open fails, or it opens on a device that is
-// always full, so a write fails midway.
-class BrokenSideFile : public platform::EnvWrapper {
- public:
-  explicit BrokenSideFile(bool failOpen) : failOpen_(failOpen) {}
-  platform::ApiRet OpenFile(const std::string& path, const char* mode,
-                            platform::File* file) override {
-    if (path != ConfigSideFilePath("C:\\CONFIG.SYS")) return target().OpenFile(path, mode, file);
-    if (failOpen_) return platform::ERROR_ACCESS_DENIED;
-    *file = platform::File(std::fopen("/dev/full", "wb"));
-    return platform::NO_ERROR;
-  }
-
- private:
-  bool failOpen_;
-};
+// Breaks the writing of the side file: either its open fails, or it is on a disk that is full, so
+// its write fails.
+quarix::testing::FaultyFiles BrokenSideFile(bool failOpen) {
+  quarix::testing::FileFaults faults;
+  if (failOpen) faults.openError = platform::ERROR_ACCESS_DENIED;
+  faults.failWriteFrom = 1;
+  const std::string side = ConfigSideFilePath("C:\\CONFIG.SYS");
+  return quarix::testing::FaultyFiles(
+      [side](const std::string& path, const char*) { return path == side; }, faults);
+}
 
 // Given a write of the new CONFIG.SYS that fails, the old file should stay whole, no side file
 // should remain and nothing should be recorded.
@@ -275,7 +270,7 @@ TEST(EditConfigSys, FailedWriteKeepsOldFileWhole) {
     const std::string before = ManyLines(2000);  // more than one stream buffer
     WriteHostFile(machine.DriveC("CONFIG.SYS"), before);
     machine.state().header.configLineList = "DEVICE=X";
-    BrokenSideFile broken(failOpen);
+    quarix::testing::FaultyFiles broken = BrokenSideFile(failOpen);
     int result;
     {
       platform::ScopedEnv scope(&broken);

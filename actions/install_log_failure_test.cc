@@ -2,8 +2,6 @@
 // log must not name a file that is not on the disk.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "actions/install_run.h"
 #include "core/install_context.h"
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "testing/recording_ui.h"
@@ -23,53 +22,12 @@ using quarix::testing::InstallerMachine;
 using quarix::testing::MakeZip;
 using quarix::testing::ReadHostFile;
 
-// A stream that accepts `budget` bytes in whole writes and then refuses every write with ENOSPC, as
-// a full disk refuses an append; what it accepted reaches `path`.
-struct FullDisk {
-  FILE* host;
-  size_t budget;
-};
-
-ssize_t WriteUntilFull(void* cookie, const char* data, size_t size) {
-  auto* disk = static_cast<FullDisk*>(cookie);
-  if (size > disk->budget) {
-    errno = ENOSPC;
-    return -1;
-  }
-  disk->budget -= size;
-  return static_cast<ssize_t>(std::fwrite(data, 1, size, disk->host));
+// The machine's services, but the install log sits on a disk with `budget` bytes free: a write
+// that does not fit is refused whole, as a full disk refuses an append.
+quarix::testing::FaultyFiles LogOnFullDisk(std::string log, uint64_t budget) {
+  return quarix::testing::FaultyFiles(
+      [log](const std::string& path, const char*) { return path == log; }, {.writeBudget = budget});
 }
-
-int CloseFullDisk(void* cookie) {
-  auto* disk = static_cast<FullDisk*>(cookie);
-  const int result = std::fclose(disk->host);
-  delete disk;
-  return result;
-}
-
-// The machine's services, but the install log sits on a disk with `budget` bytes free.
-class LogOnFullDisk : public platform::EnvWrapper {
- public:
-  LogOnFullDisk(std::string logPath, size_t budget)
-      : logPath_(std::move(logPath)), budget_(budget) {}
-  platform::ApiRet OpenFile(const std::string& path, const char* mode,
-                            platform::File* file) override {
-    if (path != logPath_) return target().OpenFile(path, mode, file);
-    platform::File real;
-    if (platform::ApiRet rc = target().OpenFile(path, mode, &real); rc != platform::NO_ERROR) {
-      return rc;
-    }
-    cookie_io_functions_t functions{};
-    functions.write = WriteUntilFull;
-    functions.close = CloseFullDisk;
-    *file = platform::File(fopencookie(new FullDisk{real.release(), budget_}, "a", functions));
-    return platform::NO_ERROR;
-  }
-
- private:
-  std::string logPath_;
-  size_t budget_;
-};
 
 // Every path the log's "<FileInst>" records name.
 std::vector<std::string> RecordedFiles(const std::string& log) {
@@ -109,15 +67,16 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
                                    "@echo off\r\necho ran> C:\\setup.txt\r\n");
     quarix::testing::RecordingUi ui;
     quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
-    LogOnFullDisk full(s.logPath,
-                       budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
-                                            "<Unattended>\r\n")
-                                    .size());
+    quarix::testing::FaultyFiles full = LogOnFullDisk(
+        s.logPath, budget + std::string("[Test Product]\r\n<Version>,1.0\r\n<Start>\r\n"
+                                        "<Unattended>\r\n")
+                                .size());
     ExitCode result;
     {
       platform::ScopedEnv scope(&full);
       result = RunInstall(machine.ctx());
     }
+    EXPECT_EQ(full.chosenCount(), 1);
     s.logFile.Close();
     EXPECT_EQ(result, ExitCode::kNormal);
     EXPECT_EQ(s.installPhase, InstallPhase::kAborted);
@@ -148,9 +107,9 @@ TEST(InstallLogFailure, FullDiskMidwayAbortsAndTheLogMatchesTheDisk) {
 TEST(InstallLogFailure, DesktopObjectRecordThatCannotBeWrittenIsReported) {
   quarix::testing::LoggedMachine machine;
   machine.state().header.folderList = "F,,<WP_DESKTOP>,<F1>,,G,,<WP_DESKTOP>,<F2>,";
-  FILE* full = std::fopen("/dev/full", "ab");
-  ASSERT_NE(full, nullptr);
-  machine.state().logFile.Attach(platform::File(full));
+  // The log is on a disk that is full.
+  machine.state().logFile.Attach(
+      quarix::testing::WithFaults(quarix::testing::MemoryFile(), {.failWriteFrom = 1}));
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi uiScope(machine.ctx(), &ui);
   EXPECT_EQ(CreateDesktopObjects(machine.ctx()), 1);

@@ -15,6 +15,7 @@
 #include "core/exit_codes.h"
 #include "core/install_context.h"
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 #include "testing/machine_snapshot.h"
@@ -27,7 +28,7 @@ namespace {
 using quarix::testing::InstallerMachine;
 using quarix::testing::MakeZip;
 
-enum class Step { kKeep, kWrite, kPlace, kPutBackOnce, kPutBackAlways };
+enum class Step { kKeep, kWrite, kWriteMidway, kPlace, kPutBackOnce, kPutBackAlways };
 
 bool InKeepFolder(const std::string& path) { return path.find("QUARIX.KPT") != std::string::npos; }
 bool IsNewData(const std::string& path) {
@@ -109,6 +110,7 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
     Step step;
   } rows[] = {{"keep", Step::kKeep},
               {"write", Step::kWrite},
+              {"write, midway", Step::kWriteMidway},
               {"place", Step::kPlace},
               {"put back, once", Step::kPutBackOnce},
               {"put back, every time", Step::kPutBackAlways}};
@@ -143,16 +145,27 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
       FaultEnv plain(row.step, error.code);
       PlaceFailsToo placing(row.step, error.code);
       FaultEnv& env = putBack ? placing : plain;
+      // The disk fills, or the file is taken away, while the new data is being written.
+      quarix::testing::FileFaults midwayFaults;
+      midwayFaults.writeBudget = 4;
+      midwayFaults.writeError = error.code;
+      quarix::testing::FaultyFiles midway(
+          [](const std::string& path, const char* mode) {
+            return IsNewData(path) && std::string(mode).find('w') != std::string::npos;
+          },
+          midwayFaults);
+      const bool inFile = row.step == Step::kWriteMidway;
+      platform::Env& active = inFile ? static_cast<platform::Env&>(midway) : env;
       std::string line;
       {
-        platform::ScopedEnv faults(&env);
+        platform::ScopedEnv faults(&active);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(RunInstall(machine.ctx()), ExitCode::kNormal);
         EXPECT_EQ(s.installPhase, InstallPhase::kAborted);
         line = RollBackAbortedRun(machine.ctx());
         ::testing::internal::GetCapturedStdout();
       }
-      EXPECT_GT(env.failures, 0);
+      EXPECT_GT(inFile ? midway.chosenCount() : env.failures, 0);
       const std::string differences = quarix::testing::SnapshotDifferences(
           before, quarix::testing::SnapshotMachine(machine.root()),
           {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB", "semaphores"}, true);

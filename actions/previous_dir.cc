@@ -42,13 +42,13 @@ const std::string& FindPreviousInstallDir(InstallState& s) {
   std::vector<char> line(kLineBufferSize);
   std::string found;
   if (platform::File file; platform::Os().OpenFile(s.logPath, "rb", &file) == platform::NO_ERROR) {
-    FILE* log = file.get();
+    platform::LineReader log(file);
     // A record is taken once the next line is not the "<FileRemoved>" record of its path: a
     // utility whose data failed was deleted again and installed nowhere.
     std::string pending;
-    while (std::fgets(line.data(), kLineBufferSize, log) != nullptr) {
+    while (log.ReadLine(line.data(), kLineBufferSize)) {
       // A read that ended the file (a last line without its line end) is not taken.
-      if (std::feof(log)) break;
+      if (log.AtEnd()) break;
       if (!pending.empty()) {
         const std::string_view next(line.data());
         const bool removed = next.starts_with(kRemovedRecordPrefix) &&

@@ -1,8 +1,5 @@
 #include "app/startup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +36,6 @@ namespace quarix {
 
 namespace {
 
-// The program path lives in a 260-byte buffer that must also take the ".exe" of the second attempt
-// and the terminator.
-constexpr size_t kProgramPathBuffer = 260;
-constexpr size_t kMaxProgramPath = kProgramPathBuffer - sizeof(".exe");
-
 constexpr uint8_t kWarp3 = 0x30;
 constexpr uint8_t kWarp4 = 0x40;
 constexpr uint32_t kNoLevelFile = 0x45;
@@ -65,33 +57,16 @@ bool ReadLevelFile(const std::string& path, uint8_t* version, uint32_t* fixpak) 
   if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return false;
   unsigned char head[platform::kLevelHeaderSize] = {};
   unsigned char record[platform::kLevelRecordSize] = {};
-  if (std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
-      fseeko(file.get(), static_cast<off_t>(platform::LevelRecordPosition(head)), SEEK_SET) == 0) {
-    std::fread(record, 1, sizeof record, file.get());
+  size_t got = 0;
+  if (file.Read(head, sizeof head, &got) == platform::NO_ERROR && got == sizeof head &&
+      file.Seek(platform::LevelRecordPosition(head)) == platform::NO_ERROR) {
+    // A record cut short or unreadable keeps zeros for what is missing.
+    (void)file.Read(record, sizeof record, &got);
   }
   const platform::SysLevel level = platform::ParseLevelRecord(record);
   *version = level.versionByte;
   *fixpak = level.fixpak;
   return true;
-}
-
-// Opens the installer's own file. On Linux argv[0] may be a bare name that the shell found through
-// PATH (never in the working directory), or name nothing at all; then the kernel's link to the
-// running image is used. The file is a host file, outside the emulated machine.
-platform::File OpenOwnExecutable(const char* argv0) {
-  std::string path = argv0 ? argv0 : "";
-  struct stat st;
-  const bool bareName = path.find('/') == std::string::npos;
-  if (bareName || (stat(path.c_str(), &st) != 0 && stat((path + ".exe").c_str(), &st) != 0)) {
-    char link[4096];
-    ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
-    if (n > 0) path.assign(link, static_cast<size_t>(n));
-  }
-  // A path that does not fit the buffer is not openable: it is never cut to another name.
-  if (path.size() > kMaxProgramPath) return platform::File();
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) file = std::fopen((path + ".exe").c_str(), "rb");
-  return platform::File(file);
 }
 
 // Checks the payload against its integrity record and the machine's trust list (after the boot
@@ -100,7 +75,7 @@ int CheckPayloadBeforeWriting(InstallContext& ctx, int64_t headerPosition) {
   std::string listPath = kTrustListPath;
   listPath[0] = ctx.state.bootDrive[0];
   const TrustList trust = ReadTrustList(listPath);
-  const PayloadCheck check = CheckPayload(ctx.state.exeFile.get(), headerPosition, trust);
+  const PayloadCheck check = CheckPayload(ctx.state.exeFile, headerPosition, trust);
   if (check.accepted()) return kExitNormal;
   ShowMessage(ctx, "%s", PayloadRefusalMessage(check, trust, listPath).c_str());
   return kExitPayloadRefused;
@@ -305,21 +280,21 @@ int InstallerMain(InstallContext& ctx, int argc, char** argv) {
   }
 
   // 4. Own executable; it stays open until the process ends.
-  state.exeFile = OpenOwnExecutable(argc >= 1 ? argv[0] : nullptr);
-  if (!state.exeFile) {
+  if (ctx.env().OpenProgramFile(argc >= 1 ? argv[0] : nullptr, &state.exeFile) !=
+      platform::NO_ERROR) {
     ShowMessage(ctx, "Could not open SFX archive for reading!");
     return kExitSystem;
   }
   // The marker searches read the whole image ahead of the payload in small steps.
-  std::setvbuf(state.exeFile.get(), nullptr, _IOFBF, 64 * 1024);
+  state.exeFile.SetBuffer(nullptr, 64 * 1024);
 
   // 5. Header.
   int64_t headerPosition = -1;
-  if (const int header = ReadInstallerHeader(state.exeFile.get(), &state.header, &headerPosition);
+  if (const int header = ReadInstallerHeader(state.exeFile, &state.header, &headerPosition);
       header != 1) {
     // A payload whose integrity record tells that it is damaged says so, whatever part of it
     // broke; one without a record, or with one that holds, names what is missing.
-    const PayloadCheck check = CheckPayload(state.exeFile.get(), headerPosition, TrustList());
+    const PayloadCheck check = CheckPayload(state.exeFile, headerPosition, TrustList());
     if (check.status == PayloadStatus::kDamaged || check.status == PayloadStatus::kBadSignature) {
       ShowMessage(ctx, "%s", PayloadRefusalMessage(check, TrustList(), "").c_str());
       return kExitPayloadRefused;

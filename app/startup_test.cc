@@ -10,6 +10,7 @@
 
 #include "core/install_context.h"
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 
 namespace quarix {
 namespace {
@@ -46,10 +47,7 @@ class FakeMachine : public platform::EnvWrapper {
   platform::ApiRet OpenFile(const std::string& path, const char*, platform::File* file) override {
     auto it = files.find(path);
     if (it == files.end()) return platform::ERROR_FILE_NOT_FOUND;
-    FILE* f = std::tmpfile();
-    std::fwrite(it->second.data(), 1, it->second.size(), f);
-    std::rewind(f);
-    *file = platform::File(f);
+    *file = quarix::testing::MemoryFile(it->second);
     return platform::NO_ERROR;
   }
 };

@@ -23,7 +23,7 @@ struct Entry {
 
 // The current package's entries, in the central directory's order, which is the order of
 // extraction; empty when the archive cannot be read (the line then counts entries and no bytes).
-std::vector<Entry> PackageEntries(const InstallState& state) {
+std::vector<Entry> PackageEntries(InstallState& state) {
   std::vector<Entry> entries;
   unzFile zip = OpenPackageZip(state);
   if (zip == nullptr) return entries;
@@ -78,7 +78,7 @@ std::string ProgressLine(uint32_t filesDone, uint32_t filesTotal, uint64_t bytes
   return line + " (" + std::to_string(percent) + "%)";
 }
 
-TerminalProgressUi::TerminalProgressUi(const InstallState& state, int columns, Clock now)
+TerminalProgressUi::TerminalProgressUi(InstallState& state, int columns, Clock now)
     : state_(state),
       width_(columns > 0 ? static_cast<size_t>(columns) : kDefaultColumns),
       now_(std::move(now)) {}

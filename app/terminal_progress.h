@@ -38,8 +38,7 @@ class TerminalProgressUi : public ConsoleUi {
   // `state`: the install state whose run it shows (it must outlive the TerminalProgressUi).
   // `columns`: the terminal's width; 0 (unknown) counts as 80. The line never fills the last
   // column, where a terminal would wrap it. `now` tells the time for the drawings' pace.
-  TerminalProgressUi(const InstallState& state, int columns,
-                     Clock now = std::chrono::steady_clock::now);
+  TerminalProgressUi(InstallState& state, int columns, Clock now = std::chrono::steady_clock::now);
 
   int ShowText(const std::string& text, MessageStyle style) override;
   // After "Installing files...": learns the sizes of the package's entries from its archive and
@@ -56,7 +55,7 @@ class TerminalProgressUi : public ConsoleUi {
   void Draw();
   void Erase();  // clears the line on the screen, which the next Draw brings back
 
-  const InstallState& state_;
+  InstallState& state_;  // its archive is read through the program file, whose position moves
   size_t width_;
   Clock now_;
   bool active_ = false;  // a package is being extracted: the line belongs on the screen

@@ -71,22 +71,23 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
   return 1;
 }
 
-int ReadInstallerHeader(FILE* file, InstallerHeader* header, int64_t* markerPosition) {
+int ReadInstallerHeader(platform::File& file, InstallerHeader* header, int64_t* markerPosition) {
   const std::string marker = HeaderMarker();
   const int64_t pos = FindMarkerIn(file, marker);
   if (markerPosition != nullptr) *markerPosition = pos;
   if (pos < 0) return kHeaderMarkerMissing;
   std::vector<char> buffer(kMaxHeaderBytes);
   size_t got = 0;
-  if (fseeko(file, static_cast<off_t>(pos) + static_cast<off_t>(marker.size()), SEEK_SET) == 0) {
-    got = std::fread(buffer.data(), 1, buffer.size(), file);
+  if (file.Seek(static_cast<uint64_t>(pos) + marker.size()) == platform::NO_ERROR) {
+    // A read that fails keeps what came before it, as a header cut short.
+    (void)file.Read(buffer.data(), buffer.size(), &got);
   }
   return ParseInstallerHeader(std::string_view(buffer.data(), got), header);
 }
 
 int LoadInstallerHeader(InstallContext& ctx) {
   InstallState& state = ctx.state;
-  const int result = ReadInstallerHeader(state.exeFile.get(), &state.header);
+  const int result = ReadInstallerHeader(state.exeFile, &state.header);
   if (result == kHeaderMarkerMissing) {
     ShowMessage(ctx, "Could not find SFX-Installer header in executable.");
   }

@@ -26,7 +26,8 @@ int LoadInstallerHeader(InstallContext& ctx);
 // Reads the header of the installer file `file` into *header without showing anything (the packer's
 // reading of an installer). 1 stored, 0 not acceptable, kHeaderMarkerMissing. *markerPosition, when
 // given, is set to the header marker's position, or -1.
-int ReadInstallerHeader(FILE* file, InstallerHeader* header, int64_t* markerPosition = nullptr);
+int ReadInstallerHeader(platform::File& file, InstallerHeader* header,
+                        int64_t* markerPosition = nullptr);
 
 // Parses header text (the bytes after the marker). Returns 1 and fills *header when the text has a
 // "~", reaches field 13, declares 0..20 packages, names all of them, has an installRoot of at most

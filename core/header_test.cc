@@ -7,6 +7,7 @@
 
 #include "core/install_context.h"
 #include "core/layout.h"
+#include "testing/faulty_files.h"
 
 namespace quarix {
 namespace {
@@ -159,9 +160,7 @@ class LoadInstallerHeaderTest : public ::testing::Test {
  protected:
   void TearDown() override { ctx_.state.exeFile.Close(); }
   void UseFile(const std::string& bytes) {
-    ctx_.state.exeFile = platform::File(std::tmpfile());
-    ASSERT_TRUE(ctx_.state.exeFile);
-    std::fwrite(bytes.data(), 1, bytes.size(), ctx_.state.exeFile.get());
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
   }
   InstallContext ctx_;
 };

@@ -21,7 +21,7 @@ void InstallLog::Attach(platform::File file) {
   file_ = std::move(file);
   failed_ = false;
   // Unbuffered: each record goes out in the one write of WriteText.
-  if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  if (file_) file_.SetBuffer(nullptr, 0);
 }
 
 bool InstallLog::Write(const char* format, ...) {
@@ -47,10 +47,8 @@ bool InstallLog::Write(const char* format, ...) {
 
 bool InstallLog::WriteText(const std::string& text) {
   if (!file_ || failed_) return false;
-  // The count fwrite returns is not to be trusted on an unbuffered stream whose write failed; the
-  // stream's error indicator is.
-  if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
-      std::fflush(file_.get()) != 0 || std::ferror(file_.get()) != 0) {
+  if (file_.Write(text.data(), text.size()) != platform::NO_ERROR ||
+      file_.Flush() != platform::NO_ERROR) {
     failed_ = true;
     return false;
   }

@@ -277,10 +277,7 @@ platform::ApiRet ReadInstallLogText(const std::string& path, std::string* text) 
     return rc;
   }
   text->clear();
-  char buffer[16384];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text->append(buffer, got);
-  return std::ferror(file.get()) != 0 ? platform::ERROR_NOT_READY : platform::NO_ERROR;
+  return file.ReadAll(text) != platform::NO_ERROR ? platform::ERROR_NOT_READY : platform::NO_ERROR;
 }
 
 int ObjectIdField(LogTag tag) {

@@ -36,21 +36,22 @@ const char* Search(const char* data, size_t size, std::string_view text) {
 // occurrence that straddles two blocks is seen whole and every position is tested exactly once, in
 // increasing file order: the first occurrence wins. Only bytes that were read take part, so a text
 // cut by the end of the file (or by a read error) is not found.
-int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from) {
+int64_t FindMarkerIn(platform::File& file, std::string_view text, int64_t from) {
   const size_t length = text.size();
-  if (file == nullptr || length == 0 || length > kMaxText || from < 0) return -1;
-  if (fseeko(file, static_cast<off_t>(from), SEEK_SET) != 0) return -1;
+  if (!file || length == 0 || length > kMaxText || from < 0) return -1;
+  if (file.Seek(static_cast<uint64_t>(from)) != platform::NO_ERROR) return -1;
 
   std::vector<char> buffer(kMaxText - 1 + kBlock);
   size_t kept = 0;      // bytes carried over from the previous block
   int64_t base = from;  // file position of buffer[0]
   for (;;) {
-    const size_t got = std::fread(buffer.data() + kept, 1, kBlock, file);
+    size_t got = 0;
+    const platform::ApiRet rc = file.Read(buffer.data() + kept, kBlock, &got);
     const size_t valid = kept + got;
     if (const char* hit = Search(buffer.data(), valid, text)) {
       return base + (hit - buffer.data());
     }
-    if (got < kBlock) return -1;  // end of file or read error
+    if (rc != platform::NO_ERROR || got < kBlock) return -1;  // a read error or the end of file
     // Positions before valid-length+1 have been tested; keep the rest.
     const size_t keep = std::min(valid, length - 1);
     std::memmove(buffer.data(), buffer.data() + valid - keep, keep);
@@ -59,8 +60,8 @@ int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from) {
   }
 }
 
-int64_t FindMarker(const InstallState& state, std::string_view text) {
-  return FindMarkerIn(state.exeFile.get(), text);
+int64_t FindMarker(InstallState& state, std::string_view text) {
+  return FindMarkerIn(state.exeFile, text);
 }
 
 }  // namespace quarix

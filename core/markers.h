@@ -4,7 +4,6 @@
 #define QUARIX_CORE_MARKERS_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,10 +24,10 @@ std::string EncodeMarker(std::string_view text);
 
 // File position (from 0) of the first occurrence of text (at most 256 bytes) in `file` at or after
 // position `from`, or -1. Only bytes of the file take part in a match. Moves the file's position.
-int64_t FindMarkerIn(FILE* file, std::string_view text, int64_t from = 0);
+int64_t FindMarkerIn(platform::File& file, std::string_view text, int64_t from = 0);
 
 // The first occurrence of text in the installer's own executable (state.exeFile), or -1.
-int64_t FindMarker(const InstallState& state, std::string_view text);
+int64_t FindMarker(InstallState& state, std::string_view text);
 
 }  // namespace quarix
 

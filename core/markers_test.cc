@@ -9,6 +9,7 @@
 
 #include "core/install_context.h"
 #include "core/layout.h"
+#include "testing/faulty_files.h"
 
 namespace quarix {
 namespace {
@@ -66,10 +67,7 @@ class FindMarkerTest : public ::testing::Test {
     std::string bytes(size, 'x');
     for (size_t pos : at) bytes.replace(pos, text.size(), text);
     ctx_.state.exeFile.Close();
-    FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    ctx_.state.exeFile = platform::File(f);
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
   }
   InstallContext ctx_;
 };
@@ -107,8 +105,7 @@ TEST_F(FindMarkerTest, FindsTheFirstOccurrenceWherever) {
     std::string bytes(c.size, 'x');
     for (size_t pos : c.at) bytes.replace(pos, m.size(), m);
     ctx_.state.exeFile.Close();
-    ctx_.state.exeFile = platform::File(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), ctx_.state.exeFile.get());
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
     EXPECT_EQ(FindMarker(ctx_.state, m), c.expected);
   }
 }
@@ -149,12 +146,10 @@ TEST_F(FindMarkerTest, FillerOfCandidatesDoesNotHideTheMarker) {
     bytes.resize(c.size);
     bytes.replace(c.at, m.size(), m);
     ctx_.state.exeFile.Close();
-    ctx_.state.exeFile = platform::File(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), ctx_.state.exeFile.get());
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
     EXPECT_EQ(FindMarker(ctx_.state, m), static_cast<int64_t>(c.at));
     bytes.replace(c.at, m.size(), std::string(m.size(), c.unit[0]));
-    std::rewind(ctx_.state.exeFile.get());
-    std::fwrite(bytes.data(), 1, bytes.size(), ctx_.state.exeFile.get());
+    ctx_.state.exeFile = quarix::testing::MemoryFile(bytes);
     EXPECT_EQ(FindMarker(ctx_.state, m), -1);
   }
 }

@@ -1,6 +1,5 @@
 #include "core/message_log.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -29,10 +28,7 @@ platform::ApiRet Append(MessageLog& log, std::string_view text) {
   const std::string lines = MessageLogLines(std::time(nullptr), text);
   platform::ApiRet rc = log.file.Write(lines.data(), lines.size());
   // Each line reaches the file at once: a run that ends abruptly keeps what it said.
-  errno = 0;
-  if (rc == platform::NO_ERROR && std::fflush(log.file.get()) != 0) {
-    rc = errno != 0 ? platform::FromErrno(errno) : platform::ERROR_WRITE_FAULT;
-  }
+  if (rc == platform::NO_ERROR) rc = log.file.Flush();
   if (rc != platform::NO_ERROR) log.file.Close();
   return rc;
 }

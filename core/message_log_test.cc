@@ -11,6 +11,7 @@
 #include "core/install_context.h"
 #include "core/messages.h"
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/machine.h"
 #include "testing/recording_ui.h"
 
@@ -93,22 +94,15 @@ TEST_F(MessageLogFileTest, AFolderThatDoesNotExistKeepsNoLog) {
   EXPECT_FALSE(machine_.Exists("C/NOFOLDER"));
 }
 
-// A machine whose files open onto a full disk: every write fails when it reaches the device.
-class FullDisk : public platform::EnvWrapper {
- public:
-  platform::ApiRet OpenFile(const std::string&, const char*, platform::File* file) override {
-    FILE* full = std::fopen("/dev/full", "ab");
-    if (full == nullptr) return platform::ERROR_OPEN_FAILED;
-    *file = platform::File(full);
-    return platform::NO_ERROR;
-  }
-};
+// A machine whose files are on a full disk: every write fails.
+quarix::testing::FaultyFiles FullDisk() {
+  return quarix::testing::FaultyFiles(quarix::testing::AnyFile, {.failWriteFrom = 1});
+}
 
 // Given a log on a full disk, opening should fail on the start line and keep no log: the messages
 // are shown without a word about the log, whose failure the caller reports.
 TEST_F(MessageLogFileTest, AFullDiskKeepsNoLog) {
-  if (!std::fopen("/dev/full", "ab")) GTEST_SKIP() << "no /dev/full";
-  FullDisk full;
+  quarix::testing::FaultyFiles full = FullDisk();
   platform::ScopedEnv scope(&full);
   // The start line fails already: the caller is told, and no log is kept.
   EXPECT_EQ(OpenMessageLog("C:\\A.LOG", "setup.exe /U"), platform::ERROR_DISK_FULL);
@@ -119,31 +113,15 @@ TEST_F(MessageLogFileTest, AFullDiskKeepsNoLog) {
 
 // A machine whose files take their first write and fail every later one, as a disk that fills up
 // after the log's start line.
-class FillingDisk : public platform::EnvWrapper {
- public:
-  platform::ApiRet OpenFile(const std::string&, const char*, platform::File* file) override {
-    cookie_io_functions_t io{};
-    io.write = [](void* cookie, const char*, size_t size) -> ssize_t {
-      int* writes = static_cast<int*>(cookie);
-      if ((*writes)++ == 0) return static_cast<ssize_t>(size);
-      errno = ENOSPC;
-      return -1;
-    };
-    FILE* stream = fopencookie(&writes_, "a", io);
-    if (stream == nullptr) return platform::ERROR_OPEN_FAILED;
-    *file = platform::File(stream);
-    return platform::NO_ERROR;
-  }
-
- private:
-  int writes_ = 0;
-};
+quarix::testing::FaultyFiles FillingDisk() {
+  return quarix::testing::FaultyFiles(quarix::testing::AnyFile, {.failWriteFrom = 2});
+}
 
 // Given a log that fails after its start line, the first message should still be shown, after one
 // message that names the log and says the installation goes on without it; later messages are
 // shown without another report.
 TEST_F(MessageLogFileTest, AWriteFailureDuringTheRunIsReportedOnce) {
-  FillingDisk disk;
+  quarix::testing::FaultyFiles disk = FillingDisk();
   platform::ScopedEnv scope(&disk);
   ASSERT_EQ(OpenMessageLog("C:\\A.LOG", "setup.exe /U"), platform::NO_ERROR);
   ShowMessage(ctx_, "first");

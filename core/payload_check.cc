@@ -18,11 +18,16 @@ RecordLocation Damaged(std::string detail) {
   return location;
 }
 
-bool EndsWithSeal(FILE* file, uint64_t fileSize, const std::string& seal) {
+// The count read at offset: short at the end of the file, 0 after a read error.
+size_t ReadAt(const platform::File& file, uint64_t offset, char* buffer, size_t size) {
+  size_t got = 0;
+  return file.ReadAt(offset, buffer, size, &got) == platform::NO_ERROR ? got : 0;
+}
+
+bool EndsWithSeal(platform::File& file, uint64_t fileSize, const std::string& seal) {
   if (fileSize < seal.size()) return false;
   std::string tail(seal.size(), '\0');
-  return platform::ReadFileAt(file, fileSize - seal.size(), tail.data(), tail.size()) ==
-             tail.size() &&
+  return ReadAt(file, fileSize - seal.size(), tail.data(), tail.size()) == tail.size() &&
          tail == seal;
 }
 
@@ -36,9 +41,9 @@ PayloadCheck Status(PayloadStatus status, RecordLocation location, std::string d
 
 }  // namespace
 
-RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
+RecordLocation LocateIntegrityRecord(platform::File& file, int64_t headerPosition) {
   uint64_t fileSize = 0;
-  if (!platform::FileSize(file, &fileSize)) return Damaged("the file's size cannot be read");
+  if (file.Size(&fileSize) != platform::NO_ERROR) return Damaged("the file's size cannot be read");
   const std::string seal = SealMarker();
   // The record stands before package 0's segment: a seal marker inside a package's archive is the
   // archive's own data. Without package 0's marker it stands no further than right after the
@@ -49,8 +54,8 @@ RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
   bool plainLayout = true;
   if (headerPosition >= 0) {
     std::string window(HeaderMarker().size() + kMaxHeaderBytes + kMaxRecordBytes, '\0');
-    window.resize(platform::ReadFileAt(file, static_cast<uint64_t>(headerPosition), window.data(),
-                                       window.size()));
+    window.resize(
+        ReadAt(file, static_cast<uint64_t>(headerPosition), window.data(), window.size()));
     const size_t package0 = window.find(ArchiveMarker(0));
     const size_t at = window.find(seal);
     if (at != std::string::npos && (package0 == std::string::npos || at < package0)) {
@@ -79,8 +84,7 @@ RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
   if (start < 0) return Damaged("the bytes after the header are neither a record nor package 0");
 
   std::string bytes(kMaxRecordBytes, '\0');
-  bytes.resize(
-      platform::ReadFileAt(file, static_cast<uint64_t>(start), bytes.data(), bytes.size()));
+  bytes.resize(ReadAt(file, static_cast<uint64_t>(start), bytes.data(), bytes.size()));
   RecordLocation location;
   const size_t length = ParseIntegrityRecord(bytes, &location.record);
   if (length == 0) return Damaged("the integrity record cannot be read");
@@ -103,7 +107,7 @@ RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition) {
   return location;
 }
 
-PayloadCheck CheckPayload(FILE* file, int64_t headerPosition, const TrustList& trust) {
+PayloadCheck CheckPayload(platform::File& file, int64_t headerPosition, const TrustList& trust) {
   RecordLocation location = LocateIntegrityRecord(file, headerPosition);
   if (location.state == RecordLocation::State::kDamaged) {
     const std::string detail = location.detail;

@@ -9,11 +9,11 @@
 #define QUARIX_CORE_PAYLOAD_CHECK_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/layout.h"
 #include "core/trust_list.h"
+#include "platform/file.h"
 
 namespace quarix {
 
@@ -34,7 +34,7 @@ struct RecordLocation {
 
 // Finds the record of `file`. headerPosition is where the header marker was found, or -1 when it
 // was not (the record then tells where the payload starts). Moves the stream's position.
-RecordLocation LocateIntegrityRecord(FILE* file, int64_t headerPosition);
+RecordLocation LocateIntegrityRecord(platform::File& file, int64_t headerPosition);
 
 enum class PayloadStatus {
   kNoRecord,           // built without a record, and the trust list enforces nothing: as before
@@ -60,7 +60,8 @@ struct PayloadCheck {
 // step that reads the whole payload), then the trust list's form and keys. Damage comes before
 // every other answer: a damaged installer is to be downloaded again whatever else is wrong. Moves
 // the stream's position.
-[[nodiscard]] PayloadCheck CheckPayload(FILE* file, int64_t headerPosition, const TrustList& trust);
+[[nodiscard]] PayloadCheck CheckPayload(platform::File& file, int64_t headerPosition,
+                                        const TrustList& trust);
 
 // The message that tells the user why the installer refuses to go on (empty when it is accepted).
 // trustListPath is the list's OS/2 path on this machine.

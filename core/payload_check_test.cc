@@ -41,12 +41,12 @@ class PayloadCheckTest : public ::testing::Test {
   PayloadCheck Check(const std::string& bytes, const TrustList& trust = {}) {
     const std::string path = tmp_.path + "/setup" + std::to_string(count_++) + ".exe";
     testing::WriteHostFile(path, bytes);
-    platform::File file(std::fopen(path.c_str(), "rb"));
-    EXPECT_TRUE(file);
+    platform::File file;
+    EXPECT_EQ(platform::OpenHostFile(path, "rb", &file), platform::NO_ERROR);
     InstallerHeader header;
     int64_t position = -1;
-    ReadInstallerHeader(file.get(), &header, &position);
-    return CheckPayload(file.get(), position, trust);
+    ReadInstallerHeader(file, &header, &position);
+    return CheckPayload(file, position, trust);
   }
 
   testing::TempDir tmp_;

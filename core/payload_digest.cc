@@ -36,8 +36,8 @@ uint64_t TotalLength(std::span<const FileRange> ranges) {
 }
 
 // Reads `size` bytes at `position` of the stream of bytes that the ranges make, into buffer.
-bool ReadStream(FILE* file, std::span<const FileRange> ranges, uint64_t position, char* buffer,
-                size_t size) {
+bool ReadStream(const platform::File& file, std::span<const FileRange> ranges, uint64_t position,
+                char* buffer, size_t size) {
   for (const FileRange& r : ranges) {
     if (size == 0) break;
     if (position >= r.length) {
@@ -45,7 +45,10 @@ bool ReadStream(FILE* file, std::span<const FileRange> ranges, uint64_t position
       continue;
     }
     const size_t part = static_cast<size_t>(std::min<uint64_t>(size, r.length - position));
-    if (platform::ReadFileAt(file, r.offset + position, buffer, part) != part) return false;
+    size_t got = 0;
+    if (file.ReadAt(r.offset + position, buffer, part, &got) != platform::NO_ERROR || got != part) {
+      return false;
+    }
     buffer += part;
     size -= part;
     position = 0;
@@ -72,7 +75,8 @@ DigestResult DigestOfPieces(const std::vector<Sha256Digest>& pieces, std::string
   return DigestResult::kDone;
 }
 
-DigestResult Crc64OfFile(FILE* file, std::span<const FileRange> ranges, std::string* hex) {
+DigestResult Crc64OfFile(const platform::File& file, std::span<const FileRange> ranges,
+                         std::string* hex) {
   const std::unique_ptr<char[]> buffer = ReadBuffer();
   uint64_t crc = 0;
   const uint64_t total = TotalLength(ranges);
@@ -88,7 +92,8 @@ DigestResult Crc64OfFile(FILE* file, std::span<const FileRange> ranges, std::str
 
 // The pieces are handed out one at a time to this thread and one helper; each digest lands in its
 // own slot, so the order of the work does not matter.
-DigestResult Sha256PiecesOfFile(FILE* file, std::span<const FileRange> ranges, std::string* hex) {
+DigestResult Sha256PiecesOfFile(const platform::File& file, std::span<const FileRange> ranges,
+                                std::string* hex) {
   if (!platform::crypto::Available()) return DigestResult::kNoLibrary;
   const uint64_t total = TotalLength(ranges);
   const size_t count = static_cast<size_t>((total + kDigestPieceBytes - 1) / kDigestPieceBytes);
@@ -142,11 +147,11 @@ DigestResult Sha256PiecesOfFile(FILE* file, std::span<const FileRange> ranges, s
 
 }  // namespace
 
-DigestResult DigestFileRanges(FILE* file, DigestKind kind, std::span<const FileRange> ranges,
-                              std::string* hex) {
+DigestResult DigestFileRanges(const platform::File& file, DigestKind kind,
+                              std::span<const FileRange> ranges, std::string* hex) {
   // Ranges the file cannot hold are refused before any work (or any table of pieces) is made.
   uint64_t size = 0;
-  if (!platform::FileSize(file, &size)) return DigestResult::kReadFailed;
+  if (file.Size(&size) != platform::NO_ERROR) return DigestResult::kReadFailed;
   for (const FileRange& r : ranges) {
     if (r.offset > size || r.length > size - r.offset) return DigestResult::kReadFailed;
   }

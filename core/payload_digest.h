@@ -16,12 +16,12 @@
 #define QUARIX_CORE_PAYLOAD_DIGEST_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/layout.h"
+#include "platform/file.h"
 
 namespace quarix {
 
@@ -39,10 +39,10 @@ enum class [[nodiscard]] DigestResult{
 };
 
 // The digest of the ranges of `file`, read one after another as one stream of bytes, into *hex.
-// The file is read with platform::ReadFileAt: the stream's position is not moved. "sha256pieces"
+// The file is read with platform::File::ReadAt: the stream's position is not moved. "sha256pieces"
 // digests its pieces on up to two threads.
-DigestResult DigestFileRanges(FILE* file, DigestKind kind, std::span<const FileRange> ranges,
-                              std::string* hex);
+DigestResult DigestFileRanges(const platform::File& file, DigestKind kind,
+                              std::span<const FileRange> ranges, std::string* hex);
 
 // The digest of bytes in memory, on the calling thread.
 DigestResult DigestBytes(DigestKind kind, std::string_view bytes, std::string* hex);

@@ -68,12 +68,12 @@ TEST(PayloadDigest, FileRangesAgreeWithBytes) {
     const std::string path = tmp.path + "/f";
     testing::WriteHostFile(
         path, "lead" + bytes.substr(0, c.split) + gap + bytes.substr(c.split) + "tail");
-    platform::File file(std::fopen(path.c_str(), "rb"));
-    ASSERT_TRUE(file);
+    platform::File file;
+    ASSERT_EQ(platform::OpenHostFile(path, "rb", &file), platform::NO_ERROR);
     const FileRange ranges[] = {{4, c.split}, {4 + c.split + gap.size(), c.size - c.split}};
     for (DigestKind kind : {DigestKind::kCrc64, DigestKind::kSha256Pieces}) {
       std::string hex;
-      ASSERT_EQ(DigestFileRanges(file.get(), kind, ranges, &hex), DigestResult::kDone);
+      ASSERT_EQ(DigestFileRanges(file, kind, ranges, &hex), DigestResult::kDone);
       EXPECT_EQ(hex, Digest(kind, bytes)) << DigestKindName(kind);
     }
   }
@@ -85,13 +85,13 @@ TEST(PayloadDigest, RangeBeyondTheFileIsAReadFailure) {
   testing::TempDir tmp;
   const std::string path = tmp.path + "/f";
   testing::WriteHostFile(path, Pattern(3 * kDigestPieceBytes));
-  platform::File file(std::fopen(path.c_str(), "rb"));
-  ASSERT_TRUE(file);
+  platform::File file;
+  ASSERT_EQ(platform::OpenHostFile(path, "rb", &file), platform::NO_ERROR);
   for (uint64_t length : {uint64_t{3} * kDigestPieceBytes + 1, uint64_t{1} << 40}) {
     const FileRange ranges[] = {{0, 10}, {10, length - 10}};
     for (DigestKind kind : {DigestKind::kCrc64, DigestKind::kSha256Pieces}) {
       std::string hex = "unchanged";
-      EXPECT_EQ(DigestFileRanges(file.get(), kind, ranges, &hex), DigestResult::kReadFailed)
+      EXPECT_EQ(DigestFileRanges(file, kind, ranges, &hex), DigestResult::kReadFailed)
           << DigestKindName(kind) << " " << length;
       EXPECT_EQ(hex, "unchanged");
     }

@@ -137,8 +137,10 @@ ResponseParse ReadResponseFile(const std::string& os2Path) {
   }
   // One byte more than allowed, to notice a file that grew since it was looked at.
   std::vector<char> buffer(kMaxResponseFileBytes + 1);
-  const size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-  if (std::ferror(file.get()) != 0) return refuse("a read failed");
+  size_t got = 0;
+  if (file.Read(buffer.data(), buffer.size(), &got) != platform::NO_ERROR) {
+    return refuse("a read failed");
+  }
   if (got > kMaxResponseFileBytes) {
     return refuse("it is larger than " + std::to_string(kMaxResponseFileBytes / 1024) + " KiB");
   }

@@ -93,17 +93,19 @@ TrustList ReadTrustList(const std::string& path) {
   }
   std::string text;
   char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+  for (;;) {
+    size_t got = 0;
+    const platform::ApiRet read = file.Read(buffer, sizeof buffer, &got);
     text.append(buffer, got);
     if (text.size() > kMaxTrustListBytes) {
       list.error = platform::ERROR_BUFFER_OVERFLOW;
       return list;
     }
-  }
-  if (std::ferror(file.get())) {
-    list.error = platform::ERROR_READ_FAULT;
-    return list;
+    if (read != platform::NO_ERROR) {
+      list.error = platform::ERROR_READ_FAULT;
+      return list;
+    }
+    if (got < sizeof buffer) break;
   }
   return ParseTrustList(text);
 }

@@ -97,9 +97,9 @@ void CheckIntegrity(const quarix::InstallState& state, const std::string& bytes,
                     std::string_view header, bool madeHere) {
   int64_t position = -1;
   quarix::InstallerHeader parsed;
-  quarix::ReadInstallerHeader(state.exeFile.get(), &parsed, &position);
+  quarix::ReadInstallerHeader(state.exeFile, &parsed, &position);
   const quarix::PayloadCheck check =
-      quarix::CheckPayload(state.exeFile.get(), position, quarix::TrustList());
+      quarix::CheckPayload(state.exeFile, position, quarix::TrustList());
   if (check.status == quarix::PayloadStatus::kIntact) {
     const quarix::RecordLocation& at = check.location;
     const quarix::IntegrityRecord& r = at.record;
@@ -160,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quarix::testing::LogCapture log(state);
   const std::string exePath = quarix::fuzz::SandboxRoot() + "/setup.exe";
   quarix::testing::WriteHostFile(exePath, bytes);
-  state.exeFile = platform::File(std::fopen(exePath.c_str(), "rb"));
-  if (!state.exeFile) Fatal("cannot open " + exePath);
+  if (platform::OpenHostFile(exePath, "rb", &state.exeFile) != platform::NO_ERROR)
+    Fatal("cannot open " + exePath);
 
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi scopedUi(ctx, &ui);

@@ -14,6 +14,7 @@
 
 #include "fuzz/sandbox.h"
 #include "hardware/driver_table.h"
+#include "testing/faulty_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using quarix::fuzz::Fatal;
@@ -25,18 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool supported = false;
   const int found = quarix::FindInDriverTable(text, vendor, device, &supported);
   if (found != 0 && found != 1) Fatal("FindInDriverTable gave " + std::to_string(found));
-  if (text.empty()) return 0;  // fmemopen needs at least one byte
 
   quarix::PciDeviceRecord record;
   record.header[0] = data[0];
   record.header[1] = data[1];
   record.header[2] = data[2];
   record.header[3] = data[3];
-  FILE* file = fmemopen(text.data(), text.size(), "rb");
-  if (file == nullptr) Fatal("fmemopen failed");
+  platform::File file = quarix::testing::MemoryFile(text);
   bool supportedFromFile = false;
   const int fromFile = quarix::LookUpDriverTable(record, file, &supportedFromFile);
-  std::fclose(file);
   if (fromFile != found || (found == 1 && supportedFromFile != supported)) {
     Fatal("LookUpDriverTable and FindInDriverTable disagree");
   }

@@ -64,14 +64,17 @@ int FindInDriverTable(std::string_view text, uint16_t vendorId, uint16_t deviceI
   return 0;
 }
 
-int LookUpDriverTable(const PciDeviceRecord& record, FILE* file, bool* supported) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long length = std::ftell(file);
-  if (length < 0 || length > kMaxDriverTableBytes || std::fseek(file, 0, SEEK_SET) != 0) {
+int LookUpDriverTable(const PciDeviceRecord& record, platform::File& file, bool* supported) {
+  uint64_t length = 0;
+  if (file.Size(&length) != platform::NO_ERROR || length > kMaxDriverTableBytes ||
+      file.Seek(0) != platform::NO_ERROR) {
     return -1;
   }
   std::string text(static_cast<size_t>(length), '\0');
-  if (std::fread(text.data(), 1, text.size(), file) != text.size()) return -1;
+  size_t got = 0;
+  if (file.Read(text.data(), text.size(), &got) != platform::NO_ERROR || got != text.size()) {
+    return -1;
+  }
   return FindInDriverTable(text, record.VendorId(), record.DeviceId(), supported);
 }
 

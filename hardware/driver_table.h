@@ -9,10 +9,10 @@
 #define QUARIX_HARDWARE_DRIVER_TABLE_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "hardware/pci_devices.h"
+#include "platform/file.h"
 
 namespace quarix {
 
@@ -26,7 +26,7 @@ int FindInDriverTable(std::string_view text, uint16_t vendorId, uint16_t deviceI
 
 // Reads the whole open table and looks the record's IDs up: 1 match, 0 no match, -1 when the table
 // cannot be read into memory (read error, or larger than kMaxDriverTableBytes).
-int LookUpDriverTable(const PciDeviceRecord& record, FILE* file, bool* supported);
+int LookUpDriverTable(const PciDeviceRecord& record, platform::File& file, bool* supported);
 
 }  // namespace quarix
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/faulty_files.h"
+
 namespace quarix {
 namespace {
 
@@ -59,26 +61,18 @@ PciDeviceRecord Adapter(uint16_t vendor, uint16_t device) {
 }
 
 TEST(LookUpDriverTable, ReadsOpenFile) {
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  const std::string text = "0 5333:8811 D ;a\r\n0 3D3D:0004 D ;b\r\n";
-  std::fwrite(text.data(), 1, text.size(), file);
+  platform::File file = quarix::testing::MemoryFile("0 5333:8811 D ;a\r\n0 3D3D:0004 D ;b\r\n");
   bool supported = false;
   EXPECT_EQ(LookUpDriverTable(Adapter(0x3D3D, 0x0004), file, &supported), 1);
   EXPECT_TRUE(supported);
   EXPECT_EQ(LookUpDriverTable(Adapter(0x3D3D, 0x0005), file, &supported), 0);
-  std::fclose(file);
 }
 
 // A table too large to hold in memory is reported as unreadable, not as "not listed".
 TEST(LookUpDriverTable, RefusesOversizedTable) {
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  std::fseek(file, kMaxDriverTableBytes, SEEK_SET);
-  std::fputc('\n', file);
+  platform::File file = quarix::testing::MemoryFile(std::string(kMaxDriverTableBytes, '\0') + "\n");
   bool supported = false;
   EXPECT_EQ(LookUpDriverTable(Adapter(0x3D3D, 0x0004), file, &supported), -1);
-  std::fclose(file);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ int DeterminePciCheckResult(const std::string& tablePath) {
   platform::File table;
   if (platform::Os().OpenFile(tablePath, "rb", &table) != platform::NO_ERROR) return kPciNoTable;
   bool supported = false;
-  const int found = LookUpDriverTable(*adapter, table.get(), &supported);
+  const int found = LookUpDriverTable(*adapter, table, &supported);
   table.Close();
   // A table that cannot be held in memory tells nothing about the adapter; it is treated like a
   // missing one rather than reported as "unsupported".

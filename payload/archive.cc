@@ -19,7 +19,7 @@ namespace {
 
 // One open archive: the installer file, its window, and the reader that reads it ahead.
 struct Window {
-  FILE* file = nullptr;
+  platform::File* file = nullptr;
   uint64_t start = 0;
   uint64_t length = 0;
   ArchiveReader reader;
@@ -40,7 +40,7 @@ OpenWindows& Windows() {
 // The stream minizip passes back to every function is the Window.
 voidpf ZCALLBACK ArchiveOpen(voidpf opaque, const void*, int) {
   auto* w = static_cast<Window*>(opaque);
-  fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
+  (void)w->file->Seek(w->start);
   w->reader.Open(w->file, static_cast<int64_t>(w->start), static_cast<int64_t>(w->length));
   return w;
 }
@@ -52,8 +52,11 @@ uLong ZCALLBACK ArchiveRead(voidpf, voidpf stream, void* buffer, uLong size) {
 // The library never writes when it only reads an archive.
 uLong ZCALLBACK ArchiveWrite(voidpf, voidpf stream, const void* buffer, uLong size) {
   auto* w = static_cast<Window*>(stream);
-  fseeko(w->file, static_cast<off_t>(w->start) + w->reader.position(), SEEK_SET);
-  const size_t written = std::fwrite(buffer, 1, size, w->file);
+  const uint64_t at = w->start + static_cast<uint64_t>(w->reader.position());
+  const size_t written =
+      w->file->Seek(at) == platform::NO_ERROR && w->file->Write(buffer, size) == platform::NO_ERROR
+          ? size
+          : 0;
   w->reader.set_position(w->reader.position() + static_cast<int64_t>(written));
   return static_cast<uLong>(written);
 }
@@ -91,28 +94,30 @@ int ZCALLBACK ArchiveClose(voidpf, voidpf stream) {
     std::erase_if(windows.open, [&](const auto& entry) { return entry.second == w; });
   }
   w->reader.Close();
-  fseeko(w->file, static_cast<off_t>(w->start), SEEK_SET);
+  (void)w->file->Seek(w->start);
   delete w;
   return 0;
 }
 
 int ZCALLBACK ArchiveTestError(voidpf, voidpf stream) {
-  return std::ferror(static_cast<Window*>(stream)->file);
+  return static_cast<Window*>(stream)->reader.failed() ? 1 : 0;
 }
 
 // The segment head after the marker text that ends at headStart.
-SegmentHead ReadSegmentHead(FILE* file, int64_t headStart) {
+SegmentHead ReadSegmentHead(platform::File& file, int64_t headStart) {
   char bytes[kSegmentHeadBytes];
   size_t got = 0;
-  if (fseeko(file, static_cast<off_t>(headStart), SEEK_SET) == 0) {
-    got = std::fread(bytes, 1, sizeof bytes, file);
+  if (file.Seek(static_cast<uint64_t>(headStart)) == platform::NO_ERROR) {
+    // A read that fails keeps what came before it, as a head cut short.
+    (void)file.Read(bytes, sizeof bytes, &got);
   }
   return ParseSegmentHead(std::string_view(bytes, got));
 }
 
 }  // namespace
 
-bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentHead* head) {
+bool LocatePackageSegment(platform::File& file, int index, int64_t* archiveStart,
+                          SegmentHead* head) {
   const std::string search = ArchiveMarker(index);
   // Each package's marker is searched after the archive of the package before it: marker bytes
   // inside an earlier archive (a stored copy of another installer, say) are data, not a segment.
@@ -135,7 +140,7 @@ int OpenPackageArchive(InstallContext& ctx, int index) {
   InstallState& s = ctx.state;
   int64_t start = 0;
   SegmentHead head;
-  if (!LocatePackageSegment(s.exeFile.get(), index, &start, &head)) {
+  if (!LocatePackageSegment(s.exeFile, index, &start, &head)) {
     ShowMessage(ctx, "Could not find ZIP header in executable.");
     return 0;
   }
@@ -143,11 +148,11 @@ int OpenPackageArchive(InstallContext& ctx, int index) {
   s.filesDone = 0;
   s.archiveLength = head.archiveLength;
   s.archiveStart = static_cast<uint64_t>(start);
-  fseeko(s.exeFile.get(), static_cast<off_t>(s.archiveStart), SEEK_SET);
+  (void)s.exeFile.Seek(s.archiveStart);
   return 1;
 }
 
-void FillArchiveFileFunctions(zlib_filefunc64_def* functions, FILE* file, uint64_t start,
+void FillArchiveFileFunctions(zlib_filefunc64_def* functions, platform::File* file, uint64_t start,
                               uint64_t length) {
   auto* window = new (std::nothrow) Window;
   if (window != nullptr) {
@@ -165,7 +170,7 @@ void FillArchiveFileFunctions(zlib_filefunc64_def* functions, FILE* file, uint64
   functions->opaque = window;
 }
 
-unzFile OpenArchiveWindow(FILE* file, uint64_t start, uint64_t length) {
+unzFile OpenArchiveWindow(platform::File* file, uint64_t start, uint64_t length) {
   zlib_filefunc64_def functions;
   FillArchiveFileFunctions(&functions, file, start, length);
   std::unique_ptr<Window> window(static_cast<Window*>(functions.opaque));
@@ -209,8 +214,8 @@ platform::ApiRet ArchiveShortReadCause(unzFile zip) {
   return window == nullptr ? platform::ERROR_INVALID_FUNCTION : window->reader.lastShortRead();
 }
 
-unzFile OpenPackageZip(const InstallState& state) {
-  return OpenArchiveWindow(state.exeFile.get(), state.archiveStart, state.archiveLength);
+unzFile OpenPackageZip(InstallState& state) {
+  return OpenArchiveWindow(&state.exeFile, state.archiveStart, state.archiveLength);
 }
 
 }  // namespace quarix

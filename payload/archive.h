@@ -10,6 +10,7 @@
 #include "core/install_context.h"
 #include "core/layout.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -20,7 +21,8 @@ namespace quarix {
 // ("...ZIP11") cannot match an earlier package's segment ("...ZIP1" with 131 entries reads
 // "...ZIP1131-"). Sets *archiveStart (the file position after the segment head) and *head. False
 // when a marker is missing.
-bool LocatePackageSegment(FILE* file, int index, int64_t* archiveStart, SegmentHead* head);
+bool LocatePackageSegment(platform::File& file, int index, int64_t* archiveStart,
+                          SegmentHead* head);
 
 // Locates package `index` in ctx's exeFile: sets archiveEntryCount, archiveLength, archiveStart,
 // resets filesDone, positions exeFile at archiveStart and returns 1. When the marker is missing it
@@ -33,12 +35,12 @@ int OpenPackageArchive(InstallContext& ctx, int index);
 // from the archive's first byte, and the end is the window's end. Positions and sizes are 64-bit
 // throughout: archives, and installers, may pass 4 GiB. The table's opaque value owns the
 // read-ahead state of one open archive; its close function releases it.
-void FillArchiveFileFunctions(zlib_filefunc64_def* functions, FILE* file, uint64_t start,
+void FillArchiveFileFunctions(zlib_filefunc64_def* functions, platform::File* file, uint64_t start,
                               uint64_t length);
 
 // Opens the window [start, start + length) of `file` with unzOpen2_64; null when minizip cannot
 // open it. The caller closes it with unzClose; `file` stays open and must outlive it.
-unzFile OpenArchiveWindow(FILE* file, uint64_t start, uint64_t length);
+unzFile OpenArchiveWindow(platform::File* file, uint64_t start, uint64_t length);
 
 // Reads up to `size` bytes at `position` (as the library's file functions count it: from the
 // archive's first byte) of the archive that `zip` was opened on by OpenArchiveWindow, straight
@@ -54,7 +56,7 @@ size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t siz
 platform::ApiRet ArchiveShortReadCause(unzFile zip);
 
 // The current package's window in state.exeFile (after OpenPackageArchive).
-unzFile OpenPackageZip(const InstallState& state);
+unzFile OpenPackageZip(InstallState& state);
 
 }  // namespace quarix
 

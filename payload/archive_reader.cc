@@ -1,18 +1,18 @@
 #include "payload/archive_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 namespace quarix {
 
-void ArchiveReader::Open(FILE* file, int64_t base, int64_t length) {
+void ArchiveReader::Open(platform::File* file, int64_t base, int64_t length) {
   file_ = file;
   base_ = base;
   length_ = length;
   position_ = 0;
   lastShortRead_ = platform::ERROR_INVALID_FUNCTION;
+  failure_ = platform::NO_ERROR;
   for (Window& w : windows_) {
     w.start = -1;
     w.size = 0;
@@ -52,8 +52,16 @@ ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
   if (!victim.data) victim.data.reset(new (std::nothrow) char[kReadAheadSize]);
   if (!victim.data) return nullptr;
   victim.start = -1;
-  if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) return nullptr;
-  victim.size = std::fread(victim.data.get(), 1, kReadAheadSize, file_);
+  if (const platform::ApiRet rc = file_->Seek(static_cast<uint64_t>(at));
+      rc != platform::NO_ERROR) {
+    failure_ = rc;
+    return nullptr;
+  }
+  // A read that fails midway still gives the bytes before the failure.
+  if (const platform::ApiRet rc = file_->Read(victim.data.get(), kReadAheadSize, &victim.size);
+      rc != platform::NO_ERROR) {
+    failure_ = rc;
+  }
   if (victim.size == 0) return nullptr;
   victim.start = at;
   victim.lastUse = ++clock_;
@@ -69,17 +77,24 @@ size_t ArchiveReader::Read(void* buffer, size_t size) {
   }
   const size_t wanted = size;
   size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), length_ - position_));
-  std::clearerr(file_);
-  errno = 0;
+  failure_ = platform::NO_ERROR;
   size_t done = 0;
   while (done < size) {
     const int64_t at = base_ + position_;
     // A piece of a window's size or more that no window holds goes straight into the caller's
     // buffer: copying it through a window would only add a copy.
     if (size - done >= kReadAheadSize && Holding(at) == nullptr) {
-      if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) break;
+      if (const platform::ApiRet rc = file_->Seek(static_cast<uint64_t>(at));
+          rc != platform::NO_ERROR) {
+        failure_ = rc;
+        break;
+      }
       const size_t piece = size - done;
-      const size_t n = std::fread(out + done, 1, piece, file_);
+      size_t n = 0;
+      if (const platform::ApiRet rc = file_->Read(out + done, piece, &n);
+          rc != platform::NO_ERROR) {
+        failure_ = rc;
+      }
       done += n;
       position_ += static_cast<int64_t>(n);
       if (n < piece) break;  // the end of the file, or a read error
@@ -93,16 +108,8 @@ size_t ArchiveReader::Read(void* buffer, size_t size) {
     done += n;
     position_ += static_cast<int64_t>(n);
   }
-  if (done < wanted) {
-    // A positioning or read that failed leaves errno; running into the end of the file or of the
-    // window does not.
-    const int error = errno;
-    if (error != 0) {
-      lastShortRead_ = platform::FromErrno(error);
-    } else {
-      lastShortRead_ = std::ferror(file_) != 0 ? platform::ERROR_READ_FAULT : platform::NO_ERROR;
-    }
-  }
+  // Running into the end of the file or of the window is no failure.
+  if (done < wanted) lastShortRead_ = failure_;
   return done;
 }
 

@@ -10,10 +10,10 @@
 #define QUARIX_PAYLOAD_ARCHIVE_READER_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "platform/errors.h"
+#include "platform/file.h"
 
 namespace quarix {
 
@@ -24,7 +24,7 @@ class ArchiveReader {
   // Starts reading `file`; positions count from `base` (the archive's first byte), and nothing
   // at or beyond `length` is read: the bytes after a package's archive belong to the next
   // package, not to it.
-  void Open(FILE* file, int64_t base, int64_t length);
+  void Open(platform::File* file, int64_t base, int64_t length);
   // Releases the windows; the position returns to 0.
   void Close();
   // Copies up to size bytes from the current position; returns the count (short at the end of the
@@ -36,6 +36,8 @@ class ArchiveReader {
   // the file (the bytes asked for lie past the package), else the code of the read error.
   // ERROR_INVALID_FUNCTION when no read has come short since Open.
   platform::ApiRet lastShortRead() const { return lastShortRead_; }
+  // Whether the file failed a read or a positioning during the last Read.
+  bool failed() const { return failure_ != platform::NO_ERROR; }
   // The position relative to base.
   int64_t position() const { return position_; }
   void set_position(int64_t position) { position_ = position; }
@@ -52,12 +54,13 @@ class ArchiveReader {
   // The window holding file position `at`, filled when none does; null on a failed fill.
   Window* WindowAt(int64_t at);
 
-  FILE* file_ = nullptr;
+  platform::File* file_ = nullptr;
   int64_t base_ = 0;
   int64_t length_ = 0;
   int64_t position_ = 0;
   uint64_t clock_ = 0;
   platform::ApiRet lastShortRead_ = platform::ERROR_INVALID_FUNCTION;
+  platform::ApiRet failure_ = platform::NO_ERROR;
   Window windows_[2];
 };
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "testing/faulty_files.h"
 
 namespace quarix {
 namespace {
@@ -15,12 +16,11 @@ namespace {
 TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
   std::string content(3 * kReadAheadSize + 12345, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 131) >> 3);
-  FILE* file = std::tmpfile();
-  std::fwrite(content.data(), 1, content.size(), file);
+  platform::File file = quarix::testing::MemoryFile(content);
   const int64_t base = 1000;
 
   ArchiveReader reader;
-  reader.Open(file, base, static_cast<int64_t>(content.size()) - base);
+  reader.Open(&file, base, static_cast<int64_t>(content.size()) - base);
   const int64_t directory = static_cast<int64_t>(content.size()) - base - 5000;
   struct Step {
     int64_t position;
@@ -52,17 +52,15 @@ TEST(ArchiveReaderTest, ReturnsTheFileBytesAcrossWindowsAndJumps) {
   reader.Close();
   EXPECT_EQ(reader.position(), 0);
   EXPECT_EQ(reader.Read(buffer.data(), 10), 0u);  // closed
-  std::fclose(file);
 }
 
 // Given a window shorter than the file, nothing at or beyond its length should be read: those
 // bytes belong to the next package.
 TEST(ArchiveReaderTest, StaysInsideItsWindow) {
   const std::string content = "before" + std::string("window") + "after";
-  FILE* file = std::tmpfile();
-  std::fwrite(content.data(), 1, content.size(), file);
+  platform::File file = quarix::testing::MemoryFile(content);
   ArchiveReader reader;
-  reader.Open(file, 6, 6);
+  reader.Open(&file, 6, 6);
   char buffer[32] = {};
   EXPECT_EQ(reader.Read(buffer, sizeof buffer), 6u);
   EXPECT_EQ(std::string(buffer, 6), "window");
@@ -73,7 +71,6 @@ TEST(ArchiveReaderTest, StaysInsideItsWindow) {
   reader.set_position(-3);
   EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0u);
   reader.Close();
-  std::fclose(file);
 }
 
 }  // namespace

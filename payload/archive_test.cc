@@ -84,7 +84,7 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   InstallerMachine machine({{zip0, 1}, {MakeZip({{"y.txt", "y"}}), 1}});
   ASSERT_EQ(OpenPackageArchive(machine.ctx(), 0), 1);
   zlib_filefunc64_def f;
-  FillArchiveFileFunctions(&f, machine.state().exeFile.get(), machine.state().archiveStart,
+  FillArchiveFileFunctions(&f, &machine.state().exeFile, machine.state().archiveStart,
                            machine.state().archiveLength);
   voidpf stream = f.zopen64_file(f.opaque, "installer", ZLIB_FILEFUNC_MODE_READ);
   ASSERT_NE(stream, nullptr);
@@ -110,8 +110,9 @@ TEST(ArchiveFileFunctionsTest, PositionsCountFromTheArchiveStart) {
   EXPECT_EQ(f.zerror_file(f.opaque, stream), 0);
   EXPECT_EQ(f.zclose_file(f.opaque, stream), 0);
   // The executable stays open, back at the archive's start.
-  EXPECT_EQ(ftello(machine.state().exeFile.get()),
-            static_cast<off_t>(machine.state().archiveStart));
+  uint64_t position = 0;
+  ASSERT_EQ(machine.state().exeFile.Tell(&position), platform::NO_ERROR);
+  EXPECT_EQ(position, machine.state().archiveStart);
 }
 
 // Given a segment without "~" in its first 100 bytes, the archive should be taken to start right

@@ -275,7 +275,7 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
       // One buffer per thread for the whole run: allocating it per file would hand the memory back
       // to the system and fault it in again for every entry.
       thread_local std::unique_ptr<char[]> outputBuffer(new (std::nothrow) char[kOutputBufferSize]);
-      if (outputBuffer) std::setvbuf(out.get(), outputBuffer.get(), _IOFBF, kOutputBufferSize);
+      if (outputBuffer) out.SetBuffer(outputBuffer.get(), kOutputBufferSize);
       Copied copied;
       result = whole ? CopyWholeEntry(zip, entry, dataStart, &out, buffer.get(), &copied, &opened)
                : raw

@@ -14,6 +14,7 @@
 #include "payload/archive.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "testing/faulty_files.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -341,22 +342,15 @@ TEST(ExtractPackageTest, FolderListingsDoNotGrowWithTheFilesInAFolder) {
   EXPECT_EQ(listings[0], listings[1]);
 }
 
-// Files the machine's services write to a disk that is full.
-class FullDiskForFiles : public platform::EnvWrapper {
- public:
-  platform::ApiRet OpenFile(const std::string& path, const char* mode,
-                            platform::File* file) override {
-    if (std::string(mode) != "wb" || path.find("big") == std::string::npos) {
-      return target().OpenFile(path, mode, file);
-    }
-    platform::File real;
-    const platform::ApiRet rc = target().OpenFile(path, mode, &real);
-    if (rc != platform::NO_ERROR) return rc;
-    real.Close();  // the name exists now, as a file being written does
-    *file = platform::File(std::fopen("/dev/full", "wb"));
-    return platform::NO_ERROR;
-  }
-};
+// Files named "big..." that the machine's services write go to a disk that is full: the name is
+// made, and every write fails.
+quarix::testing::FaultyFiles FullDiskForFiles() {
+  return quarix::testing::FaultyFiles(
+      [](const std::string& path, const char* mode) {
+        return std::string(mode) == "wb" && path.find("big") != std::string::npos;
+      },
+      {.failWriteFrom = 1});
+}
 
 struct FullDiskCase {
   const char* name;
@@ -384,12 +378,13 @@ TEST_P(FullDiskTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
   InstallerMachine machine({{MakeZip({{"USERDIR/small.txt", "small"},
                                       {"USERDIR/big.bin", std::string(c.size, 'b'), c.deflate}}),
                              2}});
-  FullDiskForFiles full;
+  quarix::testing::FaultyFiles full = FullDiskForFiles();
   std::string printed;
   {
     platform::ScopedEnv scope(&full);
     EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   }
+  EXPECT_EQ(full.chosenCount(), 1);
   EXPECT_EQ(printed,
             "Could not write \"C:\\VORN\\big.bin\": the disk is full.\n"
             "Failed to extract archive!\n");

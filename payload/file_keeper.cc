@@ -90,12 +90,13 @@ bool FileCrc(platform::Env& os, const std::string& path, uint32_t* crc, uint64_t
   if (!buffer) return false;
   uint32_t sum = 0;
   uint64_t total = 0;
-  size_t got;
-  while ((got = std::fread(buffer.get(), 1, kBlock, file.get())) > 0) {
+  for (;;) {
+    size_t got = 0;
+    if (file.Read(buffer.get(), kBlock, &got) != platform::NO_ERROR) return false;
+    if (got == 0) break;
     sum = libdeflate_crc32(sum, buffer.get(), got);
     total += got;
   }
-  if (std::ferror(file.get()) != 0) return false;
   *crc = sum;
   *size = total;
   return true;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/install_context.h"
@@ -39,14 +40,34 @@ struct Counted {
   std::string last;  // its last bytes, up to 64
 };
 
-ssize_t CountWrite(void* cookie, const char* data, size_t size) {
-  auto* counted = static_cast<Counted*>(cookie);
-  counted->size += size;
-  counted->crc = libdeflate_crc32(counted->crc, data, size);
-  counted->last.append(data + (size > 64 ? size - 64 : 0), size > 64 ? 64 : size);
-  if (counted->last.size() > 64) counted->last.erase(0, counted->last.size() - 64);
-  return static_cast<ssize_t>(size);
-}
+// A file that only counts what is written to it; it cannot be read, moved or emptied.
+class CountingStream final : public platform::FileStream {
+ public:
+  explicit CountingStream(Counted* counted) : counted_(counted) {}
+  platform::ApiRet Write(const void* data, size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    counted_->size += size;
+    counted_->crc = libdeflate_crc32(counted_->crc, bytes, size);
+    counted_->last.append(bytes + (size > 64 ? size - 64 : 0), size > 64 ? 64 : size);
+    if (counted_->last.size() > 64) counted_->last.erase(0, counted_->last.size() - 64);
+    return platform::NO_ERROR;
+  }
+  platform::ApiRet Flush() override { return platform::NO_ERROR; }
+  platform::ApiRet SetTimes(time_t, time_t) override { return platform::NO_ERROR; }
+  platform::ApiRet SetBuffer(char*, size_t) override { return platform::NO_ERROR; }
+  platform::ApiRet Close() override { return platform::NO_ERROR; }
+  platform::ApiRet Read(void*, size_t, size_t*) override { return platform::ERROR_ACCESS_DENIED; }
+  platform::ApiRet ReadAt(uint64_t, void*, size_t, size_t*) override {
+    return platform::ERROR_ACCESS_DENIED;
+  }
+  platform::ApiRet Seek(uint64_t) override { return platform::ERROR_INVALID_FUNCTION; }
+  platform::ApiRet Tell(uint64_t*) override { return platform::ERROR_INVALID_FUNCTION; }
+  platform::ApiRet Size(uint64_t*) override { return platform::ERROR_INVALID_FUNCTION; }
+  platform::ApiRet Truncate() override { return platform::ERROR_INVALID_FUNCTION; }
+
+ private:
+  Counted* counted_;
+};
 
 // The machine's services, but a file named big.bin opened for writing only counts what it gets.
 class CountingBigFiles : public platform::EnvWrapper {
@@ -57,8 +78,8 @@ class CountingBigFiles : public platform::EnvWrapper {
       return target().OpenFile(path, mode, file);
     }
     counted = Counted();
-    *file = platform::File(fopencookie(&counted, "wb", {nullptr, CountWrite, nullptr, nullptr}));
-    return *file ? platform::NO_ERROR : platform::ERROR_NOT_ENOUGH_MEMORY;
+    *file = platform::File(std::make_unique<CountingStream>(&counted));
+    return platform::NO_ERROR;
   }
   Counted counted;
 };
@@ -160,8 +181,7 @@ TEST_F(LargeEntryTest, StoredArchivePast4GiBAndThePackageAfterIt) {
     ASSERT_EQ(std::fwrite(second.data(), 1, second.size(), file), second.size());
     ASSERT_EQ(std::fclose(file), 0);
   }
-  machine.state().exeFile = platform::File(std::fopen(exe.c_str(), "rb"));
-  ASSERT_TRUE(machine.state().exeFile);
+  ASSERT_EQ(platform::OpenHostFile(exe, "rb", &machine.state().exeFile), platform::NO_ERROR);
 
   CountingBigFiles counting;
   std::string printed;

@@ -14,6 +14,7 @@
 #include "payload/extract.h"
 #include "payload/raw_stream.h"
 #include "payload/whole_entry.h"
+#include "testing/faulty_files.h"
 #include "testing/host_files.h"
 #include "testing/installer.h"
 
@@ -187,49 +188,17 @@ TEST(ArchiveEntryTest, DataCutShortIsDeletedAndRecordedAsRemoved) {
   }
 }
 
-// An installer file whose reads of the bytes [failFrom, failTo) fail with EIO, as a failing disk's
-// would.
-struct FailingReads {
-  FILE* real;
-  off64_t position;
-  off64_t failFrom, failTo;
-};
-
-ssize_t ReadOrFail(void* cookie, char* buffer, size_t size) {
-  auto* f = static_cast<FailingReads*>(cookie);
-  if (f->position < f->failTo && f->position + static_cast<off64_t>(size) > f->failFrom) {
-    errno = EIO;
-    return -1;
-  }
-  const size_t got = std::fread(buffer, 1, size, f->real);
-  f->position += static_cast<off64_t>(got);
-  return static_cast<ssize_t>(got);
-}
-
-int SeekReal(void* cookie, off64_t* offset, int whence) {
-  auto* f = static_cast<FailingReads*>(cookie);
-  if (fseeko(f->real, *offset, whence) != 0) return -1;
-  *offset = f->position = ftello(f->real);
-  return 0;
-}
-
-int CloseReal(void* cookie) {
-  auto* f = static_cast<FailingReads*>(cookie);
-  const int result = std::fclose(f->real);
-  delete f;
-  return result;
-}
-
 // Given an installer file that cannot be read in the middle of an entry's data, the run should name
 // the file and the read error's code, and delete the partial file with its removal recorded.
 TEST(ArchiveEntryTest, ReadErrorOfTheInstallerFileNamesItsCode) {
   ZipEntry big{"USERDIR/big.bin", std::string(3000000, 'b'), false};
   InstallerMachine machine({{MakeZip({big}), 1}});
-  auto* cookie = new FailingReads{std::fopen(machine.exePath().c_str(), "rb"), 0, 2000000, 2100000};
-  ASSERT_NE(cookie->real, nullptr);
-  machine.state().exeFile =
-      platform::File(fopencookie(cookie, "rb", {ReadOrFail, nullptr, SeekReal, CloseReal}));
-  ASSERT_TRUE(machine.state().exeFile);
+  // Reads of the bytes [2000000, 2100000) fail as a failing disk's would.
+  platform::File exe;
+  ASSERT_EQ(platform::OpenHostFile(machine.exePath(), "rb", &exe), platform::NO_ERROR);
+  machine.state().exeFile = quarix::testing::WithFaults(
+      std::move(exe),
+      {.readFailFrom = 2000000, .readFailTo = 2100000, .readError = platform::FromErrno(EIO)});
   std::string printed;
   EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
   // EIO is the system's "drive not ready", 21.

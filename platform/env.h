@@ -12,6 +12,7 @@
 #ifndef QUARIX_PLATFORM_ENV_H_
 #define QUARIX_PLATFORM_ENV_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -81,6 +82,22 @@ class Env {
                            FindResult* result) = 0;
   virtual ApiRet FindNext(FindHandle handle, FindResult* result) = 0;
   virtual ApiRet FindClose(FindHandle handle) = 0;
+
+  // The program's own file, opened for reading (an installer reads its payload from it). argv0 is
+  // the name the process was started by; when it is a bare name (found through PATH) or names
+  // nothing, the running image is opened. A name that does not open is tried with ".exe" added.
+  // ERROR_FILENAME_EXCED_RANGE when the path is longer than kMaxProgramPath (it is never cut to
+  // another name); ERROR_FILE_NOT_FOUND and the like when it cannot be opened. The file is the
+  // host's, outside the machine's drives.
+  virtual ApiRet OpenProgramFile(const char* argv0, File* file) = 0;
+
+  // ---- Threads
+
+  // DosCreateThread: runs entry(argument) on a new thread with a stack of stackBytes (sanitizer
+  // builds give more, their instrumentation makes every frame larger); nobody waits for it to end.
+  // NO_ERROR; ERROR_NOT_ENOUGH_MEMORY or ERROR_MAX_THRDS_REACHED when the system refuses the thread
+  // (entry then never runs).
+  virtual ApiRet CreateThread(ThreadEntry entry, void* argument, size_t stackBytes) = 0;
 
   // ---- Current drive and directory (process-wide; drives are 1 = A:, 2 = B:, ...)
 
@@ -243,6 +260,12 @@ class EnvWrapper : public Env {
     return target_.FindNext(handle, result);
   }
   ApiRet FindClose(FindHandle handle) override { return target_.FindClose(handle); }
+  ApiRet OpenProgramFile(const char* argv0, File* file) override {
+    return target_.OpenProgramFile(argv0, file);
+  }
+  ApiRet CreateThread(ThreadEntry entry, void* argument, size_t stackBytes) override {
+    return target_.CreateThread(entry, argument, stackBytes);
+  }
   ApiRet SetDefaultDisk(uint32_t drive) override { return target_.SetDefaultDisk(drive); }
   uint32_t QueryCurrentDisk() override { return target_.QueryCurrentDisk(); }
   ApiRet SetCurrentDir(const std::string& path) override { return target_.SetCurrentDir(path); }

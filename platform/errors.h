@@ -34,6 +34,7 @@ inline constexpr ApiRet ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr ApiRet ERROR_INVALID_NAME = 123;
 inline constexpr ApiRet ERROR_MOD_NOT_FOUND = 126;
 inline constexpr ApiRet ERROR_PROC_NOT_FOUND = 127;
+inline constexpr ApiRet ERROR_MAX_THRDS_REACHED = 164;
 inline constexpr ApiRet ERROR_DIR_NOT_EMPTY = 145;
 inline constexpr ApiRet ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr ApiRet ERROR_QUE_DUPLICATE = 332;

@@ -134,7 +134,7 @@ ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File
   FILE* stream = std::fopen(host.c_str(), hostMode.c_str());
   if (stream == nullptr) return errno == ENOENT ? Missing(host) : FromErrno(errno);
   if (creates) NoteNameAdded(host, seen);
-  *file = File(stream);
+  *file = AdoptHostStream(stream);
   return NO_ERROR;
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/machine.h"
 #include "testing/wait.h"
 
@@ -75,7 +76,7 @@ TEST_F(FilesTest, ReadOnlyFileRefusesWritesEvenForRoot) {
   ASSERT_EQ(Os().SetReadOnly("C:\\RO.TXT", false), NO_ERROR);
   File out;
   ASSERT_EQ(Os().OpenFile("C:\\RO.TXT", "wb", &out), NO_ERROR);
-  std::fputs("new", out.get());
+  ASSERT_EQ(out.Write("new", sizeof "new" - 1), NO_ERROR);
   ASSERT_EQ(out.Close(), NO_ERROR);
   EXPECT_EQ(m_.Read("C/RO.TXT"), "new");
 }
@@ -120,7 +121,7 @@ TEST_F(FilesTest, ReplaceModuleFreesABusyExecutable) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
   File out;
   ASSERT_EQ(Os().OpenFile("C:\\OS2\\BUSY.EXE", "wb", &out), NO_ERROR);
-  std::fputs("replaced", out.get());
+  ASSERT_EQ(out.Write("replaced", sizeof "replaced" - 1), NO_ERROR);
   ASSERT_EQ(out.Close(), NO_ERROR);
   EXPECT_EQ(m_.Read("C/OS2/BUSY.EXE"), "replaced");
   EXPECT_EQ(kill(pid, 0), 0);  // the process still runs its old image
@@ -200,10 +201,10 @@ TEST_F(FilesTest, DeleteDirResults) {
 TEST_F(FilesTest, OpenModesAndTimes) {
   File out;
   ASSERT_EQ(Os().OpenFile("C:\\Log.txt", "ab", &out), NO_ERROR);
-  std::fputs("one\r\n", out.get());
+  ASSERT_EQ(out.Write("one\r\n", sizeof "one\r\n" - 1), NO_ERROR);
   ASSERT_EQ(out.Close(), NO_ERROR);
   ASSERT_EQ(Os().OpenFile("c:\\LOG.TXT", "ab", &out), NO_ERROR);  // the same file, appended
-  std::fputs("two\r\n", out.get());
+  ASSERT_EQ(out.Write("two\r\n", sizeof "two\r\n" - 1), NO_ERROR);
   ASSERT_EQ(out.Close(), NO_ERROR);
   EXPECT_EQ(m_.Read("C/Log.txt"), "one\r\ntwo\r\n");
   File none;
@@ -234,7 +235,7 @@ TEST_F(FilesTest, OpenModesAndTimes) {
 TEST_F(FilesTest, CloseWithTimesDatesTheFileAfterItsLastWrite) {
   File out;
   ASSERT_EQ(Os().OpenFile("C:\\DATED.BIN", "wb", &out), NO_ERROR);
-  std::fputs("buffered", out.get());
+  ASSERT_EQ(out.Write("buffered", sizeof "buffered" - 1), NO_ERROR);
   const time_t access = 1000000000, modification = 915148800;  // 1999-01-01
   ASSERT_EQ(out.CloseWithTimes(access, modification), NO_ERROR);
   EXPECT_FALSE(out);
@@ -244,9 +245,11 @@ TEST_F(FilesTest, CloseWithTimesDatesTheFileAfterItsLastWrite) {
   EXPECT_EQ(status.modificationTime, modification);
   EXPECT_EQ(m_.Read("C/DATED.BIN"), "buffered");
 
-  File full(std::fopen("/dev/full", "wb"));
-  ASSERT_TRUE(full);
-  std::fputs("lost", full.get());
+  // A disk without room for what waited in the buffer.
+  File full;
+  ASSERT_EQ(Os().OpenFile("C:\\FULL.BIN", "wb", &full), NO_ERROR);
+  full = quarix::testing::WithFaults(std::move(full), {.failFlush = true});
+  ASSERT_EQ(full.Write("lost", sizeof "lost" - 1), NO_ERROR);
   EXPECT_EQ(full.CloseWithTimes(access, modification), ERROR_DISK_FULL);
   EXPECT_FALSE(full);
 }

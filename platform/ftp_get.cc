@@ -145,10 +145,7 @@ bool ReadWhole(const std::string& path, std::string* content) {
   const ApiRet rc = Os().OpenFile(path, "rb", &in);
   if (rc == ERROR_FILE_NOT_FOUND) return true;
   if (rc != NO_ERROR) return false;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) content->append(buffer, n);
-  return std::ferror(in.get()) == 0;
+  return in.ReadAll(content) == NO_ERROR;
 }
 
 // Puts data into localFile (after its old contents when appending) so that the file is either as

@@ -32,6 +32,9 @@ class MachineServices final : public Env {
   ApiRet FindNext(FindHandle handle, FindResult* result) override;
   ApiRet FindClose(FindHandle handle) override;
 
+  ApiRet OpenProgramFile(const char* argv0, File* file) override;
+  ApiRet CreateThread(ThreadEntry entry, void* argument, size_t stackBytes) override;
+
   ApiRet SetDefaultDisk(uint32_t drive) override;
   uint32_t QueryCurrentDisk() override;
   ApiRet SetCurrentDir(const std::string& path) override;

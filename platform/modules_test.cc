@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/ftp_server.h"
 #include "testing/machine.h"
 
@@ -237,18 +238,9 @@ TEST(FtpGetTest, LocalFileIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(m.Read("C/zudar2.idu"), "old copy\n");
   EXPECT_EQ(Names(m.Host("C")), before);
 
-  // Every file written for writing goes to a full disk.
-  class FullDisk : public EnvWrapper {
-   public:
-    ApiRet OpenFile(const std::string& path, const char* mode, File* file) override {
-      if (mode[0] != 'w' && mode[0] != 'a') return EnvWrapper::OpenFile(path, mode, file);
-      // The name is made, as on a disk that has room for names but not for data.
-      File made;
-      if (ApiRet rc = EnvWrapper::OpenFile(path, mode, &made); rc != NO_ERROR) return rc;
-      *file = File(std::fopen("/dev/full", "wb"));
-      return *file ? NO_ERROR : ERROR_WRITE_FAULT;
-    }
-  } full;
+  // Every file opened for writing is on a full disk: the name is made, as on a disk that has room
+  // for names but not for data, and every write fails.
+  quarix::testing::FaultyFiles full(quarix::testing::WrittenFile, {.failWriteFrom = 1});
   {
     ScopedEnv env(&full);
     EXPECT_NE(fetch("w"), 0);

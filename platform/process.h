@@ -5,6 +5,7 @@
 #define QUARIX_PLATFORM_PROCESS_H_
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/errors.h"
@@ -21,6 +22,13 @@ struct ProcessInfoBlock {
   uint32_t parentPid = 0;
   std::atomic<uint32_t> type{PT_WINDOWABLEVIO};
 };
+
+// The longest path of the program's own file that it can be opened by: the system keeps it in a
+// 260-byte buffer that must also take the ".exe" of a second attempt and the terminator.
+inline constexpr size_t kMaxProgramPath = 260 - sizeof(".exe");
+
+// What a thread started with Env::CreateThread runs.
+using ThreadEntry = void (*)(void* argument);
 
 // Ending the process. Only the program's entry point decides how its process ends (which streams
 // are flushed, which code it returns); the layer's own requests to end it, a restart through DOS$

@@ -8,9 +8,10 @@
 namespace quarix::testing {
 
 LogCapture::LogCapture(InstallState& state) : state_(state), path_(dir_.path + "/QUARIX.LOG") {
-  FILE* stream = std::fopen(path_.c_str(), "ab");
-  if (stream == nullptr) Fail("cannot open " + path_);
-  state_.logFile.Attach(platform::File(stream));
+  platform::File file;
+  if (platform::OpenHostFile(path_, "ab", &file) != platform::NO_ERROR)
+    Fail("cannot open " + path_);
+  state_.logFile.Attach(std::move(file));
 }
 
 LogCapture::~LogCapture() { state_.logFile.Close(); }
@@ -42,8 +43,9 @@ void InstallerMachine::SetInstallerBytes(const std::string& bytes) {
   state().exeFile.Close();
   exePath_ = host() + "/setup.exe";
   WriteHostFile(exePath_, bytes);
-  state().exeFile = platform::File(std::fopen(exePath_.c_str(), "rb"));
-  if (!state().exeFile) Fail("cannot open " + exePath_);
+  if (platform::OpenHostFile(exePath_, "rb", &state().exeFile) != platform::NO_ERROR) {
+    Fail("cannot open " + exePath_);
+  }
 }
 
 }  // namespace quarix::testing

@@ -61,11 +61,11 @@ void SplitInfoLine(const char* line, char comment, char separator, char quote, I
   }
 }
 
-int ReadInfoLine(std::FILE* stream, char comment, char separator, char quote, InfoText& line,
-                 InfoText& key, InfoText& value, InfoText& rest) {
+int ReadInfoLine(platform::LineReader& stream, char comment, char separator, char quote,
+                 InfoText& line, InfoText& key, InfoText& value, InfoText& rest) {
   std::memset(line, 0, kInfoTextSize);
   // 255 bytes: at most 254 characters and the terminator.
-  const bool read = std::fgets(line, kInfoTextSize - 1, stream) != nullptr;
+  const bool read = stream.ReadLine(line, kInfoTextSize - 1);
   if (!read) line[0] = '\0';
   line[std::strcspn(line, "\r\n")] = '\0';
   SplitInfoLine(line, comment, separator, quote, key, value, rest);

@@ -5,7 +5,8 @@
 #define QUARIX_UPDATE_INFO_LINE_H_
 
 #include <cstddef>
-#include <cstdio>
+
+#include "platform/file.h"
 
 namespace quarix {
 
@@ -31,8 +32,8 @@ void SplitInfoLine(const char* line, char comment, char separator, char quote, I
 // and splits it with SplitInfoLine. A zero byte inside a line ends the line's text there. Returns 0
 // when a line was read; 1 when the stream had nothing more (its end, or a read error), with all
 // four texts empty. The stream is read as it is; the caller opens and closes it.
-int ReadInfoLine(std::FILE* stream, char comment, char separator, char quote, InfoText& line,
-                 InfoText& key, InfoText& value, InfoText& rest);
+int ReadInfoLine(platform::LineReader& stream, char comment, char separator, char quote,
+                 InfoText& line, InfoText& key, InfoText& value, InfoText& rest);
 
 }  // namespace quarix
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/faulty_files.h"
+
 namespace quarix {
 namespace {
 
@@ -112,11 +114,8 @@ std::ostream& operator<<(std::ostream& out, const Read& r) {
 // Reads every line of `content` as the update check does: until ReadInfoLine says the stream has
 // nothing more. At most 100 lines, so a reader that never ends fails instead of hanging.
 std::vector<Read> ReadAll(const std::string& content, int* endResult) {
-  std::FILE* stream = std::tmpfile();
-  EXPECT_NE(stream, nullptr);
-  if (stream == nullptr) return {};
-  EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), stream), content.size());
-  std::rewind(stream);
+  platform::File file = quarix::testing::MemoryFile(content);
+  platform::LineReader stream(file);
   std::vector<Read> lines;
   InfoText line, key, value, rest;
   for (int i = 0; i < 100; ++i) {
@@ -129,7 +128,6 @@ std::vector<Read> ReadAll(const std::string& content, int* endResult) {
     }
     lines.push_back({line, {key, value, rest}});
   }
-  std::fclose(stream);
   return lines;
 }
 
@@ -180,17 +178,17 @@ TEST(ReadInfoLineTest, StreamsAndTheirLines) {
   }
 }
 
-// Given a stream that cannot be read (opened for writing only), ReadInfoLine should report the end
-// at once rather than an endless run of empty lines.
+// Given a file that cannot be read, ReadInfoLine should report the end at once rather than an
+// endless run of empty lines.
 TEST(ReadInfoLineTest, UnreadableStreamEnds) {
-  std::FILE* stream = std::fopen("/dev/null", "w");
-  ASSERT_NE(stream, nullptr);
+  platform::File file = quarix::testing::WithFaults(quarix::testing::MemoryFile("KEY=value\n"),
+                                                    {.readFailFrom = 0, .readFailTo = 1 << 20});
+  platform::LineReader stream(file);
   InfoText line, key, value, rest;
   std::strcpy(line, "old");
   EXPECT_EQ(ReadInfoLine(stream, '#', '=', '"', line, key, value, rest), 1);
   EXPECT_STREQ(line, "");
   EXPECT_STREQ(key, "");
-  std::fclose(stream);
 }
 
 }  // namespace

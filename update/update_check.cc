@@ -68,8 +68,8 @@ bool FetchAndRead(InstallContext& ctx) {
     return false;
   }
   const auto info = std::make_unique<InfoLine>();
-  while (ReadInfoLine(file.get(), '#', '=', '"', info->line, info->key, info->value, info->rest) ==
-         0) {
+  platform::LineReader lines(file);
+  while (ReadInfoLine(lines, '#', '=', '"', info->line, info->key, info->value, info->rest) == 0) {
     if (std::string* field = FieldOf(s, info->key)) CopyValue(info->value, field);
   }
   return true;

@@ -14,8 +14,9 @@ bool ImportFileIntoMle(pm::HWND mle, const std::string& path) {
   char buffer[kImportPieceBytes];
   pm::WinSendMsg(mle, pm::MLM_SETIMPORTEXPORT, pm::MPFROMP(buffer), sizeof buffer);
   pm::IPT insertion = -1;
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+  // A read that fails ends the import with what came before it, as the end of the file does.
+  size_t read = 0;
+  while (file.Read(buffer, sizeof buffer, &read) == platform::NO_ERROR && read > 0) {
     pm::WinSendMsg(mle, pm::MLM_IMPORT, pm::MPFROMP(&insertion), read);
   }
   return true;

@@ -1,21 +1,15 @@
 #include "wizard/worker_thread.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 
+#include "platform/env.h"
+
 namespace quarix {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t kStackFactor = 16;
-#else
-constexpr std::size_t kStackFactor = 1;
-#endif
 
 struct Workers {
   std::mutex mu;
@@ -33,7 +27,7 @@ struct Start {
   void* argument;
 };
 
-void* RunWorker(void* start) {
+void RunWorker(void* start) {
   const Start s = *static_cast<Start*>(start);
   delete static_cast<Start*>(start);
   s.entry(s.argument);
@@ -41,7 +35,6 @@ void* RunWorker(void* start) {
   std::lock_guard<std::mutex> lock(w.mu);
   --w.running;
   w.ended.notify_all();
-  return nullptr;
 }
 
 }  // namespace
@@ -49,27 +42,18 @@ void* RunWorker(void* start) {
 bool StartWorkerThread(WorkerEntry entry, void* argument) {
   auto* start = new (std::nothrow) Start{entry, argument};
   if (start == nullptr) return false;
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) {
-    delete start;
-    return false;
-  }
-  bool ok = pthread_attr_setstacksize(&attr, kWorkerStackBytes * kStackFactor) == 0 &&
-            pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
   Workers& w = TheWorkers();
-  if (ok) {
+  {
     std::lock_guard<std::mutex> lock(w.mu);
     ++w.running;
   }
-  pthread_t thread;
-  if (ok && pthread_create(&thread, &attr, RunWorker, start) != 0) {
+  if (platform::Os().CreateThread(RunWorker, start, kWorkerStackBytes) != platform::NO_ERROR) {
     std::lock_guard<std::mutex> lock(w.mu);
     --w.running;
-    ok = false;
+    delete start;
+    return false;
   }
-  pthread_attr_destroy(&attr);
-  if (!ok) delete start;
-  return ok;
+  return true;
 }
 
 int RunningWorkers() {

@@ -8,8 +8,8 @@
 
 namespace quarix {
 
-// The stack every worker starts with. Sanitizer builds give workers more (their instrumentation
-// makes every frame larger); the worker code itself keeps its buffers on the heap.
+// The stack every worker starts with (platform::Env::CreateThread gives sanitizer builds more); the
+// worker code itself keeps its buffers on the heap.
 inline constexpr std::size_t kWorkerStackBytes = 32768;
 
 using WorkerEntry = void (*)(void* argument);

@@ -56,10 +56,10 @@ int BatchInterpreter::RunCommandLine(const std::string& line) {
 bool BatchInterpreter::ReadBatchLines(const std::string& file, std::vector<std::string>* lines) {
   platform::File stream;
   if (platform::Os().OpenFile(file, "rb", &stream) != platform::NO_ERROR) return false;
-  FILE* in = stream.get();
+  platform::LineReader in(stream);
   lines->clear();
   std::string line;
-  for (int c; (c = std::fgetc(in)) != EOF;) {
+  for (int c; (c = in.ReadChar()) != EOF;) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines->push_back(line);
@@ -69,7 +69,7 @@ bool BatchInterpreter::ReadBatchLines(const std::string& file, std::vector<std::
     }
   }
   if (!line.empty()) lines->push_back(line);
-  return true;
+  return in.error() == platform::NO_ERROR;
 }
 
 bool BatchInterpreter::CallBatch(const std::string& file, const std::vector<std::string>& args) {
@@ -310,7 +310,7 @@ void BatchInterpreter::WriteOutput(const std::string& text, const std::string& t
     if (c == '\n') lines += '\r';
     lines += c;
   }
-  const bool written = std::fwrite(lines.data(), 1, lines.size(), file.get()) == lines.size();
+  const bool written = file.Write(lines.data(), lines.size()) == platform::NO_ERROR;
   if (file.Close() != platform::NO_ERROR || !written) {
     std::fprintf(console_, "quarix-cmd: cannot write \"%s\"\n", target.c_str());
     errorLevel_ = 1;

@@ -49,9 +49,7 @@ std::string DescribeLevelFile(char boot, const char* name, bool withVersion) {
   platform::File file;
   if (platform::Os().OpenFile(path, "rb", &file) != platform::NO_ERROR) return "absent";
   std::string bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
+  if (file.ReadAll(&bytes) != platform::NO_ERROR) return "unreadable (a read failed)";
   uint8_t version = 0;
   int fixpak = 0;
   if (!platform::ReadSysLevelFile(bytes, &version, &fixpak)) return "unreadable (too short)";
@@ -200,9 +198,8 @@ int MachineTrustCommand(const std::vector<std::string>& args) {
     if (platform::Os().OpenFile(path, "rb", &in) != platform::NO_ERROR) {
       return Fail("cannot read " + path);
     }
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) old.append(buffer, got);
+    // Keys that could not be read would be lost with the rewrite.
+    if (in.ReadAll(&old) != platform::NO_ERROR) return Fail("cannot read " + path);
     if (!old.empty() && old.back() != '\n') old += "\r\n";
   }
   const std::string temp = path + ".NEW";

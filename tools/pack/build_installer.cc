@@ -21,11 +21,14 @@ namespace quarix {
 namespace {
 
 // Copies [offset, offset + length) of `from` to `out`. False on a short read or a failed write.
-bool CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::ofstream& out) {
+bool CopyRange(const platform::File& from, uint64_t offset, uint64_t length, std::ofstream& out) {
   std::vector<char> buffer(1 << 20);
   while (length > 0) {
     const size_t size = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length));
-    if (platform::ReadFileAt(from, offset, buffer.data(), size) != size) return false;
+    size_t got = 0;
+    if (from.ReadAt(offset, buffer.data(), size, &got) != platform::NO_ERROR || got != size) {
+      return false;
+    }
     out.write(buffer.data(), static_cast<std::streamsize>(size));
     if (!out) return false;
     offset += size;
@@ -36,11 +39,11 @@ bool CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::ofstream&
 
 // The record for the covered bytes in `body` (header marker and text, headerBytes long, then the
 // package segments and the closing seal marker), signed with `seed` when sign is set.
-bool MakeRecord(std::FILE* body, uint64_t headerBytes, bool sign,
+bool MakeRecord(const platform::File& body, uint64_t headerBytes, bool sign,
                 const platform::crypto::Ed25519Seed& seed, IntegrityRecord* record,
                 std::string* error) {
   uint64_t size = 0;
-  if (!platform::FileSize(body, &size)) {
+  if (body.Size(&size) != platform::NO_ERROR) {
     *error = "cannot read back the payload";
     return false;
   }
@@ -156,18 +159,20 @@ bool BuildInstallerFile(const Manifest& manifest, const std::string& stubPath,
   out.close();
   if (!out) return fail("cannot write " + body);
 
-  platform::File covered(std::fopen(body.c_str(), "rb"));
-  if (!covered) return fail("cannot read back " + body);
+  platform::File covered;
+  if (platform::OpenHostFile(body, "rb", &covered) != platform::NO_ERROR) {
+    return fail("cannot read back " + body);
+  }
   IntegrityRecord record;
   std::string why;
-  if (!MakeRecord(covered.get(), headerBytes, sign, seed, &record, &why)) return fail(why);
+  if (!MakeRecord(covered, headerBytes, sign, seed, &record, &why)) return fail(why);
 
   std::ofstream final(temp, std::ios::binary | std::ios::trunc);
   if (!final) return fail("cannot write " + temp);
   final << stub;
-  const bool copied =
-      CopyRange(covered.get(), 0, headerBytes, final) && (final << FormatIntegrityRecord(record)) &&
-      CopyRange(covered.get(), headerBytes, record.payloadBytes - headerBytes, final);
+  const bool copied = CopyRange(covered, 0, headerBytes, final) &&
+                      (final << FormatIntegrityRecord(record)) &&
+                      CopyRange(covered, headerBytes, record.payloadBytes - headerBytes, final);
   final.close();
   covered.Close();
   if (!copied || !final) return fail("cannot write " + temp);

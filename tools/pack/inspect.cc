@@ -35,7 +35,7 @@ int Fail(const std::string& message) {
 // An installer file opened for reading, with its header.
 struct Installer {
   std::string path;
-  platform::File file;
+  mutable platform::File file;  // read by the inspections, which move its position
   InstallerHeader header;
   int64_t headerPosition = -1;
 };
@@ -43,14 +43,14 @@ struct Installer {
 // Opens the installer and reads its header. 0, or the exit code after a message.
 int OpenInstaller(const std::string& path, Installer* installer) {
   installer->path = path;
-  installer->file = platform::File(std::fopen(path.c_str(), "rb"));
-  if (!installer->file) return Fail("cannot open " + path);
+  if (platform::OpenHostFile(path, "rb", &installer->file) != platform::NO_ERROR) {
+    return Fail("cannot open " + path);
+  }
   const int header =
-      ReadInstallerHeader(installer->file.get(), &installer->header, &installer->headerPosition);
+      ReadInstallerHeader(installer->file, &installer->header, &installer->headerPosition);
   if (header == 1) return 0;
   // A payload whose record says it is damaged is named so, whatever part of it broke.
-  const PayloadCheck check =
-      CheckPayload(installer->file.get(), installer->headerPosition, TrustList());
+  const PayloadCheck check = CheckPayload(installer->file, installer->headerPosition, TrustList());
   if (check.status == PayloadStatus::kDamaged || check.status == PayloadStatus::kBadSignature) {
     return Fail(path + ": the payload is damaged: " + check.detail);
   }
@@ -60,8 +60,7 @@ int OpenInstaller(const std::string& path, Installer* installer) {
 
 // The integrity record's lines of `header`: what it is and who signed it, without checking.
 void PrintRecord(const Installer& installer) {
-  const RecordLocation location =
-      LocateIntegrityRecord(installer.file.get(), installer.headerPosition);
+  const RecordLocation location = LocateIntegrityRecord(installer.file, installer.headerPosition);
   switch (location.state) {
     case RecordLocation::State::kNone:
       std::printf("integrity: none (built without an integrity record)\nsignature: none\n");
@@ -94,8 +93,7 @@ bool VerifyRecord(const Installer& installer, const std::string& keyPath) {
       return false;
     }
   }
-  const PayloadCheck check =
-      CheckPayload(installer.file.get(), installer.headerPosition, TrustList());
+  const PayloadCheck check = CheckPayload(installer.file, installer.headerPosition, TrustList());
   const IntegrityRecord& r = check.location.record;
   switch (check.status) {
     case PayloadStatus::kNoRecord:
@@ -145,12 +143,12 @@ std::string PackageName(const Installer& installer, int index) {
 // Locates package `index` and opens its archive window for minizip; null after a message.
 unzFile OpenPackage(const Installer& installer, int index, SegmentHead* head) {
   int64_t start = 0;
-  if (!LocatePackageSegment(installer.file.get(), index, &start, head)) {
+  if (!LocatePackageSegment(installer.file, index, &start, head)) {
     Fail(installer.path + ": " + PackageName(installer, index) + " has no archive marker");
     return nullptr;
   }
   unzFile unz =
-      OpenArchiveWindow(installer.file.get(), static_cast<uint64_t>(start), head->archiveLength);
+      OpenArchiveWindow(&installer.file, static_cast<uint64_t>(start), head->archiveLength);
   if (unz == nullptr) {
     Fail(installer.path + ": " + PackageName(installer, index) + ": the archive cannot be opened");
   }
@@ -184,8 +182,8 @@ std::string ReadFailure(unzFile unz) {
 bool StreamIntoNothing(unzFile unz, const ArchiveEntry& entry, uint64_t dataStart, uint32_t* crc,
                        uint64_t* size) {
   if (!IsWholeEntry(entry.info) && !IsRawStreamEntry(entry.info)) return false;
-  platform::File nothing(std::fopen("/dev/null", "wb"));
-  if (!nothing) return false;
+  platform::File nothing;
+  if (platform::OpenHostFile("/dev/null", "wb", &nothing) != platform::NO_ERROR) return false;
   platform::ApiRet writeError = platform::NO_ERROR;
   return StreamRawEntry(unz, entry.info, dataStart, &nothing, crc, size, &writeError) ==
          RawStreamResult::kDone;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "testing/faulty_files.h"
 #include "testing/machine.h"
 
 namespace quarix {
@@ -136,23 +137,17 @@ TEST_F(UninstallCommandTest, ReadOnlyLogUndoesNothing) {
   EXPECT_EQ(Log(), kSections);
 }
 
-// The log is opened on a full disk: the record of the undo fails after the undo.
-class FullLogDisk : public platform::EnvWrapper {
- public:
-  platform::ApiRet OpenFile(const std::string& path, const char* mode,
-                            platform::File* file) override {
-    if (std::string(mode) != "ab") return EnvWrapper::OpenFile(path, mode, file);
-    FILE* full = std::fopen("/dev/full", "ab");
-    if (full == nullptr) return platform::ERROR_OPEN_FAILED;
-    *file = platform::File(full);
-    return platform::NO_ERROR;
-  }
-};
+// The log is opened to append on a full disk: the record of the undo fails after the undo.
+quarix::testing::FaultyFiles FullLogDisk() {
+  return quarix::testing::FaultyFiles(
+      [](const std::string&, const char* mode) { return std::string(mode) == "ab"; },
+      {.failWriteFrom = 1});
+}
 
 // Given a log whose record of the undo cannot be written, the program should say that the section
 // may be undone again, and end with 1.
 TEST_F(UninstallCommandTest, UnrecordedUndoCountsAsLeft) {
-  FullLogDisk full;
+  quarix::testing::FaultyFiles full = FullLogDisk();
   platform::ScopedEnv scope(&full);
   const Result r = RunCommand(machine_, {"--section", "1"});
   EXPECT_EQ(r.code, 1);
