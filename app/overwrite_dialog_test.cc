@@ -108,8 +108,8 @@ class OverwritePromptTest : public ::testing::Test {
     std::thread run([&] {
       pm::HAB hab = pm::WinInitialize(0);
       pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-      result = AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?",
-                            "C:\\VORN\\readme.txt");
+      result.store(AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?",
+                                "C:\\VORN\\readme.txt"));
       pm::WinPostMsg(wizard, kDone, 0, 0);
       pm::WinDestroyMsgQueue(hmq);
       pm::WinTerminate(hab);

@@ -182,11 +182,10 @@ EntryResult ConfirmOverwrite(InstallContext& ctx, const std::string& target, boo
     case OverwriteAnswer::kCancel:
       *skip = true;
       return EntryResult::kCancelled;
-    case OverwriteAnswer::kYes:
+    case OverwriteAnswer::kYes:  // Yes, or a question that could not be shown
       break;
   }
   return EntryResult::kOk;
-}
 }
 
 }  // namespace
