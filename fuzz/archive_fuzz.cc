@@ -93,8 +93,8 @@ std::string InstallerBytes(std::string_view header, std::string_view record,
 }
 
 // Checks exeFile (made of `bytes`) as the installer does.
-void CheckIntegrity(const quarix::InstallState& state, const std::string& bytes,
-                    std::string_view header, bool madeHere) {
+void CheckIntegrity(quarix::InstallState& state, const std::string& bytes, std::string_view header,
+                    bool madeHere) {
   int64_t position = -1;
   quarix::InstallerHeader parsed;
   (void)quarix::ReadInstallerHeader(state.exeFile, &parsed, &position);

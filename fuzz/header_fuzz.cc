@@ -89,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.append(text);
   FILE* stream = fmemopen(file.data(), file.size(), "rb");
   if (stream == nullptr) Fatal("fmemopen failed");
+  platform::File memory = platform::AdoptHostStream(stream);
   quarix::InstallerHeader read;
-  const quarix::HeaderResult fromFile = quarix::ReadInstallerHeader(stream, &read);
-  std::fclose(stream);
+  const quarix::HeaderResult fromFile = quarix::ReadInstallerHeader(memory, &read);
+  memory.Close();
   quarix::InstallerHeader expected;
   const quarix::HeaderResult direct =
       quarix::ParseInstallerHeader(text.substr(0, quarix::kMaxHeaderBytes), &expected);
