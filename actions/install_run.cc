@@ -90,7 +90,7 @@ ExitCode ExtractSelectedPackages(InstallContext& ctx) {
     if (OpenPackageArchive(ctx, i) == 0) return ExitCode::kNoMarker;
     ctx.ui().PackageStarted();
     // The outcome shows in installPhase and errorFlag; later packages are still extracted.
-    ExtractPackage(ctx);
+    (void)ExtractPackage(ctx);
   }
   return ExitCode::kNormal;
 }

@@ -83,7 +83,7 @@ class OverwritePromptTest : public ::testing::Test {
 
   // A wizard page with its Exit button on this thread; the install run's thread asks; the script
   // answers.
-  int Ask(const std::string& script) {
+  OverwriteAnswer Ask(const std::string& script) {
     pm::HWND wizard =
         pm::WinCreateWindow(pm::HWND_DESKTOP, pm::WC_FRAME, "Wizard", pm::WS_VISIBLE, 100, 80, 500,
                             400, 0, pm::HWND_TOP, 340, nullptr, nullptr);
@@ -104,12 +104,12 @@ class OverwritePromptTest : public ::testing::Test {
     };
     quarix_display::ScriptDisplay display(std::move(lines), options);
     display.Start();
-    std::atomic<int> result{-1};
+    std::atomic<OverwriteAnswer> result{OverwriteAnswer::kYes};
     std::thread run([&] {
       pm::HAB hab = pm::WinInitialize(0);
       pm::HMQ hmq = pm::WinCreateMsgQueue(hab, 0);
-      result = AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?",
-                            "C:\\VORN\\readme.txt");
+      result.store(AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?",
+                                "C:\\VORN\\readme.txt"));
       pm::WinPostMsg(wizard, kDone, 0, 0);
       pm::WinDestroyMsgQueue(hmq);
       pm::WinTerminate(hab);
@@ -142,15 +142,16 @@ class OverwritePromptTest : public ::testing::Test {
 TEST_F(OverwritePromptTest, EachAnswer) {
   struct Case {
     std::string answer;
-    int result;
+    OverwriteAnswer result;
     ErrorFlag errorFlag;
     InstallPhase installPhase;
   } cases[] = {
-      {"answer yes", OVERWRITE_YES, ErrorFlag::kNone, InstallPhase::kInstalling},
-      {"answer no", OVERWRITE_NO, ErrorFlag::kNone, InstallPhase::kInstalling},
-      {"answer all", OVERWRITE_ALL, ErrorFlag::kNone, InstallPhase::kInstalling},
-      {"answer cancel", OVERWRITE_CANCEL, ErrorFlag::kOverwriteCancelled, InstallPhase::kAborted},
-      {"key enter", OVERWRITE_YES, ErrorFlag::kNone,
+      {"answer yes", OverwriteAnswer::kYes, ErrorFlag::kNone, InstallPhase::kInstalling},
+      {"answer no", OverwriteAnswer::kNo, ErrorFlag::kNone, InstallPhase::kInstalling},
+      {"answer all", OverwriteAnswer::kAll, ErrorFlag::kNone, InstallPhase::kInstalling},
+      {"answer cancel", OverwriteAnswer::kCancel, ErrorFlag::kOverwriteCancelled,
+       InstallPhase::kAborted},
+      {"key enter", OverwriteAnswer::kYes, ErrorFlag::kNone,
        InstallPhase::kInstalling},  // Yes is the default button
   };
   for (const Case& c : cases) {
@@ -182,7 +183,7 @@ TEST_F(OverwritePromptTest, EachAnswer) {
 // Given Escape and Close, the prompt should stay open (they re-enable Exit, as any command does)
 // until a real answer comes.
 TEST_F(OverwritePromptTest, EscapeAndCloseLeaveItOpen) {
-  EXPECT_EQ(Ask("expect 269\nkey esc\nclose\nexpect 269\nanswer no"), OVERWRITE_NO);
+  EXPECT_EQ(Ask("expect 269\nkey esc\nclose\nexpect 269\nanswer no"), OverwriteAnswer::kNo);
   EXPECT_EQ(failure_, "");
   std::vector<std::string> lines =
       Only(ReadLines(transcriptPath_), {"disable 258", "enable 258", "dismiss 269", "script"});
@@ -201,7 +202,7 @@ TEST_F(OverwritePromptTest, WithoutAWizardWindowItStillAsks) {
   options.timeout = std::chrono::seconds(5);
   quarix_display::ScriptDisplay display(std::move(lines), options);
   display.Start();
-  EXPECT_EQ(AskOverwrite(ctx_, "%s", "x"), OVERWRITE_ALL);
+  EXPECT_EQ(AskOverwrite(ctx_, "%s", "x"), OverwriteAnswer::kAll);
   display.Stop();
 }
 
@@ -209,7 +210,7 @@ TEST_F(OverwritePromptTest, UnattendedAnswersAllAtOnce) {
   ctx_.state.unattended = true;
   ctx_.SetUi(nullptr);  // unattended, the console is the user side
   EXPECT_EQ(AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?", "C:\\X"),
-            OVERWRITE_ALL);
+            OverwriteAnswer::kAll);
   EXPECT_EQ(ctx_.state.overwriteMessage, "");  // nothing formatted
   EXPECT_TRUE(pm::VisibleTopLevelWindows().empty());
 }
@@ -226,7 +227,7 @@ TEST_F(OverwritePromptTest, LongMessageIsCut) {
   display.Start();
   EXPECT_EQ(
       AskOverwrite(ctx_, "File \"%s\" has a newer modification time. Overwrite?", path.c_str()),
-      OVERWRITE_CANCEL);
+      OverwriteAnswer::kCancel);
   display.Stop();
   EXPECT_EQ(ctx_.state.overwriteMessage.size(), 1023u);
   EXPECT_EQ(ctx_.state.overwriteMessage, ("File \"" + path).substr(0, 1023));

@@ -290,8 +290,9 @@ int InstallerMain(InstallContext& ctx, int argc, char** argv) {
 
   // 5. Header.
   int64_t headerPosition = -1;
-  if (const int header = ReadInstallerHeader(state.exeFile, &state.header, &headerPosition);
-      header != 1) {
+  if (const HeaderResult header =
+          ReadInstallerHeader(state.exeFile, &state.header, &headerPosition);
+      header != HeaderResult::kLoaded) {
     // A payload whose integrity record tells that it is damaged says so, whatever part of it
     // broke; one without a record, or with one that holds, names what is missing.
     const PayloadCheck check = CheckPayload(state.exeFile, headerPosition, TrustList());
@@ -299,7 +300,7 @@ int InstallerMain(InstallContext& ctx, int argc, char** argv) {
       ShowMessage(ctx, "%s", PayloadRefusalMessage(check, TrustList(), "").c_str());
       return kExitPayloadRefused;
     }
-    if (header == kHeaderMarkerMissing) {
+    if (header == HeaderResult::kMissing) {
       ShowMessage(ctx, "Could not find SFX-Installer header in executable.");
       return kExitNoMarker;
     }

@@ -31,7 +31,7 @@ std::vector<Entry> PackageEntries(InstallState& state) {
     // Read as the extraction reads it: the library alone would give a ZIP64 entry 0xFFFFFFFF
     // bytes.
     ArchiveEntry entry;
-    if (ReadCurrentEntry(zip, &entry) != UNZ_OK) {
+    if (ReadCurrentEntry(zip, &entry) != EntryResult::kOk) {
       entries.clear();
       break;
     }

@@ -17,7 +17,7 @@ int32_t ParseHeaderNumber(std::string_view text) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
+HeaderResult ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
   std::vector<std::string_view> fields;
   size_t start = 0;
   bool ended = false;
@@ -31,18 +31,18 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
       }
     }
   }
-  if (!ended) return 0;
+  if (!ended) return HeaderResult::kDamaged;
   // The fields reach the install log, the console and the CONFIG.SYS editor as they stand: a line
   // break in the product name would forge records in the log, so no field may hold a control
   // character (the packer refuses them too).
   for (std::string_view field : fields) {
     for (char c : field) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return 0;
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return HeaderResult::kDamaged;
     }
   }
   // The consumers need every field through the package count and one name per package, and the
   // package tables have room for kMaxPackages.
-  if (fields.size() < static_cast<size_t>(kFirstPackageNameField)) return 0;
+  if (fields.size() < static_cast<size_t>(kFirstPackageNameField)) return HeaderResult::kDamaged;
   InstallerHeader h;
   h.productName = fields[0];
   h.version = fields[1];
@@ -58,24 +58,25 @@ int ParseInstallerHeader(std::string_view text, InstallerHeader* header) {
   h.pictureWidth = ParseHeaderNumber(fields[11]);
   h.pictureHeight = ParseHeaderNumber(fields[12]);
   h.packageCount = ParseHeaderNumber(fields[13]);
-  if (h.packageCount < 0 || h.packageCount > kMaxPackages) return 0;
-  if (h.installRoot.size() > kMaxPath) return 0;
+  if (h.packageCount < 0 || h.packageCount > kMaxPackages) return HeaderResult::kDamaged;
+  if (h.installRoot.size() > kMaxPath) return HeaderResult::kDamaged;
   const size_t names = fields.size() - kFirstPackageNameField;
-  if (names < static_cast<size_t>(h.packageCount)) return 0;
+  if (names < static_cast<size_t>(h.packageCount)) return HeaderResult::kDamaged;
   // Name fields beyond packageCount are not stored: no consumer reads them.
   for (int32_t k = 0; k < h.packageCount; ++k) {
     h.packageNames.emplace_back(fields[kFirstPackageNameField + static_cast<size_t>(k)]);
   }
   h.loaded = true;
   *header = std::move(h);
-  return 1;
+  return HeaderResult::kLoaded;
 }
 
-int ReadInstallerHeader(platform::File& file, InstallerHeader* header, int64_t* markerPosition) {
+HeaderResult ReadInstallerHeader(platform::File& file, InstallerHeader* header,
+                                 int64_t* markerPosition) {
   const std::string marker = HeaderMarker();
   const int64_t pos = FindMarkerIn(file, marker);
   if (markerPosition != nullptr) *markerPosition = pos;
-  if (pos < 0) return kHeaderMarkerMissing;
+  if (pos < 0) return HeaderResult::kMissing;
   std::vector<char> buffer(kMaxHeaderBytes);
   size_t got = 0;
   if (file.Seek(static_cast<uint64_t>(pos) + marker.size()) == platform::NO_ERROR) {
@@ -85,10 +86,10 @@ int ReadInstallerHeader(platform::File& file, InstallerHeader* header, int64_t* 
   return ParseInstallerHeader(std::string_view(buffer.data(), got), header);
 }
 
-int LoadInstallerHeader(InstallContext& ctx) {
+HeaderResult LoadInstallerHeader(InstallContext& ctx) {
   InstallState& state = ctx.state;
-  const int result = ReadInstallerHeader(state.exeFile, &state.header);
-  if (result == kHeaderMarkerMissing) {
+  const HeaderResult result = ReadInstallerHeader(state.exeFile, &state.header);
+  if (result == HeaderResult::kMissing) {
     ShowMessage(ctx, "Could not find SFX-Installer header in executable.");
   }
   return result;

@@ -23,7 +23,7 @@ const char kShipped[] =
 
 TEST(ParseInstallerHeader, ShippedHeader) {
   InstallerHeader h;
-  ASSERT_EQ(ParseInstallerHeader(kShipped, &h), 1);
+  ASSERT_EQ(ParseInstallerHeader(kShipped, &h), HeaderResult::kLoaded);
   EXPECT_TRUE(h.loaded);
   EXPECT_EQ(h.productName, "Marowin VORN Graphics");
   EXPECT_EQ(h.version, "3.0");
@@ -43,7 +43,7 @@ TEST(ParseInstallerHeader, ShippedHeader) {
 
 TEST(ParseInstallerHeader, FormatRoundTrip) {
   InstallerHeader h;
-  ASSERT_EQ(ParseInstallerHeader(kShipped, &h), 1);
+  ASSERT_EQ(ParseInstallerHeader(kShipped, &h), HeaderResult::kLoaded);
   EXPECT_EQ(FormatInstallerHeader(h), kShipped);
 }
 
@@ -53,36 +53,41 @@ std::string Fields(const std::string& root = "C:\\") {
 }
 
 TEST(ParseInstallerHeader, Grammar) {
+  using enum HeaderResult;
   struct Case {
     const char* what;
     std::string text;
-    int result;
+    HeaderResult result;
     int32_t count;
     std::vector<std::string> names;
   } cases[] = {
-      {"no terminator", Fields() + "1-one", 0, 0, {}},
-      {"empty text", "", 0, 0, {}},
-      {"ends before field 13", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2~", 0, 0, {}},
-      {"ends at field 13 with zero packages", Fields() + "0~", 1, 0, {}},
-      {"empty count is zero packages", Fields() + "~", 1, 0, {}},
-      {"names all packages", Fields() + "2-a-b~", 1, 2, {"a", "b"}},
-      {"fewer names than packages", Fields() + "3-a-b~", 0, 0, {}},
-      {"extra names are not stored", Fields() + "1-a-b~", 1, 1, {"a"}},
-      {"empty names", Fields() + "2--~", 1, 2, {"", ""}},
-      {"twenty packages", Fields() + "20" + std::string(20, '-') + "~", 1, 20,
+      {"no terminator", Fields() + "1-one", kDamaged, 0, {}},
+      {"empty text", "", kDamaged, 0, {}},
+      {"ends before field 13", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2~", kDamaged, 0, {}},
+      {"ends at field 13 with zero packages", Fields() + "0~", kLoaded, 0, {}},
+      {"empty count is zero packages", Fields() + "~", kLoaded, 0, {}},
+      {"names all packages", Fields() + "2-a-b~", kLoaded, 2, {"a", "b"}},
+      {"fewer names than packages", Fields() + "3-a-b~", kDamaged, 0, {}},
+      {"extra names are not stored", Fields() + "1-a-b~", kLoaded, 1, {"a"}},
+      {"empty names", Fields() + "2--~", kLoaded, 2, {"", ""}},
+      {"twenty packages", Fields() + "20" + std::string(20, '-') + "~", kLoaded, 20,
        std::vector<std::string>(20)},
-      {"more than twenty packages", Fields() + "21" + std::string(21, '-') + "~", 0, 0, {}},
-      {"count with blanks and junk", Fields() + " 1x-a~", 1, 1, {"a"}},
-      {"bytes after the terminator are not read", Fields() + "1-a~QUARIX-ZIP0-b~", 1, 1, {"a"}},
-      {"installRoot of 399 characters", Fields(std::string(399, 'r')) + "0~", 1, 0, {}},
-      {"installRoot of 400 characters", Fields(std::string(400, 'r')) + "0~", 0, 0, {}},
+      {"more than twenty packages", Fields() + "21" + std::string(21, '-') + "~", kDamaged, 0, {}},
+      {"count with blanks and junk", Fields() + " 1x-a~", kLoaded, 1, {"a"}},
+      {"bytes after the terminator are not read",
+       Fields() + "1-a~QUARIX-ZIP0-b~",
+       kLoaded,
+       1,
+       {"a"}},
+      {"installRoot of 399 characters", Fields(std::string(399, 'r')) + "0~", kLoaded, 0, {}},
+      {"installRoot of 400 characters", Fields(std::string(400, 'r')) + "0~", kDamaged, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InstallerHeader h;
     h.productName = "untouched";
     EXPECT_EQ(ParseInstallerHeader(c.text, &h), c.result);
-    if (c.result == 1) {
+    if (c.result == HeaderResult::kLoaded) {
       EXPECT_EQ(h.packageCount, c.count);
       EXPECT_EQ(h.packageNames, c.names);
       EXPECT_EQ(h.pictureWidth, 1);
@@ -98,35 +103,36 @@ TEST(ParseInstallerHeader, Grammar) {
 // its fields reach the install log and the console as they stand. Code-page characters from 0x80
 // up are text.
 TEST(ParseInstallerHeader, ControlCharacters) {
+  using enum HeaderResult;
   struct Case {
     const char* what;
     std::string text;
-    int result;
+    HeaderResult result;
   } cases[] = {
       {"line break in the product name",
        "Forged]\r\n<FileInst>,C:\\CONFIG.SYS\r\n[x-v-c-C:\\-"
        "f-g-s-o-v-a-l-1-2-0~",
-       0},
-      {"tab in the caption", "p-v-c\td-C:\\-f-g-s-o-v-a-l-1-2-0~", 0},
-      {"NUL in the version", std::string("p-1\0-c-C:\\-f-g-s-o-v-a-l-1-2-0~", 31), 0},
-      {"escape in the install root", "p-v-c-C:\\\x1b-f-g-s-o-v-a-l-1-2-0~", 0},
-      {"DEL in a list", "p-v-c-C:\\-f\x7f-g-s-o-v-a-l-1-2-0~", 0},
-      {"control character in a number", "p-v-c-C:\\-f-g-s-o-v-a-l-1\x01-2-0~", 0},
-      {"unit separator in a package name", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-1-a\x1f~", 0},
+       kDamaged},
+      {"tab in the caption", "p-v-c\td-C:\\-f-g-s-o-v-a-l-1-2-0~", kDamaged},
+      {"NUL in the version", std::string("p-1\0-c-C:\\-f-g-s-o-v-a-l-1-2-0~", 31), kDamaged},
+      {"escape in the install root", "p-v-c-C:\\\x1b-f-g-s-o-v-a-l-1-2-0~", kDamaged},
+      {"DEL in a list", "p-v-c-C:\\-f\x7f-g-s-o-v-a-l-1-2-0~", kDamaged},
+      {"control character in a number", "p-v-c-C:\\-f-g-s-o-v-a-l-1\x01-2-0~", kDamaged},
+      {"unit separator in a package name", "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-1-a\x1f~", kDamaged},
       {"code-page characters",
        "Gr\xe4"
        "fik-v-\xc7"
        "aption-C:\\-f-g-s-o-v-a-l-1-2-1-\xff~",
-       1},
+       kLoaded},
       {"control character after the terminator is not header",
-       "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-0~\r\n", 1},
+       "p-v-c-C:\\-f-g-s-o-v-a-l-1-2-0~\r\n", kLoaded},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InstallerHeader h;
     h.productName = "untouched";
     EXPECT_EQ(ParseInstallerHeader(c.text, &h), c.result);
-    if (c.result == 0) {
+    if (c.result == HeaderResult::kDamaged) {
       EXPECT_EQ(h.productName, "untouched");
     } else {
       EXPECT_TRUE(h.loaded);
@@ -167,7 +173,7 @@ class LoadInstallerHeaderTest : public ::testing::Test {
 
 TEST_F(LoadInstallerHeaderTest, LoadsTheHeaderAfterTheFirstMarker) {
   UseFile(std::string(3000, 'z') + "QUARIX-HEADER" + kShipped + "QUARIX-ZIP0...");
-  ASSERT_EQ(LoadInstallerHeader(ctx_), 1);
+  ASSERT_EQ(LoadInstallerHeader(ctx_), HeaderResult::kLoaded);
   EXPECT_EQ(ctx_.state.header.caption, "Installing Marowin VORN Graphics");
   EXPECT_EQ(ctx_.state.header.packageCount, 2);
 }
@@ -182,20 +188,21 @@ TEST_F(LoadInstallerHeaderTest, TerminatorAtTheLimit) {
     ASSERT_EQ(text.size(), length);
     ctx_.state.exeFile.Close();
     UseFile("stub" + std::string("QUARIX-HEADER") + text + "QUARIX-ZIP0");
-    EXPECT_EQ(LoadInstallerHeader(ctx_), length == kMaxHeaderBytes ? 1 : 0);
+    EXPECT_EQ(LoadInstallerHeader(ctx_),
+              length == kMaxHeaderBytes ? HeaderResult::kLoaded : HeaderResult::kDamaged);
   }
 }
 
 TEST_F(LoadInstallerHeaderTest, FileEndsBeforeTheTerminator) {
   UseFile("QUARIX-HEADER" + Fields() + "1-name");
-  EXPECT_EQ(LoadInstallerHeader(ctx_), 0);
+  EXPECT_EQ(LoadInstallerHeader(ctx_), HeaderResult::kDamaged);
 }
 
 // Without the marker the loader says so and tells the caller to end with exit code 2.
 TEST_F(LoadInstallerHeaderTest, MissingMarkerIsReported) {
   UseFile(std::string(5000, 'q') + "QUARIX-HEADE" + Fields() + "0~");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadInstallerHeader(ctx_), kHeaderMarkerMissing);
+  EXPECT_EQ(LoadInstallerHeader(ctx_), HeaderResult::kMissing);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Could not find SFX-Installer header in executable.\n");
   EXPECT_FALSE(ctx_.state.header.loaded);

@@ -17,7 +17,7 @@ int ConsoleUi::ShowText(const std::string& text, MessageStyle) {
 }
 
 // Nobody is there to ask: the newer file is replaced, and so is every later one.
-int ConsoleUi::AskOverwrite(const std::string&) { return OVERWRITE_ALL; }
+OverwriteAnswer ConsoleUi::AskOverwrite(const std::string&) { return OverwriteAnswer::kAll; }
 
 // As every message, these lines go to the message log too (core/messages.h).
 void ConsoleUi::WaitingForInstallation() {

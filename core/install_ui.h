@@ -9,11 +9,13 @@
 
 namespace quarix {
 
-// Answers to the overwrite question.
-inline constexpr int OVERWRITE_YES = 0;
-inline constexpr int OVERWRITE_ALL = 1;
-inline constexpr int OVERWRITE_NO = 2;
-inline constexpr int OVERWRITE_CANCEL = 3;
+// Answers to the overwrite question. The values are the overwrite dialog's dismissal codes.
+enum class [[nodiscard]] OverwriteAnswer{
+    kYes = 0,
+    kAll = 1,
+    kNo = 2,
+    kCancel = 3,
+};
 
 enum class MessageStyle {
   kInformation,  // ShowMessage
@@ -29,9 +31,9 @@ class InstallUi {
   // Shows one message. Returns the message box's result, or the result of writing the line's
   // newline on the console.
   virtual int ShowText(const std::string& text, MessageStyle style) = 0;
-  // A file newer than the archived copy is about to be replaced; `message` names it. Returns one of
-  // the OVERWRITE_ answers; any other value (the question could not be shown) counts as Yes.
-  virtual int AskOverwrite(const std::string& message) = 0;
+  // A file newer than the archived copy is about to be replaced; `message` names it. Returns the
+  // user's answer; a question that could not be shown counts as Yes.
+  virtual OverwriteAnswer AskOverwrite(const std::string& message) = 0;
 
   // The install run begins on the calling thread, before anything else it does.
   virtual void RunStarted() = 0;
@@ -53,7 +55,7 @@ class InstallUi {
 class ConsoleUi : public InstallUi {
  public:
   int ShowText(const std::string& text, MessageStyle style) override;
-  int AskOverwrite(const std::string& message) override;
+  OverwriteAnswer AskOverwrite(const std::string& message) override;
   void RunStarted() override {}
   void WaitingForInstallation() override;
   void PackageStarted() override;

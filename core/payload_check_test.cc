@@ -45,7 +45,7 @@ class PayloadCheckTest : public ::testing::Test {
     EXPECT_EQ(platform::OpenHostFile(path, "rb", &file), platform::NO_ERROR);
     InstallerHeader header;
     int64_t position = -1;
-    ReadInstallerHeader(file, &header, &position);
+    (void)ReadInstallerHeader(file, &header, &position);
     return CheckPayload(file, position, trust);
   }
 

@@ -93,11 +93,11 @@ std::string InstallerBytes(std::string_view header, std::string_view record,
 }
 
 // Checks exeFile (made of `bytes`) as the installer does.
-void CheckIntegrity(const quarix::InstallState& state, const std::string& bytes,
-                    std::string_view header, bool madeHere) {
+void CheckIntegrity(quarix::InstallState& state, const std::string& bytes, std::string_view header,
+                    bool madeHere) {
   int64_t position = -1;
   quarix::InstallerHeader parsed;
-  quarix::ReadInstallerHeader(state.exeFile, &parsed, &position);
+  (void)quarix::ReadInstallerHeader(state.exeFile, &parsed, &position);
   const quarix::PayloadCheck check =
       quarix::CheckPayload(state.exeFile, position, quarix::TrustList());
   if (check.status == quarix::PayloadStatus::kIntact) {
@@ -165,19 +165,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   quarix::testing::RecordingUi ui;
   quarix::testing::ScopedUi scopedUi(ctx, &ui);
-  const int answer = (options >> 1) & 3;
+  const auto answer = static_cast<quarix::OverwriteAnswer>((options >> 1) & 3);
   ui.QueueAnswers({answer, answer, answer, answer, answer, answer, answer, answer});
   state.unattended = (options & 1) == 0;
   quarix::ChangeDriveAndDirectory(ctx.env(), "C:\\");
   CheckIntegrity(state, bytes, header, madeHere);
   {
     quarix::fuzz::WriteGuard guard(machine.root(), {log.path()});
-    if (quarix::LoadInstallerHeader(ctx) == 1) state.installPath = state.header.installRoot;
+    if (quarix::LoadInstallerHeader(ctx) == quarix::HeaderResult::kLoaded)
+      state.installPath = state.header.installRoot;
     for (int i = 0; i < count; ++i) {
-      if (quarix::OpenPackageArchive(ctx, i) == 1) quarix::ExtractPackage(ctx);
+      if (quarix::OpenPackageArchive(ctx, i) == 1) (void)quarix::ExtractPackage(ctx);
     }
     if ((options & 8) != 0 && !state.header.packageNames.empty()) {
-      quarix::ExtractSingleFile(ctx, state.header.packageNames[0].c_str());
+      (void)quarix::ExtractSingleFile(ctx, state.header.packageNames[0].c_str());
     }
     guard.Check();
   }

@@ -48,7 +48,8 @@ void CheckAccepted(const quarix::InstallerHeader& h) {
   }
   if (h.installRoot.size() > quarix::kMaxPath) Fatal("accepted an installRoot beyond 399");
   quarix::InstallerHeader again;
-  if (quarix::ParseInstallerHeader(quarix::FormatInstallerHeader(h), &again) != 1 ||
+  if (quarix::ParseInstallerHeader(quarix::FormatInstallerHeader(h), &again) !=
+          quarix::HeaderResult::kLoaded ||
       !SameFields(h, again)) {
     Fatal("an accepted header does not read back the same once written out");
   }
@@ -74,10 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   quarix::InstallerHeader parsed;
-  const int result = quarix::ParseInstallerHeader(text, &parsed);
-  if (result != 0 && result != 1) Fatal("ParseInstallerHeader gave " + std::to_string(result));
-  if (result == 1) CheckAccepted(parsed);
-  if (result == 0 && parsed.loaded) Fatal("a refused header changed the result");
+  const quarix::HeaderResult result = quarix::ParseInstallerHeader(text, &parsed);
+  if (result != quarix::HeaderResult::kDamaged && result != quarix::HeaderResult::kLoaded) {
+    Fatal("ParseInstallerHeader gave " + std::to_string(static_cast<int>(result)));
+  }
+  if (result == quarix::HeaderResult::kLoaded) CheckAccepted(parsed);
+  if (result == quarix::HeaderResult::kDamaged && parsed.loaded)
+    Fatal("a refused header changed the result");
 
   // The same text inside an installer file: only the first kMaxHeaderBytes after the marker count.
   std::string file(64, '\x90');
@@ -85,13 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.append(text);
   FILE* stream = fmemopen(file.data(), file.size(), "rb");
   if (stream == nullptr) Fatal("fmemopen failed");
+  platform::File memory = platform::AdoptHostStream(stream);
   quarix::InstallerHeader read;
-  const int fromFile = quarix::ReadInstallerHeader(stream, &read);
-  std::fclose(stream);
+  const quarix::HeaderResult fromFile = quarix::ReadInstallerHeader(memory, &read);
+  memory.Close();
   quarix::InstallerHeader expected;
-  const int direct =
+  const quarix::HeaderResult direct =
       quarix::ParseInstallerHeader(text.substr(0, quarix::kMaxHeaderBytes), &expected);
-  if (fromFile != direct || (direct == 1 && !SameFields(read, expected))) {
+  if (fromFile != direct ||
+      (direct == quarix::HeaderResult::kLoaded && !SameFields(read, expected))) {
     Fatal("ReadInstallerHeader and ParseInstallerHeader disagree");
   }
 

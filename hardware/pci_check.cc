@@ -70,7 +70,8 @@ int DeterminePciCheckResult(const std::string& tablePath) {
 ExitCode CheckDisplayAdapter(InstallContext& ctx) {
   ChangeToBootRoot(ctx);
   ctx.env().DeleteFile(kTableName);  // an older copy must not stand in for the new one
-  if (ExtractSingleFile(ctx, kTableName) == kExtractNoArchive) return ExitCode::kNoMarker;
+  if (ExtractSingleFile(ctx, kTableName) == SingleFileResult::kNoArchive)
+    return ExitCode::kNoMarker;
   const int result = DeterminePciCheckResult(kTableName);
   if (const char* message = PciCheckMessage(result)) {
     // The expanded text is shown as it stands: a "%" in a variable's value is no format.

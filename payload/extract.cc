@@ -18,7 +18,7 @@ namespace {
 // minizip's name comparison without regard to case (A-Z and a-z folded).
 constexpr int kCaseInsensitive = 2;
 
-int ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
+ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   unz_global_info64 global;
   // The archive must hold what its segment declares: a count that wrapped in the archive's
   // 16-bit field, or an end record that was zeroed, would otherwise install part of the package,
@@ -26,14 +26,14 @@ int ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK ||
       global.number_entry != ctx.state.archiveEntryCount.load()) {
     ReportError(ctx, "Failed to extract archive!");
-    return 1;
+    return ExtractResult::kFailed;
   }
   for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-    const int result = ExtractCurrentEntry(ctx, zip, overwriteAll);
-    if (result != 0) {
+    const EntryResult result = ExtractCurrentEntry(ctx, zip, overwriteAll);
+    if (result != EntryResult::kOk) {
       // Cancel at the prompt has marked the run aborted itself, without a message.
-      if (result != EXTRACT_CANCELLED) ReportError(ctx, "Failed to extract archive!");
-      return 1;
+      if (result != EntryResult::kCancelled) ReportError(ctx, "Failed to extract archive!");
+      return ExtractResult::kFailed;
     }
     ++ctx.state.filesDone;
     ctx.ui().ProgressChanged();
@@ -41,49 +41,49 @@ int ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
     // the package would be missing without a word.
     if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
       ReportError(ctx, "Failed to extract archive!");
-      return 1;
+      return ExtractResult::kFailed;
     }
   }
-  return 0;
+  return ExtractResult::kDone;
 }
 
-int ExtractNamedEntry(InstallContext& ctx, unzFile zip, const char* name) {
-  if (unzLocateFile(zip, name, kCaseInsensitive) != UNZ_OK) return 2;
+SingleFileResult ExtractNamedEntry(InstallContext& ctx, unzFile zip, const char* name) {
+  if (unzLocateFile(zip, name, kCaseInsensitive) != UNZ_OK) return SingleFileResult::kNotFound;
   bool overwriteAll = true;
-  if (ExtractCurrentEntry(ctx, zip, &overwriteAll) != 0) {
+  if (ExtractCurrentEntry(ctx, zip, &overwriteAll) != EntryResult::kOk) {
     ReportError(ctx, "Failed to extract file %s", name);
-    return 1;
+    return SingleFileResult::kFailed;
   }
-  return 0;
+  return SingleFileResult::kExtracted;
 }
 
 }  // namespace
 
-int ExtractPackage(InstallContext& ctx) {
+ExtractResult ExtractPackage(InstallContext& ctx) {
   unzFile zip = OpenPackageZip(ctx.state);
   if (zip == nullptr) {
     // A truncated or damaged installer: the package cannot be installed.
     ReportError(ctx, "Failed to extract archive!");
-    return 1;
+    return ExtractResult::kFailed;
   }
   // Unattended, the prompt answers All without showing anything, so comparing dates could not
   // change what is written: the switch starts set and no file is looked at first.
   bool overwriteAll = ctx.state.unattended;
-  const int result = ExtractAllEntries(ctx, zip, &overwriteAll);
+  const ExtractResult result = ExtractAllEntries(ctx, zip, &overwriteAll);
   unzClose(zip);
   return result;
 }
 
-int ExtractSingleFile(InstallContext& ctx, const char* name) {
+SingleFileResult ExtractSingleFile(InstallContext& ctx, const char* name) {
   InstallState& s = ctx.state;
   s.singleFileMode = true;
   ChangeToBootRoot(ctx);
   ctx.env().DeleteFile(name);
   if (OpenPackageArchive(ctx, 0) == 0) {
     s.singleFileMode = false;
-    return kExtractNoArchive;
+    return SingleFileResult::kNoArchive;
   }
-  int result = 1;
+  SingleFileResult result = SingleFileResult::kFailed;
   if (unzFile zip = OpenPackageZip(s)) {
     result = ExtractNamedEntry(ctx, zip, name);
     unzClose(zip);

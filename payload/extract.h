@@ -8,31 +8,31 @@
 
 namespace quarix {
 
-// The target could not be opened for writing, or a write failed (the file was named in a message).
-inline constexpr int EXTRACT_WRITE_FAILED = -1;
-inline constexpr int EXTRACT_CANCELLED = -120;
-// An entry whose name could reach outside the installation (a drive or a leading separator of its
-// own, a ".." component), holds a control character, or does not fit the 259-character name
-// buffer.
-inline constexpr int EXTRACT_NAME_REFUSED = -121;
-// A read of the archive failed: its bytes lie past the end of the package, or the installer file
-// could not be read (minizip's UNZ_ERRNO, which is never taken for a failed write).
-inline constexpr int EXTRACT_READ_FAILED = -122;
+// The result of extracting a package.
+enum class [[nodiscard]] ExtractResult{
+    kDone = 0,
+    kFailed = 1,  // after "Failed to extract archive!", or Cancel at the overwrite question
+};
 
-// Extracts every entry of the archive that OpenPackageArchive just located in ctx. 0 when the loop
-// ended normally; 1 on failure (after "Failed to extract archive!") or Cancel. An archive that
-// cannot be opened or whose next entry cannot be reached is such a failure too, so a damaged
-// installer never passes for a finished run.
-int ExtractPackage(InstallContext& ctx);
+// Extracts every entry of the archive that OpenPackageArchive just located in ctx. kDone when the
+// loop ended normally; kFailed on failure (after "Failed to extract archive!") or Cancel. An
+// archive that cannot be opened or whose next entry cannot be reached is such a failure too, so a
+// damaged installer never passes for a finished run.
+ExtractResult ExtractPackage(InstallContext& ctx);
 
-// ExtractSingleFile's result when package 0's marker is missing (after "Could not find ZIP header
-// in executable."): the installer must end with exit code 2.
-inline constexpr int kExtractNoArchive = 3;
+// The result of extracting one named file.
+enum class [[nodiscard]] SingleFileResult{
+    kExtracted = 0,
+    kFailed = 1,    // after "Failed to extract file %s"
+    kNotFound = 2,  // the package holds no such entry
+    // Package 0's marker is missing (after "Could not find ZIP header in executable."): the
+    // installer must end with exit code 2.
+    kNoArchive = 3,
+};
 
 // Extracts one entry of package 0 into the boot drive's root, always overwriting, without log
-// records. 0 extracted; 1 failed (after "Failed to extract file %s"); 2 no such entry;
-// kExtractNoArchive.
-int ExtractSingleFile(InstallContext& ctx, const char* name);
+// records.
+SingleFileResult ExtractSingleFile(InstallContext& ctx, const char* name);
 
 // Makes the boot drive's root (ctx's bootDrive) the current drive and directory of ctx's Env.
 void ChangeToBootRoot(InstallContext& ctx);

@@ -81,67 +81,67 @@ struct Copied {
 // Opens the current entry for the library's own stream (its open checks the local header once
 // more). The library must find the data where the checked local header says it begins: an archive
 // whose offsets it would shift is damaged. *opened: the entry is open and must be closed.
-int OpenLibraryStream(unzFile zip, uint64_t dataStart, bool* opened) {
-  const int result = FromUnzip(unzOpenCurrentFilePassword(zip, nullptr));
-  *opened = result == UNZ_OK;
-  if (result != UNZ_OK) return result;
-  return unzGetCurrentFileZStreamPos64(zip) == dataStart ? UNZ_OK : UNZ_BADZIPFILE;
+EntryResult OpenLibraryStream(unzFile zip, uint64_t dataStart, bool* opened) {
+  const EntryResult result = FromUnzip(unzOpenCurrentFilePassword(zip, nullptr));
+  *opened = result == EntryResult::kOk;
+  if (result != EntryResult::kOk) return result;
+  return unzGetCurrentFileZStreamPos64(zip) == dataStart ? EntryResult::kOk : EntryResult::kDamaged;
 }
 
-// Copies the entry the library has open into out; 0, a negative code of the library,
-// EXTRACT_READ_FAILED, or EXTRACT_WRITE_FAILED (copied->writeError says why). The CRC and the size
+// Copies the entry the library has open into out; kOk, a failure of the library (FromUnzip),
+// kReadFailed, or kWriteFailed (copied->writeError says why). The CRC and the size
 // of what came out are counted on the way: the library checks the CRC only when exactly the
 // declared size came out.
-int CopyEntryData(unzFile zip, platform::File* out, char* buffer, Copied* copied) {
+EntryResult CopyEntryData(unzFile zip, platform::File* out, char* buffer, Copied* copied) {
   copied->crc = 0;
   for (;;) {
     const int got = unzReadCurrentFile(zip, buffer, kReadBufferSize);
     if (got < 0) return FromUnzip(got);
-    if (got == 0) return 0;
+    if (got == 0) return EntryResult::kOk;
     copied->crc = libdeflate_crc32(copied->crc, buffer, static_cast<size_t>(got));
     copied->size += static_cast<uint64_t>(got);
     copied->writeError = out->Write(buffer, static_cast<size_t>(got));
-    if (copied->writeError != platform::NO_ERROR) return EXTRACT_WRITE_FAILED;
+    if (copied->writeError != platform::NO_ERROR) return EntryResult::kWriteFailed;
   }
 }
 
 // The same for an entry taken whole (payload/whole_entry.h): inflated in one piece when it comes
 // out as declared, else opened and streamed by the library, which fails it as it always has.
-int CopyWholeEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStart, platform::File* out,
-                   char* buffer, Copied* copied, bool* opened) {
+EntryResult CopyWholeEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStart,
+                           platform::File* out, char* buffer, Copied* copied, bool* opened) {
   const char* data = nullptr;
   size_t size = 0;
   if (InflateWholeEntry(zip, entry.info, dataStart, &data, &size)) {
     copied->crc = static_cast<uint32_t>(entry.info.crc);
     copied->size = size;
     copied->writeError = out->Write(data, size);
-    return copied->writeError == platform::NO_ERROR ? 0 : EXTRACT_WRITE_FAILED;
+    return copied->writeError == platform::NO_ERROR ? EntryResult::kOk : EntryResult::kWriteFailed;
   }
-  const int result = OpenLibraryStream(zip, dataStart, opened);
-  if (result != UNZ_OK) return result;
+  const EntryResult result = OpenLibraryStream(zip, dataStart, opened);
+  if (result != EntryResult::kOk) return result;
   return CopyEntryData(zip, out, buffer, copied);
 }
 
 // The same for an entry streamed from its raw data (payload/raw_stream.h) when that decides it,
 // else emptied, opened and streamed by the library, which fails it as it always has.
-int CopyRawStreamEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStart,
-                       platform::File* out, char* buffer, Copied* copied, bool* opened) {
+EntryResult CopyRawStreamEntry(unzFile zip, const ArchiveEntry& entry, uint64_t dataStart,
+                               platform::File* out, char* buffer, Copied* copied, bool* opened) {
   switch (StreamRawEntry(zip, entry.info, dataStart, out, &copied->crc, &copied->size,
                          &copied->writeError)) {
     case RawStreamResult::kDone:
-      return 0;
+      return EntryResult::kOk;
     case RawStreamResult::kWriteFailed:
-      return EXTRACT_WRITE_FAILED;
+      return EntryResult::kWriteFailed;
     case RawStreamResult::kUndecided:
       break;
   }
   // Part of the data may have been written: the streaming path writes the file from its start.
   copied->writeError = out->Rewind();
-  if (copied->writeError != platform::NO_ERROR) return EXTRACT_WRITE_FAILED;
+  if (copied->writeError != platform::NO_ERROR) return EntryResult::kWriteFailed;
   copied->crc = 0;
   copied->size = 0;
-  const int result = OpenLibraryStream(zip, dataStart, opened);
-  if (result != UNZ_OK) return result;
+  const EntryResult result = OpenLibraryStream(zip, dataStart, opened);
+  if (result != EntryResult::kOk) return result;
   return CopyEntryData(zip, out, buffer, copied);
 }
 
@@ -179,48 +179,50 @@ void ReportKeepFailure(InstallContext& ctx, const std::string& target, platform:
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Answers the overwrite question for an existing newer target. Sets *skip for No and Cancel;
-// returns EXTRACT_CANCELLED for Cancel, else 0.
-int ConfirmOverwrite(InstallContext& ctx, const std::string& target, bool* overwriteAll,
-                     bool* skip) {
+// returns kCancelled for Cancel, else kOk.
+EntryResult ConfirmOverwrite(InstallContext& ctx, const std::string& target, bool* overwriteAll,
+                             bool* skip) {
   switch (
       AskOverwrite(ctx, "File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
-    case OVERWRITE_NO:
+    case OverwriteAnswer::kNo:
       *skip = true;
-      return 0;
-    case OVERWRITE_ALL:
+      return EntryResult::kOk;
+    case OverwriteAnswer::kAll:
       *overwriteAll = true;
-      return 0;
-    case OVERWRITE_CANCEL:
+      return EntryResult::kOk;
+    case OverwriteAnswer::kCancel:
       *skip = true;
-      return EXTRACT_CANCELLED;
-    default:  // Yes, or a dialog that could not be shown
-      return 0;
+      return EntryResult::kCancelled;
+    case OverwriteAnswer::kYes:  // Yes, or a question that could not be shown
+      break;
   }
+  return EntryResult::kOk;
 }
 
 }  // namespace
 
-int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
+EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   ArchiveEntry entry;
-  int result = ReadCurrentEntry(zip, &entry);
-  if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, "the package's list of files");
-  if (result != UNZ_OK) return result;
+  EntryResult result = ReadCurrentEntry(zip, &entry);
+  if (result == EntryResult::kReadFailed)
+    ReportReadFailure(ctx, zip, "the package's list of files");
+  if (result != EntryResult::kOk) return result;
   // The whole stored name is mapped: a NUL byte inside it refuses it rather than cutting it short.
   std::string target;
-  if (!MapEntryName(entry.name, ctx.state.userPath, &target)) return EXTRACT_NAME_REFUSED;
+  if (!MapEntryName(entry.name, ctx.state.userPath, &target)) return EntryResult::kNameRefused;
   uint64_t dataStart = 0;
   result = CheckLocalHeader(zip, entry, &dataStart);
-  if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, Quoted(target));
-  if (result != UNZ_OK) return result;
+  if (result == EntryResult::kReadFailed) ReportReadFailure(ctx, zip, Quoted(target));
+  if (result != EntryResult::kOk) return result;
 
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferSize]);
-  if (!buffer) return -104;
+  if (!buffer) return EntryResult::kNoBuffer;
 
   if (FilePart(target).empty()) {
     // A directory entry: one level, made if its parent exists; files below it create what is still
     // missing when they are opened.
     CreateRecordedDir(ctx, target);
-    return 0;
+    return EntryResult::kOk;
   }
 
   const bool whole = IsWholeEntry(entry.info);
@@ -230,10 +232,11 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   bool opened = false;
   if (!whole && !raw) {
     result = OpenLibraryStream(zip, dataStart, &opened);
-    if (result == EXTRACT_READ_FAILED) ReportReadFailure(ctx, zip, Quoted(target));
+    if (result == EntryResult::kReadFailed) ReportReadFailure(ctx, zip, Quoted(target));
   }
   bool skip = false;
-  if (!*overwriteAll && result == UNZ_OK && IsExistingFileNewer(target, entry.info.tmu_date)) {
+  if (!*overwriteAll && result == EntryResult::kOk &&
+      IsExistingFileNewer(target, entry.info.tmu_date)) {
     result = ConfirmOverwrite(ctx, target, overwriteAll, &skip);
   }
 
@@ -241,7 +244,7 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
   // file was opened (and recorded): a failure from there on takes it away again.
   Replacement replacement{target, RecordedPath(ctx.state, target), "", target, target, ""};
   bool written = false;
-  if (!skip && result == UNZ_OK) {
+  if (!skip && result == EntryResult::kOk) {
     platform::ApiRet keepError = platform::NO_ERROR;
     switch (KeepBeforeReplacing(ctx, &replacement, static_cast<uint32_t>(entry.info.crc),
                                 entry.info.uncompressed_size,
@@ -251,7 +254,7 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
         break;
       case KeepResult::kFailed:
         ReportKeepFailure(ctx, target, keepError);
-        result = EXTRACT_WRITE_FAILED;
+        result = EntryResult::kWriteFailed;
         break;
       case KeepResult::kNothingThere:
       case KeepResult::kKept:
@@ -259,17 +262,17 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
     }
   }
 
-  if (!skip && result == UNZ_OK) {
+  if (!skip && result == EntryResult::kOk) {
     platform::ApiRet openError = platform::NO_ERROR;
     platform::File out = OpenTarget(ctx, replacement.newData, &openError);
     if (!out) {
       ReportWriteFailure(ctx, target, openError);
-      result = EXTRACT_WRITE_FAILED;
+      result = EntryResult::kWriteFailed;
     } else if (!LogFileInst(ctx.state, target)) {
       // A directory record before it may have failed too: the log is failed from there on.
       out.Close();
       written = true;
-      result = EXTRACT_WRITE_FAILED;
+      result = EntryResult::kWriteFailed;
     } else {
       written = true;
       // One buffer per thread for the whole run: allocating it per file would hand the memory back
@@ -284,37 +287,37 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
       // write too. A file whose data came out gets the entry's date as it is closed.
       const platform::ApiRet closed =
-          result == 0 ? CloseWithEntryTime(&out, entry.info.tmu_date) : out.Close();
-      if (closed != platform::NO_ERROR && result == 0) {
-        result = EXTRACT_WRITE_FAILED;
+          result == EntryResult::kOk ? CloseWithEntryTime(&out, entry.info.tmu_date) : out.Close();
+      if (closed != platform::NO_ERROR && result == EntryResult::kOk) {
+        result = EntryResult::kWriteFailed;
         copied.writeError = closed;
       }
-      if (result == EXTRACT_WRITE_FAILED) {
+      if (result == EntryResult::kWriteFailed) {
         ReportWriteFailure(ctx, target, copied.writeError);
-      } else if (result == EXTRACT_READ_FAILED) {
+      } else if (result == EntryResult::kReadFailed) {
         ReportReadFailure(ctx, zip, Quoted(target));
-      } else if (result == 0) {
+      } else if (result == EntryResult::kOk) {
         // Changed data, or data that ends early or late: the same failing entry as a CRC error,
         // found after the file was written and dated.
         if (copied.crc != entry.info.crc || copied.size != entry.info.uncompressed_size) {
-          result = UNZ_CRCERROR;
+          result = EntryResult::kCrcMismatch;
         }
       }
     }
   }
   if (opened) {
     const int closed = unzCloseCurrentFile(zip);
-    if (result == 0) result = FromUnzip(closed);
+    if (result == EntryResult::kOk) result = FromUnzip(closed);
   }
-  if (written && result == 0) {
+  if (written && result == EntryResult::kOk) {
     // The new data of a kept file is whole and checked: it takes the original's place now.
     if (const platform::ApiRet placed = PlaceNewData(ctx, replacement);
         placed != platform::NO_ERROR) {
       ReportWriteFailure(ctx, target, placed);
-      result = EXTRACT_WRITE_FAILED;
+      result = EntryResult::kWriteFailed;
     }
   }
-  if (written && result != 0) {
+  if (written && result != EntryResult::kOk) {
     // A file that could not be written whole, or that failed its check, must never be left looking
     // installed: it goes, and the log says so after its "<FileInst>" record. One that cannot be
     // deleted stays recorded as installed, which is what the roll-back or the uninstaller must then
@@ -324,7 +327,7 @@ int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
       LogFileRemoved(ctx.state, target);
     }
   }
-  if (!replacement.kept.empty() && result != 0) {
+  if (!replacement.kept.empty() && result != EntryResult::kOk) {
     // The original takes its place again; one that cannot is still kept and named by its record.
     if (const platform::ApiRet rc = PutBackOriginal(ctx, replacement); rc != platform::NO_ERROR) {
       ReportError(ctx, "Could not put \"%s\" back (error %u); it is kept as \"%s\".",

@@ -3,6 +3,7 @@
 #define QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 
 #include "core/install_context.h"
+#include "payload/entry_result.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -18,14 +19,13 @@ inline constexpr int kReadBufferSize = 32768;
 // minizip with a read buffer of kReadBufferSize; all end in the same results. While *overwriteAll
 // is clear an existing newer target is confirmed with AskOverwrite (All sets it).
 //
-// Returns 0; EXTRACT_WRITE_FAILED (target not writable, or a write failed: "Could not write ..."
-// names the file and the cause); EXTRACT_READ_FAILED (the archive could not be read: "Could not
-// read ..." says why); -104 (no read buffer); EXTRACT_CANCELLED; EXTRACT_NAME_REFUSED;
-// UNZ_BADZIPFILE (the local header disagrees with the central record: another name, say); or the
-// failing minizip call's code (-105 for a CRC mismatch, found when the entry is closed after its
-// file was written, dated and logged). A file whose data could not be read or written whole is
-// deleted, and "<FileRemoved>" follows its "<FileInst>" record.
-int ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll);
+// Returns kOk; kWriteFailed (target not writable, or a write failed: "Could not write ..." names
+// the file and the cause); kReadFailed (the archive could not be read: "Could not read ..." says
+// why); kNoBuffer; kCancelled; kNameRefused; kDamaged (the local header disagrees with the central
+// record: another name, say); kCrcMismatch (found when the entry is closed after its file was
+// written, dated and logged); or kLibraryError. A file whose data could not be read or written
+// whole is deleted, and "<FileRemoved>" follows its "<FileInst>" record.
+EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll);
 
 }  // namespace quarix
 

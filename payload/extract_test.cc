@@ -27,10 +27,10 @@ using quarix::testing::ReadHostFile;
 using quarix::testing::ZipEntry;
 
 // Extracts package 0 of the machine's installer, capturing what is printed.
-int ExtractFirstPackage(InstallerMachine& machine, std::string* printed) {
+ExtractResult ExtractFirstPackage(InstallerMachine& machine, std::string* printed) {
   OpenPackageArchive(machine.ctx(), 0);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage(machine.ctx());
+  const ExtractResult result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -61,7 +61,7 @@ TEST(ExtractPackageTest, DirectoryEntriesThenFilesRelativeToTheBase) {
                                       {"os2/drivers/vorn/graphics.bpd", "driver", true}}),
                              3}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kDone);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\os2\\drivers\\vorn\\graphics.bpd")), "driver");
   EXPECT_EQ(machine.LogText(), "<FileInst>,C:\\os2\\drivers\\vorn\\graphics.bpd\r\n");
@@ -77,7 +77,7 @@ TEST(ExtractPackageTest, CreatesAndRecordsTheUserDirectory) {
   file.second = 58;
   InstallerMachine machine({{MakeZip({{"USERDIR/bitmaps/", ""}, file}), 2}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kDone);
   const std::string host = machine.HostOf("C:\\VORN\\bitmaps\\vidtestu.bmp");
   EXPECT_EQ(ReadHostFile(host), file.data);
   EXPECT_EQ(ModificationTime(host), LocalTime(2003, 2, 28, 23, 59, 58));
@@ -106,7 +106,7 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
   utimensat(AT_FDCWD, c.c_str(), times, 0);
 
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kDone);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(ReadHostFile(a), "new a");
   EXPECT_EQ(ReadHostFile(b), "new b");
@@ -126,7 +126,7 @@ TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   InstallerMachine machine(
       {{MakeZip({{"USERDIR/first.txt", "first"}, broken, {"USERDIR/after.txt", "after"}}), 3}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_EQ(machine.state().errorFlag, ErrorFlag::kReported);
   EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
@@ -160,7 +160,7 @@ TEST(ExtractPackageTest, DamagedArchivesFailThePackage) {
   for (const Case& c : cases) {
     InstallerMachine machine({{c.zip, c.declared}});
     std::string printed;
-    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1) << c.what;
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed) << c.what;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << c.what;
     EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted) << c.what;
     EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\a.txt"))) << c.what;
@@ -180,7 +180,7 @@ TEST(ExtractPackageTest, RefusesEntryNamesLeavingTheInstallation) {
     ChangeDriveAndDirectory(machine.ctx().env(), "C:\\inst\\sub");
     machine.SetPackages({{MakeZip({{"ok.txt", "ok"}, {name, "evil"}}), 2}});
     std::string printed;
-    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1) << name;
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed) << name;
     EXPECT_EQ(printed, "Failed to extract archive!\n") << name;
     EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\inst\\sub\\ok.txt")), "ok") << name;
     // Nothing named evil.txt anywhere in the machine, nor beside it on the host.
@@ -196,7 +196,7 @@ TEST(ExtractPackageTest, RefusesOverlongNames) {
   const std::string longName = "USERDIR/" + std::string(255, 'n');
   InstallerMachine machine({{MakeZip({{longName, "x"}}), 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN")));
 }
@@ -209,11 +209,11 @@ TEST(ExtractSingleFileTest, FindsTheEntryWithoutRegardToCase) {
   std::filesystem::create_directories(machine.HostOf("C:\\VORN"));
   ChangeDriveAndDirectory(machine.ctx().env(), "C:\\VORN");
   quarix::testing::WriteHostFile(machine.HostOf("C:\\") + "/readme.txt", "older copy");
-  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "README.TXT"), 0);
+  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "README.TXT"), SingleFileResult::kExtracted);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\readme.txt")), "read me");
   EXPECT_EQ(machine.LogText(), "");
   EXPECT_FALSE(machine.state().singleFileMode);
-  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "driver.tab"), 2);
+  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "driver.tab"), SingleFileResult::kNotFound);
   EXPECT_EQ(machine.state().installPhase, InstallPhase::kNotStarted);
 }
 
@@ -223,7 +223,7 @@ TEST(ExtractSingleFileTest, ReportsAFailedEntry) {
   broken.corruptData = true;
   InstallerMachine machine({{MakeZip({broken}), 1}});
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "license.txt"), 1);
+  EXPECT_EQ(ExtractSingleFile(machine.ctx(), "license.txt"), SingleFileResult::kFailed);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to extract file license.txt\n");
   EXPECT_EQ(machine.state().errorFlag, ErrorFlag::kReported);
 }
@@ -234,7 +234,7 @@ TEST(ExtractPackageTest, NameWithLineBreaksForgesNoRecord) {
   InstallerMachine machine(
       {{MakeZip({{"USERDIR/x\r\n<FileInst>,\\CONFIG.SYS\r\n/y.txt", "forged"}}), 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_EQ(machine.LogText(), "");
 }
@@ -247,7 +247,7 @@ TEST(ExtractPackageTest, RelativeRecordGetsItsSeparator) {
   machine.state().installPath = "C:\\APPS";
   ChangeDriveAndDirectory(machine.ctx().env(), "C:\\APPS");
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0) << printed;
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kDone) << printed;
   EXPECT_EQ(machine.LogText(), "<NewDir>,os2\r\n<FileInst>,C:\\APPS\\os2\\a.txt\r\n");
 }
 
@@ -264,7 +264,7 @@ TEST(OpenPackageArchiveTest, MarkerBytesInsideAnEarlierPackageAreData) {
   EXPECT_EQ(machine.state().archiveEntryCount.load(), 1u);
   std::string printed;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ExtractPackage(machine.ctx()), 0);
+  EXPECT_EQ(ExtractPackage(machine.ctx()), ExtractResult::kDone);
   printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\good.txt")), "good") << printed;
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\evil.txt")));
@@ -303,9 +303,9 @@ TEST(ExtractPackageTest, NoChangedDeflateByteInstallsSilently) {
     bad[at] = static_cast<char>(bad[at] ^ 0x10);
     InstallerMachine machine({{bad, 1}});
     std::string printed;
-    const int result = ExtractFirstPackage(machine, &printed);
+    const ExtractResult result = ExtractFirstPackage(machine, &printed);
     const std::string host = machine.HostOf("C:\\VORN\\readme.txt");
-    if (result == 0) {
+    if (result == ExtractResult::kDone) {
       EXPECT_EQ(ReadHostFile(host), text) << "byte " << at;
     } else {
       EXPECT_EQ(printed, "Failed to extract archive!\n") << "byte " << at;
@@ -335,7 +335,7 @@ TEST(ExtractPackageTest, FolderListingsDoNotGrowWithTheFilesInAFolder) {
     InstallerMachine machine({{MakeZip(entries), counts[round]}});
     const uint64_t before = platform::FolderListings();
     std::string printed;
-    ASSERT_EQ(ExtractFirstPackage(machine, &printed), 0) << printed;
+    ASSERT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kDone) << printed;
     listings[round] = platform::FolderListings() - before;
     EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\many\\File9.txt")), "x");
   }
@@ -382,7 +382,7 @@ TEST_P(FullDiskTest, FailedWriteSaysWhyAndLeavesNoPartialFile) {
   std::string printed;
   {
     platform::ScopedEnv scope(&full);
-    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   }
   EXPECT_EQ(full.chosenCount(), 1);
   EXPECT_EQ(printed,

@@ -95,11 +95,12 @@ uint32_t ExpectedCrc() {
 }
 
 // Extracts package `index` through `env`, capturing what is printed.
-int Extract(InstallerMachine& machine, int index, platform::Env* env, std::string* printed) {
+ExtractResult Extract(InstallerMachine& machine, int index, platform::Env* env,
+                      std::string* printed) {
   EXPECT_EQ(OpenPackageArchive(machine.ctx(), index), 1);
   platform::ScopedEnv scope(env);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage(machine.ctx());
+  const ExtractResult result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -122,7 +123,7 @@ TEST_F(LargeEntryTest, DeflatedEntryPast4GiBComesOutWhole) {
   CountingBigFiles counting;
   const uint64_t raw = RawStreamedEntries();
   std::string printed;
-  EXPECT_EQ(Extract(machine, 0, &counting, &printed), 0) << printed;
+  EXPECT_EQ(Extract(machine, 0, &counting, &printed), ExtractResult::kDone) << printed;
   EXPECT_EQ(RawStreamedEntries() - raw, 1u);
   EXPECT_EQ(counting.counted.size, kZeros + kTail.size());
   EXPECT_EQ(counting.counted.crc, ExpectedCrc());
@@ -140,10 +141,10 @@ TEST_F(LargeEntryTest, LibraryStreamFailsAnEntryPast4GiBRatherThanCuttingIt) {
   SetWholeEntriesEnabled(false);
   SetRawStreamingEnabled(false);
   std::string printed;
-  const int result = Extract(machine, 0, &counting, &printed);
+  const ExtractResult result = Extract(machine, 0, &counting, &printed);
   SetWholeEntriesEnabled(true);
   SetRawStreamingEnabled(true);
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, ExtractResult::kFailed);
   const std::string last = "Failed to extract archive!\n";
   EXPECT_TRUE(printed.size() >= last.size() &&
               printed.compare(printed.size() - last.size(), last.size(), last) == 0)
@@ -185,14 +186,14 @@ TEST_F(LargeEntryTest, StoredArchivePast4GiBAndThePackageAfterIt) {
 
   CountingBigFiles counting;
   std::string printed;
-  EXPECT_EQ(Extract(machine, 0, &counting, &printed), 0) << printed;
+  EXPECT_EQ(Extract(machine, 0, &counting, &printed), ExtractResult::kDone) << printed;
   EXPECT_EQ(machine.state().archiveLength, length);
   EXPECT_EQ(counting.counted.size, kZeros + kTail.size());
   EXPECT_EQ(counting.counted.crc, ExpectedCrc());
   EXPECT_EQ(counting.counted.last.substr(64 - kTail.size()), kTail);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\after.txt")), "after");
 
-  EXPECT_EQ(Extract(machine, 1, &counting, &printed), 0) << printed;
+  EXPECT_EQ(Extract(machine, 1, &counting, &printed), ExtractResult::kDone) << printed;
   EXPECT_GT(machine.state().archiveStart, 4 * kGiB);
   EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\second.txt")), "second package");
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kMessageBuffer = 1024;
 }  // namespace
 
-int AskOverwrite(InstallContext& ctx, const char* format, ...) {
+OverwriteAnswer AskOverwrite(InstallContext& ctx, const char* format, ...) {
   char buffer[kMessageBuffer];
   va_list args;
   va_start(args, format);

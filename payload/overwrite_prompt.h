@@ -7,11 +7,10 @@
 namespace quarix {
 
 // Formats the question (at most 1,023 characters; longer texts are cut) and asks the user side of
-// ctx. Returns OVERWRITE_YES, OVERWRITE_NO, OVERWRITE_ALL or OVERWRITE_CANCEL, or
-// another value when the question could not be shown (taken as Yes). Unattended runs answer
-// OVERWRITE_ALL without showing anything. On the wizard's Cancel the run is marked aborted
+// ctx and returns the answer (kYes when the question could not be shown). Unattended runs answer
+// kAll without showing anything. On the wizard's Cancel the run is marked aborted
 // (errorFlag 2, installPhase 2).
-int AskOverwrite(InstallContext& ctx, const char* format, ...)
+OverwriteAnswer AskOverwrite(InstallContext& ctx, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 }  // namespace quarix

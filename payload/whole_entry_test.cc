@@ -34,7 +34,7 @@ std::string Text(size_t size) {
 
 // Everything an extraction leaves that a user or the uninstaller could see.
 struct Outcome {
-  int result = -1;
+  ExtractResult result = ExtractResult::kFailed;
   std::string printed;
   bool exists = false;
   std::string content;
@@ -159,7 +159,7 @@ TEST_P(WholeEntryTest, FailsTheSameWayOnBothInflatePaths) {
   EXPECT_EQ(whole.whole, (c.whole ? 1u : 0u) + (whole.afterWritten ? 1u : 0u));
   EXPECT_EQ(streamed.whole, 0u);
   EXPECT_EQ(streamed.raw, 0u);
-  EXPECT_EQ(whole.result, c.fails ? 1 : 0);
+  EXPECT_EQ(whole.result, c.fails ? ExtractResult::kFailed : ExtractResult::kDone);
   // A read of data beyond the archive is reported as an unwritable file first; the streaming
   // path has always said so.
   const std::string last = c.fails ? "Failed to extract archive!\n" : "";
@@ -260,7 +260,7 @@ TEST_P(RawStreamTest, FailsTheSameWayAsTheMinizipStream) {
   EXPECT_EQ(fast.raw, c.raw ? 1u : 0u);
   EXPECT_EQ(fast.whole, fast.afterWritten ? 1u : 0u);
   EXPECT_EQ(streamed.raw + streamed.whole, 0u);
-  EXPECT_EQ(fast.result, c.fails ? 1 : 0) << fast.printed;
+  EXPECT_EQ(fast.result, c.fails ? ExtractResult::kFailed : ExtractResult::kDone) << fast.printed;
   ExpectSameOutcome(fast, streamed);
   if (!c.fails) {
     EXPECT_TRUE(fast.content == entry.data);

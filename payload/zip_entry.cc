@@ -5,7 +5,6 @@
 
 #include "payload/archive.h"
 #include "payload/entry_name.h"
-#include "payload/extract.h"
 
 namespace quarix {
 
@@ -70,15 +69,28 @@ bool ApplyZip64(const std::vector<unsigned char>& extra, const Zip64Values& want
 
 }  // namespace
 
-int FromUnzip(int result) { return result == UNZ_ERRNO ? EXTRACT_READ_FAILED : result; }
+EntryResult FromUnzip(int result) {
+  switch (result) {
+    case UNZ_OK:
+      return EntryResult::kOk;
+    case UNZ_ERRNO:
+      return EntryResult::kReadFailed;
+    case UNZ_BADZIPFILE:
+      return EntryResult::kDamaged;
+    case UNZ_CRCERROR:
+      return EntryResult::kCrcMismatch;
+    default:
+      return EntryResult::kLibraryError;
+  }
+}
 
-int ReadCurrentEntry(unzFile zip, ArchiveEntry* entry) {
+EntryResult ReadCurrentEntry(unzFile zip, ArchiveEntry* entry) {
   char name[kMaxEntryName + 1];
   unz_file_info64& info = entry->info;
   const int result = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
   if (result != UNZ_OK) return FromUnzip(result);
   // A longer stored name was cut to fit the buffer; it must not be taken as another name.
-  if (info.size_filename > kMaxEntryName) return EXTRACT_NAME_REFUSED;
+  if (info.size_filename > kMaxEntryName) return EntryResult::kNameRefused;
   entry->name.assign(name, info.size_filename);
 
   // The record the library read, read here as well: it must be the same record (an archive whose
@@ -86,20 +98,20 @@ int ReadCurrentEntry(unzFile zip, ArchiveEntry* entry) {
   // are taken from it.
   const uint64_t at = unzGetOffset64(zip);
   unsigned char record[kCentralRecordSize];
-  if (!ReadAt(zip, at, record, sizeof record)) return EXTRACT_READ_FAILED;
+  if (!ReadAt(zip, at, record, sizeof record)) return EntryResult::kReadFailed;
   const size_t nameSize = Le16(record + 28);
   const size_t extraSize = Le16(record + 30);
   if (Le32(record) != kCentralSignature || nameSize != info.size_filename ||
       extraSize != info.size_file_extra) {
-    return UNZ_BADZIPFILE;
+    return EntryResult::kDamaged;
   }
   std::string storedName(nameSize, '\0');
   std::vector<unsigned char> extra(extraSize);
   if (!ReadAt(zip, at + kCentralRecordSize, storedName.data(), nameSize) ||
       !ReadAt(zip, at + kCentralRecordSize + nameSize, extra.data(), extraSize)) {
-    return EXTRACT_READ_FAILED;
+    return EntryResult::kReadFailed;
   }
-  if (storedName != entry->name) return UNZ_BADZIPFILE;
+  if (storedName != entry->name) return EntryResult::kDamaged;
 
   uint64_t uncompressed = Le32(record + 24);
   uint64_t compressed = Le32(record + 20);
@@ -107,45 +119,45 @@ int ReadCurrentEntry(unzFile zip, ArchiveEntry* entry) {
   const Zip64Values wanted{{&uncompressed, &compressed, &entry->localHeader},
                            {uncompressed == kZip64Marker, compressed == kZip64Marker,
                             entry->localHeader == kZip64Marker}};
-  if (!ApplyZip64(extra, wanted)) return UNZ_BADZIPFILE;
+  if (!ApplyZip64(extra, wanted)) return EntryResult::kDamaged;
   info.uncompressed_size = uncompressed;
   info.compressed_size = compressed;
-  return UNZ_OK;
+  return EntryResult::kOk;
 }
 
-int CheckLocalHeader(unzFile zip, const ArchiveEntry& entry, uint64_t* dataStart,
-                     const char** problem) {
+EntryResult CheckLocalHeader(unzFile zip, const ArchiveEntry& entry, uint64_t* dataStart,
+                             const char** problem) {
   const char* ignored = nullptr;
   const char*& why = problem != nullptr ? *problem : ignored;
   const unz_file_info64& info = entry.info;
   unsigned char header[kLocalHeaderSize];
-  if (!ReadAt(zip, entry.localHeader, header, sizeof header)) return EXTRACT_READ_FAILED;
+  if (!ReadAt(zip, entry.localHeader, header, sizeof header)) return EntryResult::kReadFailed;
   const size_t nameSize = Le16(header + 26);
   const size_t extraSize = Le16(header + 28);
   if (Le32(header) != kLocalSignature) {
     why = "no local header where the directory says";
-    return UNZ_BADZIPFILE;
+    return EntryResult::kDamaged;
   }
   if (Le16(header + 8) != info.compression_method) {
     why = "its local header gives another compression method";
-    return UNZ_BADZIPFILE;
+    return EntryResult::kDamaged;
   }
   if (nameSize != entry.name.size()) {
     why = "its local header gives another name";
-    return UNZ_BADZIPFILE;
+    return EntryResult::kDamaged;
   }
   const uint64_t nameAt = entry.localHeader + kLocalHeaderSize;
   std::string name(nameSize, '\0');
   std::vector<unsigned char> extra(extraSize);
   if (!ReadAt(zip, nameAt, name.data(), nameSize) ||
       !ReadAt(zip, nameAt + nameSize, extra.data(), extraSize)) {
-    return EXTRACT_READ_FAILED;
+    return EntryResult::kReadFailed;
   }
   // The central directory says where the file goes; a local name that differs means one of the two
   // was damaged, and neither can be trusted.
   if (name != entry.name) {
     why = "its local header gives another name";
-    return UNZ_BADZIPFILE;
+    return EntryResult::kDamaged;
   }
 
   if ((Le16(header + 6) & kDataDescriptorFlag) == 0) {
@@ -157,7 +169,7 @@ int CheckLocalHeader(unzFile zip, const ArchiveEntry& entry, uint64_t* dataStart
     if (!ApplyZip64(extra, {{&uncompressed, &compressed, &unused},
                             {uncompressedMarked, compressedMarked, false}})) {
       why = "its local header's ZIP64 field is too short";
-      return UNZ_BADZIPFILE;
+      return EntryResult::kDamaged;
     }
     // A marked size without a ZIP64 field says nothing (the library lets it pass too).
     const bool compressedKnown = !compressedMarked || compressed != kZip64Marker;
@@ -165,11 +177,11 @@ int CheckLocalHeader(unzFile zip, const ArchiveEntry& entry, uint64_t* dataStart
     if (Le32(header + 14) != info.crc || (compressedKnown && compressed != info.compressed_size) ||
         (uncompressedKnown && uncompressed != info.uncompressed_size)) {
       why = "its local header gives another CRC or size";
-      return UNZ_BADZIPFILE;
+      return EntryResult::kDamaged;
     }
   }
   *dataStart = nameAt + nameSize + extraSize;
-  return UNZ_OK;
+  return EntryResult::kOk;
 }
 
 }  // namespace quarix

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "payload/entry_result.h"
 #include "unzip.h"
 
 namespace quarix {
@@ -27,23 +28,24 @@ struct ArchiveEntry {
   uint64_t localHeader = 0;
 };
 
-// Reads the current entry of `zip` (an archive opened with OpenArchiveWindow). UNZ_OK;
-// EXTRACT_NAME_REFUSED when the name is longer than kMaxEntryName; EXTRACT_READ_FAILED when the
-// record cannot be read (ArchiveShortReadCause says why); UNZ_BADZIPFILE when the record is not
-// where the library read it or its ZIP64 field is too short; another code of the library.
-int ReadCurrentEntry(unzFile zip, ArchiveEntry* entry);
+// Reads the current entry of `zip` (an archive opened with OpenArchiveWindow). kOk; kNameRefused
+// when the name is longer than kMaxEntryName; kReadFailed when the record cannot be read
+// (ArchiveShortReadCause says why); kDamaged when the record is not where the library read it or
+// its ZIP64 field is too short; another failure of the library as FromUnzip gives it.
+EntryResult ReadCurrentEntry(unzFile zip, ArchiveEntry* entry);
 
 // Reads the entry's local header and checks it against the central record: signature, compression
 // method, name length and bytes, and, unless a data descriptor follows the data (flag bit 3), the
 // CRC and both sizes (a ZIP64 field's, where the header says 0xFFFFFFFF). Sets *dataStart, where
-// the entry's data begins in the archive. UNZ_OK; EXTRACT_READ_FAILED when the header cannot be
-// read; UNZ_BADZIPFILE when it disagrees, with *problem (when not null) saying how.
-int CheckLocalHeader(unzFile zip, const ArchiveEntry& entry, uint64_t* dataStart,
-                     const char** problem = nullptr);
+// the entry's data begins in the archive. kOk; kReadFailed when the header cannot be read; kDamaged
+// when it disagrees, with *problem (when not null) saying how.
+EntryResult CheckLocalHeader(unzFile zip, const ArchiveEntry& entry, uint64_t* dataStart,
+                             const char** problem = nullptr);
 
-// The library's result with its UNZ_ERRNO (a read of the archive that failed) turned into
-// EXTRACT_READ_FAILED, so that it is never taken for a failed write.
-int FromUnzip(int result);
+// A result of the archive library as an EntryResult: a read that failed becomes kReadFailed (never
+// taken for a failed write), a damaged archive kDamaged, a CRC mismatch kCrcMismatch, any other
+// failure kLibraryError.
+EntryResult FromUnzip(int result);
 
 }  // namespace quarix
 

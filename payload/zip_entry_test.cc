@@ -29,10 +29,10 @@ using quarix::testing::ZipEntry;
 namespace fs = std::filesystem;
 
 // Extracts package 0 of the machine's installer, capturing what is printed.
-int ExtractFirstPackage(InstallerMachine& machine, std::string* printed) {
+ExtractResult ExtractFirstPackage(InstallerMachine& machine, std::string* printed) {
   OpenPackageArchive(machine.ctx(), 0);
   ::testing::internal::CaptureStdout();
-  const int result = ExtractPackage(machine.ctx());
+  const ExtractResult result = ExtractPackage(machine.ctx());
   *printed = ::testing::internal::GetCapturedStdout();
   return result;
 }
@@ -89,7 +89,7 @@ TEST(ArchiveEntryTest, NamesThatDoNotAgreeFailTheEntry) {
     std::set<std::string> expected = Below(machine.HostOf("C:\\"));
     expected.insert({"VORN", "VORN/first.txt"});
     std::string printed;
-    EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+    EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
     EXPECT_EQ(printed, "Failed to extract archive!\n");
     EXPECT_EQ(machine.state().installPhase, InstallPhase::kAborted);
     EXPECT_EQ(Below(machine.HostOf("C:\\")), expected);
@@ -118,7 +118,7 @@ TEST(ArchiveEntryTest, Zip64EntriesInstallOnEveryPath) {
   const uint64_t whole = WholeEntriesInflated();
   const uint64_t raw = RawStreamedEntries();
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 0) << printed;
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kDone) << printed;
   EXPECT_EQ(WholeEntriesInflated() - whole, 2u);
   EXPECT_EQ(RawStreamedEntries() - raw, 2u);
   for (const ZipEntry& entry : entries) {
@@ -135,7 +135,7 @@ TEST(ArchiveEntryTest, ShortZip64FieldFailsTheEntry) {
   entry.zip64ShortField = true;
   InstallerMachine machine({{MakeZip({entry}), 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   EXPECT_EQ(printed, "Failed to extract archive!\n");
   EXPECT_FALSE(fs::exists(machine.HostOf("C:\\VORN\\short.txt")));
   EXPECT_EQ(machine.LogText(), "");
@@ -153,7 +153,7 @@ TEST(ArchiveEntryTest, ReadPastThePackageIsAReadFailure) {
   zip[kLocalExtraLength + 1] = '\xff';
   InstallerMachine machine({{zip, 1}});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   EXPECT_EQ(printed,
             "Could not read \"C:\\VORN\\a.txt\" from the installer: the package ends before it.\n"
             "Failed to extract archive!\n");
@@ -174,10 +174,10 @@ TEST(ArchiveEntryTest, DataCutShortIsDeletedAndRecordedAsRemoved) {
     SetWholeEntriesEnabled(fastPaths);
     SetRawStreamingEnabled(fastPaths);
     std::string printed;
-    const int result = ExtractFirstPackage(machine, &printed);
+    const ExtractResult result = ExtractFirstPackage(machine, &printed);
     SetWholeEntriesEnabled(true);
     SetRawStreamingEnabled(true);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ExtractResult::kFailed);
     EXPECT_EQ(printed,
               "Could not read \"C:\\VORN\\cut.bin\" from the installer: the package ends before "
               "it.\nFailed to extract archive!\n");
@@ -200,7 +200,7 @@ TEST(ArchiveEntryTest, ReadErrorOfTheInstallerFileNamesItsCode) {
       std::move(exe),
       {.readFailFrom = 2000000, .readFailTo = 2100000, .readError = platform::FromErrno(EIO)});
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   // EIO is the system's "drive not ready", 21.
   EXPECT_EQ(printed,
             "Could not read \"C:\\VORN\\big.bin\" from the installer: error 21.\n"
@@ -218,7 +218,7 @@ TEST(ArchiveEntryTest, TargetThatCannotBeOpenedIsNamed) {
   InstallerMachine machine({{MakeZip({{"USERDIR/a.txt", "a text"}}), 1}});
   fs::create_directories(machine.HostOf("C:\\VORN") + "/a.txt");
   std::string printed;
-  EXPECT_EQ(ExtractFirstPackage(machine, &printed), 1);
+  EXPECT_EQ(ExtractFirstPackage(machine, &printed), ExtractResult::kFailed);
   EXPECT_EQ(printed,
             "Could not write \"C:\\VORN\\a.txt\": error 5.\n"
             "Failed to extract archive!\n");

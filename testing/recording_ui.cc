@@ -2,7 +2,7 @@
 
 namespace quarix::testing {
 
-void RecordingUi::QueueAnswers(std::initializer_list<int> answers) {
+void RecordingUi::QueueAnswers(std::initializer_list<OverwriteAnswer> answers) {
   std::lock_guard<std::mutex> lock(mutex_);
   answers_.insert(answers_.end(), answers);
 }
@@ -13,14 +13,14 @@ int RecordingUi::ShowText(const std::string& text, MessageStyle style) {
   return 1;
 }
 
-int RecordingUi::AskOverwrite(const std::string& message) {
+OverwriteAnswer RecordingUi::AskOverwrite(const std::string& message) {
   std::lock_guard<std::mutex> lock(mutex_);
   questions_.push_back(message);
-  if (answers_.empty()) return OVERWRITE_YES;
-  const int answer = answers_.front();
+  if (answers_.empty()) return OverwriteAnswer::kYes;
+  const OverwriteAnswer answer = answers_.front();
   answers_.pop_front();
   // The question's Cancel marks the run aborted, as the wizard's dialog does.
-  if (InstallState* state = state_.load(); answer == OVERWRITE_CANCEL && state != nullptr) {
+  if (InstallState* state = state_.load(); answer == OverwriteAnswer::kCancel && state != nullptr) {
     state->errorFlag = ErrorFlag::kOverwriteCancelled;
     state->installPhase = InstallPhase::kAborted;
   }

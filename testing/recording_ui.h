@@ -26,11 +26,11 @@ class RecordingUi : public InstallUi {
     MessageStyle style;
   };
 
-  // Answers for the next overwrite questions, in order; OVERWRITE_YES once they run out.
-  void QueueAnswers(std::initializer_list<int> answers);
+  // Answers for the next overwrite questions, in order; kYes once they run out.
+  void QueueAnswers(std::initializer_list<OverwriteAnswer> answers);
 
   int ShowText(const std::string& text, MessageStyle style) override;
-  int AskOverwrite(const std::string& message) override;
+  OverwriteAnswer AskOverwrite(const std::string& message) override;
   void RunStarted() override;
   void WaitingForInstallation() override;
   void PackageStarted() override;
@@ -49,7 +49,7 @@ class RecordingUi : public InstallUi {
  private:
   std::atomic<InstallState*> state_{nullptr};
   mutable std::mutex mutex_;
-  std::deque<int> answers_;
+  std::deque<OverwriteAnswer> answers_;
   std::vector<Message> messages_;
   std::vector<std::string> questions_;
   std::vector<uint32_t> progress_;

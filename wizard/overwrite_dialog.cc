@@ -20,12 +20,28 @@ void EnableWizardExit(const InstallState& state, bool enable) {
 
 }  // namespace
 
-int RunOverwriteDialog(InstallContext& ctx, const std::string& message) {
+OverwriteAnswer RunOverwriteDialog(InstallContext& ctx, const std::string& message) {
   ctx.state.overwriteMessage = message;
   RegisterInstallerResources();
-  return static_cast<int>(pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0,
-                                        kOverwriteDialog, &ctx));
+  const pm::ULONG code = pm::WinDlgBox(pm::HWND_DESKTOP, pm::HWND_DESKTOP, OverwriteDlgProc, 0,
+                                       kOverwriteDialog, &ctx);
+  switch (code) {
+    case static_cast<pm::ULONG>(OverwriteAnswer::kAll):
+      return OverwriteAnswer::kAll;
+    case static_cast<pm::ULONG>(OverwriteAnswer::kNo):
+      return OverwriteAnswer::kNo;
+    case static_cast<pm::ULONG>(OverwriteAnswer::kCancel):
+      return OverwriteAnswer::kCancel;
+    default:
+      // Yes, or a question that could not be shown: the file is replaced.
+      return OverwriteAnswer::kYes;
+  }
 }
+
+namespace {
+// A dialog's dismissal code for `answer`.
+pm::ULONG DismissalCode(OverwriteAnswer answer) { return static_cast<pm::ULONG>(answer); }
+}  // namespace
 
 pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
   if (msg == pm::WM_INITDLG) pm::WinSetWindowPtr(dialog, pm::QWL_USER, pm::PVOIDFROMMP(mp2));
@@ -49,19 +65,19 @@ pm::MRESULT OverwriteDlgProc(pm::HWND dialog, pm::ULONG msg, pm::MPARAM mp1, pm:
       EnableWizardExit(state, true);
       switch (pm::SHORT1FROMMP(mp1)) {
         case kYesButton:
-          pm::WinDismissDlg(dialog, OVERWRITE_YES);
+          pm::WinDismissDlg(dialog, DismissalCode(OverwriteAnswer::kYes));
           break;
         case kNoButton:
-          pm::WinDismissDlg(dialog, OVERWRITE_NO);
+          pm::WinDismissDlg(dialog, DismissalCode(OverwriteAnswer::kNo));
           break;
         case kAllButton:
-          pm::WinDismissDlg(dialog, OVERWRITE_ALL);
+          pm::WinDismissDlg(dialog, DismissalCode(OverwriteAnswer::kAll));
           break;
         case kCancelButton:
           state.errorFlag = ErrorFlag::kOverwriteCancelled;
           state.cancelRequested = true;
           state.installPhase = InstallPhase::kAborted;
-          pm::WinDismissDlg(dialog, OVERWRITE_CANCEL);
+          pm::WinDismissDlg(dialog, DismissalCode(OverwriteAnswer::kCancel));
           break;
         default:
           break;  // Escape and Close: the question stays open

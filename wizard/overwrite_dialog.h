@@ -9,14 +9,14 @@
 
 namespace quarix {
 
-// Shows `message` in dialog 269 modally on the calling thread (the install run's) and returns its
-// dismissal code, or the dialog manager's error value when the dialog cannot be created. The dialog
-// gets ctx as its creation data.
-int RunOverwriteDialog(InstallContext& ctx, const std::string& message);
+// Shows `message` in dialog 269 modally on the calling thread (the install run's) and returns the
+// answer it was dismissed with; kYes when the dialog cannot be created or ends another way. The
+// dialog gets ctx as its creation data.
+OverwriteAnswer RunOverwriteDialog(InstallContext& ctx, const std::string& message);
 
 // Dialog procedure of dialog 269. While it is open the wizard's Exit Installation button (item 258
 // of wizardWindow) is disabled; every command enables it again. Yes, No, All and Cancel end the
-// dialog with OVERWRITE_YES, OVERWRITE_NO, OVERWRITE_ALL and OVERWRITE_CANCEL (Cancel also marks
+// dialog with the OverwriteAnswer's value: kYes, kNo, kAll and kCancel (Cancel also marks
 // the run aborted: errorFlag 2, installPhase 2); any other command (Escape, Close) leaves it open.
 // The title is the header's caption, the text the overwriteMessage of the install state; the dialog
 // stands 30 pixels right of and above the wizard's lower left corner. The InstallContext it works

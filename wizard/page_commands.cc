@@ -129,7 +129,7 @@ void PageReleaseNotes(PageSession& page) {
   if (page.leaving) return;
   InstallContext& ctx = page.ctx();
   InstallState& s = ctx.state;
-  if (ExtractSingleFile(ctx, product::kReadmeFile) == kExtractNoArchive) {
+  if (ExtractSingleFile(ctx, product::kReadmeFile) == SingleFileResult::kNoArchive) {
     EndWizard(page, ExitCode::kNoMarker);
     return;
   }

@@ -28,8 +28,8 @@ void PageExit(PageSession& page);
 // viewer. Package 0's archive marker missing ends the wizard with ExitCode::kNoMarker.
 void PageReleaseNotes(PageSession& page);
 
-// UM_VIEWER_CLOSED: enables 359 where the page has it, and Next unless the page holds it disabled
-// for a reason of its own (the progress page until its run has ended, the waiting form).
+// kViewerClosedMessage: enables 359 where the page has it, and Next unless the page holds it
+// disabled for a reason of its own (the progress page until its run has ended, the waiting form).
 void PageViewerClosed(PageSession& page);
 
 }  // namespace quarix

@@ -57,7 +57,7 @@ bool OpenLicencePage(PageSession& session) {
   InstallContext& ctx = session.ctx();
   const pm::HWND page = session.window;
   if (ctx.state.licenseAccepted) Check(page, kLicenceCheck);
-  if (ExtractSingleFile(ctx, product::kLicenceFile) == kExtractNoArchive) {
+  if (ExtractSingleFile(ctx, product::kLicenceFile) == SingleFileResult::kNoArchive) {
     EndWizard(session, ExitCode::kNoMarker);
     return false;
   }

@@ -14,7 +14,7 @@ namespace quarix {
 // one. -1 when entryCount is 0.
 pm::LONG ProgressArmPosition(int32_t sliderLength, uint32_t filesDone, uint32_t entryCount);
 
-// UM_PROGRESS on `page`: moves the arm of its slider 369 to the position for filesDone and
+// kProgressMessage on `page`: moves the arm of its slider 369 to the position for filesDone and
 // archiveEntryCount of `state`. Ignored while a single file is being extracted (singleFileMode).
 // The shaft length is asked of the slider once and kept in sliderLength. Wizard thread.
 void MoveProgressSlider(InstallState& state, pm::HWND page);

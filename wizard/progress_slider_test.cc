@@ -1,4 +1,4 @@
-// The progress bar of page 340: where UM_PROGRESS puts the slider's arm.
+// The progress bar of page 340: where kProgressMessage puts the slider's arm.
 #include "wizard/progress_slider.h"
 
 #include <gtest/gtest.h>

@@ -51,7 +51,7 @@ void InstallRunThread(void* context) {
   const ExitCode outcome = RunInstall(ctx);
   if (outcome == ExitCode::kNormal) return;
   s.wizardExitCode.store(outcome);
-  pm::WinSendMsg(s.wizardWindow, UM_RUN_FAILED, 0, 0);
+  pm::WinSendMsg(s.wizardWindow, kRunFailedMessage, 0, 0);
   ReleaseRunThreadQueue();
 }
 
@@ -75,7 +75,7 @@ void HandleRunDone(PageSession& page) {
     // The files are gone: the next installation on the machine may begin.
     s.installLock.Release();
     s.filesDone = 0;
-    pm::WinPostMsg(s.wizardWindow, UM_PROGRESS, 0, 0);
+    pm::WinPostMsg(s.wizardWindow, kProgressMessage, 0, 0);
   }
   page.runWorking = false;
   page.nextHeld = false;

@@ -14,18 +14,18 @@ namespace quarix {
 void StartInstallRun(PageSession& page);
 
 // Thread entry of the install run: RunInstall on the InstallContext `context` points to (the
-// page's, which outlives the thread), which ends with UM_RUN_DONE to the page. A run that could not
-// go on (ExitCode::kSystem, kNoMarker) sets wizardExitCode, sends UM_RUN_FAILED instead and
+// page's, which outlives the thread), which ends with kRunDoneMessage to the page. A run that could
+// not go on (ExitCode::kSystem, kNoMarker) sets wizardExitCode, sends kRunFailedMessage instead and
 // releases the thread's queue.
 void InstallRunThread(void* context);
 
-// UM_RUN_DONE on the progress page, while the run thread waits: Back and Next disabled; after a
+// kRunDoneMessage on the progress page, while the run thread waits: Back and Next disabled; after a
 // finished run the desktop objects and CONFIG.SYS; after an aborted one the question whether to
 // delete the copied files, and on Yes the section's end ("<Removed>", "<End>") and the clean-up;
 // then Next is enabled and posted, so the finish page follows.
 void HandleRunDone(PageSession& page);
 
-// UM_RUN_FAILED: the wizard ends at once with wizardExitCode.
+// kRunFailedMessage: the wizard ends at once with wizardExitCode.
 void HandleRunFailed(PageSession& page);
 
 }  // namespace quarix

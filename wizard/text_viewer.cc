@@ -101,7 +101,7 @@ void ViewerThread(void* request) {
   // Cleared before the report: a page that opens meanwhile sees the viewer gone, and a page that
   // saw it open gets the report (wizardWindow is read after the flag is cleared).
   ctx.state.viewerOpen = false;
-  pm::WinSendMsg(ctx.state.wizardWindow, UM_VIEWER_CLOSED, 0, 0);
+  pm::WinSendMsg(ctx.state.wizardWindow, kViewerClosedMessage, 0, 0);
   pm::WinDestroyMsgQueue(hmq);
   pm::WinTerminate(hab);
 }

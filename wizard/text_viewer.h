@@ -25,8 +25,8 @@ struct ViewerRequest {
 // Thread entry (StartWorkerThread): `request` is a ViewerRequest made with new, which the thread
 // owns and deletes. Shows the file, deletes it once the window
 // exists (it was extracted only to be shown), runs the window until the user closes it, then clears
-// viewerOpen and sends UM_VIEWER_CLOSED to the page shown at that moment (wizardWindow) and waits
-// until it has been handled. Owns its anchor block and queue, which it releases at its end.
+// viewerOpen and sends kViewerClosedMessage to the page shown at that moment (wizardWindow) and
+// waits until it has been handled. Owns its anchor block and queue, which it releases at its end.
 void ViewerThread(void* request);
 
 // Creates the viewer window titled `fileName`, maximized and on top, with its text control, and

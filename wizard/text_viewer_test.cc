@@ -30,7 +30,7 @@ std::atomic<bool> g_viewerOpenAtReport{true};
 
 // The page the viewer reports to.
 pm::MRESULT PageProc(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
-  if (msg == UM_VIEWER_CLOSED) {
+  if (msg == kViewerClosedMessage) {
     // The page keeps the viewer's context in its window words.
     g_viewerOpenAtReport = static_cast<InstallContext*>(pm::WinQueryWindowPtr(hwnd, pm::QWL_USER))
                                ->state.viewerOpen.load();

@@ -70,16 +70,16 @@ pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPAR
       pm::WinPostMsg(page, pm::WM_COMMAND, pm::MPFROMSHORT(kExitButton),
                      pm::MPFROM2SHORT(pm::CMDSRC_OTHER, pm::FALSE));
       return 0;
-    case UM_PROGRESS:
+    case kProgressMessage:
       if (session != nullptr) MoveProgressSlider(session->state(), page);
       return 0;
-    case UM_RUN_DONE:
+    case kRunDoneMessage:
       if (session != nullptr) HandleRunDone(*session);
       return 0;
-    case UM_RUN_FAILED:
+    case kRunFailedMessage:
       if (session != nullptr) HandleRunFailed(*session);
       return 0;
-    case UM_VIEWER_CLOSED:
+    case kViewerClosedMessage:
       if (session != nullptr) PageViewerClosed(*session);
       return 0;
     case pm::WM_DESTROY:

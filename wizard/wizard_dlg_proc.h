@@ -10,10 +10,11 @@ namespace quarix {
 
 // Serves dialogs 330 to 341: WM_INITDLG (the page opens), WM_COMMAND (Next 371, Back 370, Exit 258,
 // release notes 359; every other command, the dialog manager's own for Enter and Esc among them, is
-// ignored), WM_CONTROL (the destination page), WM_CLOSE (the same as Exit, posted), UM_PROGRESS,
-// UM_RUN_DONE, UM_RUN_FAILED and UM_VIEWER_CLOSED; 0 for each. A message for a page that is no
-// longer the one shown does nothing. Everything else goes to WinDefDlgProc. The page's Wizard is
-// the creation data of WM_INITDLG (mp2), kept in the window words. Wizard thread.
+// ignored), WM_CONTROL (the destination page), WM_CLOSE (the same as Exit, posted),
+// kProgressMessage, kRunDoneMessage, kRunFailedMessage and kViewerClosedMessage; 0 for each. A
+// message for a page that is no longer the one shown does nothing. Everything else goes to
+// WinDefDlgProc. The page's Wizard is the creation data of WM_INITDLG (mp2), kept in the window
+// words. Wizard thread.
 pm::MRESULT WizardDlgProc(pm::HWND page, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2);
 
 // Shows the page dialog 330 + pageIndex of wizard.ctx, modally with WizardDlgProc and `wizard` as

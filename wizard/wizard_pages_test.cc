@@ -68,7 +68,7 @@ class TestUi : public WizardUi {
   }
   enum Where { kAtPackage, kAtEnd };
   // Holds the run when it reaches `where`: its package's start, or its end (after the setup
-  // command, before UM_RUN_DONE).
+  // command, before kRunDoneMessage).
   void HoldRun(Where where = kAtPackage) {
     std::lock_guard<std::mutex> lock(mu_);
     holdRun_ = true;

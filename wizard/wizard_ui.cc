@@ -31,13 +31,12 @@ int WizardUi::ShowText(const std::string& text, MessageStyle style) {
                         style == MessageStyle::kError ? kErrorStyle : kInformationStyle));
 }
 
-int WizardUi::AskOverwrite(const std::string& message) {
+OverwriteAnswer WizardUi::AskOverwrite(const std::string& message) {
   RecordMessage(ctx_.ui(), message);
-  const int answer = RunOverwriteDialog(ctx_, message);
+  const OverwriteAnswer answer = RunOverwriteDialog(ctx_, message);
   static constexpr const char* kAnswers[] = {"Answer: Yes", "Answer: All", "Answer: No",
                                              "Answer: Cancel"};
-  RecordMessage(ctx_.ui(), answer >= OVERWRITE_YES && answer <= OVERWRITE_CANCEL ? kAnswers[answer]
-                                                                                 : "Answer: Yes");
+  RecordMessage(ctx_.ui(), kAnswers[static_cast<int>(answer)]);
   return answer;
 }
 
@@ -56,11 +55,11 @@ void WizardUi::PackageStarted() {
 
 void WizardUi::ProgressChanged() {
   const pm::HWND window = ctx_.state.wizardWindow;
-  if (window != pm::NULLHANDLE) pm::WinSendMsg(window, UM_PROGRESS, 0, 0);
+  if (window != pm::NULLHANDLE) pm::WinSendMsg(window, kProgressMessage, 0, 0);
 }
 
 void WizardUi::RunDone() {
-  pm::WinSendMsg(ctx_.state.wizardWindow, UM_RUN_DONE, 0, 0);
+  pm::WinSendMsg(ctx_.state.wizardWindow, kRunDoneMessage, 0, 0);
   ReleaseRunThreadQueue();
 }
 

@@ -1,6 +1,6 @@
 // The wizard's side of the installer (core/install_ui.h): message boxes for messages, dialog 269
 // for the overwrite question, and the install run's reports to the page shown (wizardWindow): the
-// status line, UM_PROGRESS and UM_RUN_DONE.
+// status line, kProgressMessage and kRunDoneMessage.
 #ifndef QUARIX_WIZARD_WIZARD_UI_H_
 #define QUARIX_WIZARD_WIZARD_UI_H_
 
@@ -22,15 +22,15 @@ class WizardUi : public InstallUi {
   // (0x4030), or OK and an error icon, system modal and movable (0x5040).
   int ShowText(const std::string& text, MessageStyle style) override;
   // Dialog 269; the question and its answer also go to the message log (core/message_log.h).
-  int AskOverwrite(const std::string& message) override;
+  OverwriteAnswer AskOverwrite(const std::string& message) override;
   void RunStarted() override;
   // Item 358 of the page shows kWaitingForInstallation until the run's first package begins.
   void WaitingForInstallation() override;
   // Item 358 of the page shows "Press "Exit Installation" to Abort.".
   void PackageStarted() override;
-  // Sends UM_PROGRESS to the page and waits until it has moved its slider.
+  // Sends kProgressMessage to the page and waits until it has moved its slider.
   void ProgressChanged() override;
-  // Sends UM_RUN_DONE to the page, waits until it has been handled, then releases the thread's
+  // Sends kRunDoneMessage to the page, waits until it has been handled, then releases the thread's
   // queue.
   void RunDone() override;
 

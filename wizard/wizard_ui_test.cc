@@ -25,10 +25,10 @@ using quarix::testing::InstallerMachine;
 using quarix::testing::MakeZip;
 
 struct PageRecord {
-  std::vector<uint32_t> progress;  // filesDone at each UM_PROGRESS
+  std::vector<uint32_t> progress;  // filesDone at each kProgressMessage
   std::string statusAtFirstProgress;
   InstallPhase phaseAtRunDone = InstallPhase::kNotStarted;  // never what the test expects
-  bool runReturnedAtDone = true;  // whether RunInstall had returned when UM_RUN_DONE came
+  bool runReturnedAtDone = true;  // whether RunInstall had returned when kRunDoneMessage came
   std::thread::id progressThread;
   const InstallState* state = nullptr;  // the run's
 };
@@ -36,7 +36,7 @@ PageRecord* g_record = nullptr;
 std::atomic<bool> g_runReturned{false};
 
 pm::MRESULT PageProc(pm::HWND window, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2) {
-  if (msg == UM_PROGRESS) {
+  if (msg == kProgressMessage) {
     if (g_record->progress.empty()) {
       char text[128] = {};
       pm::WinQueryDlgItemText(window, kStatusText, sizeof text, text);
@@ -46,7 +46,7 @@ pm::MRESULT PageProc(pm::HWND window, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM 
     g_record->progressThread = std::this_thread::get_id();
     return 0;
   }
-  if (msg == UM_RUN_DONE) {
+  if (msg == kRunDoneMessage) {
     g_record->phaseAtRunDone = g_record->state->installPhase;
     g_record->runReturnedAtDone = g_runReturned;
     pm::WinPostMsg(window, pm::WM_QUIT, 0, 0);

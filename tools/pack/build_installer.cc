@@ -111,7 +111,7 @@ bool BuildInstallerFile(const Manifest& manifest, const std::string& stubPath,
     return false;
   }
   InstallerHeader check;
-  if (ParseInstallerHeader(headerText, &check) != 1) {
+  if (ParseInstallerHeader(headerText, &check) != HeaderResult::kLoaded) {
     *error = "the header text would not load";
     return false;
   }

@@ -46,15 +46,15 @@ int OpenInstaller(const std::string& path, Installer* installer) {
   if (platform::OpenHostFile(path, "rb", &installer->file) != platform::NO_ERROR) {
     return Fail("cannot open " + path);
   }
-  const int header =
+  const HeaderResult header =
       ReadInstallerHeader(installer->file, &installer->header, &installer->headerPosition);
-  if (header == 1) return 0;
+  if (header == HeaderResult::kLoaded) return 0;
   // A payload whose record says it is damaged is named so, whatever part of it broke.
   const PayloadCheck check = CheckPayload(installer->file, installer->headerPosition, TrustList());
   if (check.status == PayloadStatus::kDamaged || check.status == PayloadStatus::kBadSignature) {
     return Fail(path + ": the payload is damaged: " + check.detail);
   }
-  if (header == kHeaderMarkerMissing) return Fail(path + ": no installer header found");
+  if (header == HeaderResult::kMissing) return Fail(path + ": no installer header found");
   return Fail(path + ": the installer header is incomplete or cannot be used");
 }
 
@@ -195,12 +195,12 @@ bool VerifyEntry(unzFile unz, uint64_t number, std::vector<char>& buffer, std::s
   ArchiveEntry entry;
   const std::string nth = "entry " + std::to_string(number);
   switch (ReadCurrentEntry(unz, &entry)) {
-    case UNZ_OK:
+    case EntryResult::kOk:
       break;
-    case EXTRACT_NAME_REFUSED:
+    case EntryResult::kNameRefused:
       *problem = nth + ": its name is longer than " + std::to_string(kMaxEntryName) + " characters";
       return false;
-    case EXTRACT_READ_FAILED:
+    case EntryResult::kReadFailed:
       *problem = nth + " cannot be read: " + ReadFailure(unz);
       return false;
     default:
@@ -217,9 +217,9 @@ bool VerifyEntry(unzFile unz, uint64_t number, std::vector<char>& buffer, std::s
   uint64_t dataStart = 0;
   const char* disagreement = "its local header is damaged";
   switch (CheckLocalHeader(unz, entry, &dataStart, &disagreement)) {
-    case UNZ_OK:
+    case EntryResult::kOk:
       break;
-    case EXTRACT_READ_FAILED:
+    case EntryResult::kReadFailed:
       *problem = name + " cannot be read: " + ReadFailure(unz);
       return false;
     default:
@@ -299,7 +299,7 @@ int ListPackages(const std::string& installer) {
                 head.entryCount, head.archiveLength);
     for (int rc = unzGoToFirstFile(unz); rc == UNZ_OK; rc = unzGoToNextFile(unz)) {
       ArchiveEntry entry;
-      if (ReadCurrentEntry(unz, &entry) != UNZ_OK) {
+      if (ReadCurrentEntry(unz, &entry) != EntryResult::kOk) {
         unzClose(unz);
         return Fail(installer + ": " + PackageName(opened, i) + ": cannot read the entry list");
       }
