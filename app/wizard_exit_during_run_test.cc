@@ -45,12 +45,13 @@ class WaitForExitUi : public WizardUi {
   explicit WaitForExitUi(InstallContext& ctx) : WizardUi(ctx), state_(ctx.state) {}
   void PackageStarted() override {
     WizardUi::PackageStarted();
+    // Read before the box: once it is answered, Exit may come at any moment, as a quick user's.
+    phaseInsidePackage_ = state_.installPhase;
     ShowText("The run is inside its package.", MessageStyle::kInformation);
-    phaseWhileWaiting_ = state_.installPhase;
     quarix::testing::WaitFor([this] { return state_.installPhase == InstallPhase::kAborted; });
   }
   const InstallState& state_;
-  InstallPhase phaseWhileWaiting_ = InstallPhase::kNotStarted;  // never what the test expects
+  InstallPhase phaseInsidePackage_ = InstallPhase::kNotStarted;  // never what the test expects
 };
 
 // Given the script pressing Exit on the progress page while the run works, the page should stay
@@ -120,7 +121,7 @@ TEST(WizardScriptTest, ExitDuringTheRunOnlyRequestsTheAbort) {
   EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
   EXPECT_EQ(failure, "");
 
-  EXPECT_EQ(ui.phaseWhileWaiting_, InstallPhase::kInstalling);
+  EXPECT_EQ(ui.phaseInsidePackage_, InstallPhase::kInstalling);
   const std::string text = quarix::testing::ReadHostFile(transcriptPath);
   // Exit changed nothing visible: the extraction went on (the slider moved after it), the abort
   // was reported at the run's end, and the progress page stayed until then.
