@@ -166,6 +166,9 @@ struct InstallState {
   // thread.
   std::string keepRunId;
   uint32_t keptCount = 0;
+  // The keep folder this run last made or found there (a full OS/2 path), not looked for again
+  // for the next file it keeps there. Install-run thread.
+  std::string keepFolderSeen;
 
   // The overwrite prompt's message, filled by AskOverwrite (at most 1023 characters).
   std::string overwriteMessage;

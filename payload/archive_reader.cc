@@ -52,13 +52,9 @@ ArchiveReader::Window* ArchiveReader::WindowAt(int64_t at) {
   if (!victim.data) victim.data.reset(new (std::nothrow) char[kReadAheadSize]);
   if (!victim.data) return nullptr;
   victim.start = -1;
-  if (const platform::ApiRet rc = file_->Seek(static_cast<uint64_t>(at));
-      rc != platform::NO_ERROR) {
-    failure_ = rc;
-    return nullptr;
-  }
   // A read that fails midway still gives the bytes before the failure.
-  if (const platform::ApiRet rc = file_->Read(victim.data.get(), kReadAheadSize, &victim.size);
+  if (const platform::ApiRet rc =
+          file_->ReadAt(static_cast<uint64_t>(at), victim.data.get(), kReadAheadSize, &victim.size);
       rc != platform::NO_ERROR) {
     failure_ = rc;
   }
@@ -84,14 +80,10 @@ size_t ArchiveReader::Read(void* buffer, size_t size) {
     // A piece of a window's size or more that no window holds goes straight into the caller's
     // buffer: copying it through a window would only add a copy.
     if (size - done >= kReadAheadSize && Holding(at) == nullptr) {
-      if (const platform::ApiRet rc = file_->Seek(static_cast<uint64_t>(at));
-          rc != platform::NO_ERROR) {
-        failure_ = rc;
-        break;
-      }
       const size_t piece = size - done;
       size_t n = 0;
-      if (const platform::ApiRet rc = file_->Read(out + done, piece, &n);
+      if (const platform::ApiRet rc =
+              file_->ReadAt(static_cast<uint64_t>(at), out + done, piece, &n);
           rc != platform::NO_ERROR) {
         failure_ = rc;
       }

@@ -4,8 +4,9 @@
 // Two read-ahead windows, one following the entries' data and one the central directory, turn that
 // into one read per window.
 //
-// One reader serves the one archive open at a time (the extraction is never run on two threads at
-// once). Memory: two windows of kReadAheadSize while an archive is open.
+// The file is read with File::ReadAt only: its stream position is neither used nor moved, so
+// other threads may read the same file with ReadAt meanwhile. A reader itself is used by one thread
+// at a time. Memory: two windows of kReadAheadSize while an archive is open.
 #ifndef QUARIX_PAYLOAD_ARCHIVE_READER_H_
 #define QUARIX_PAYLOAD_ARCHIVE_READER_H_
 

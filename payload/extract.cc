@@ -18,7 +18,7 @@ namespace {
 // minizip's name comparison without regard to case (A-Z and a-z folded).
 constexpr int kCaseInsensitive = 2;
 
-ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
+ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loop) {
   unz_global_info64 global;
   // The archive must hold what its segment declares: a count that wrapped in the archive's
   // 16-bit field, or an end record that was zeroed, would otherwise install part of the package,
@@ -29,7 +29,7 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwrit
     return ExtractResult::kFailed;
   }
   for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-    const EntryResult result = ExtractCurrentEntry(ctx, zip, overwriteAll);
+    const EntryResult result = ExtractCurrentEntry(ctx, zip, loop);
     if (result != EntryResult::kOk) {
       // Cancel at the prompt has marked the run aborted itself, without a message.
       if (result != EntryResult::kCancelled) ReportError(ctx, "Failed to extract archive!");
@@ -49,8 +49,9 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, bool* overwrit
 
 SingleFileResult ExtractNamedEntry(InstallContext& ctx, unzFile zip, const char* name) {
   if (unzLocateFile(zip, name, kCaseInsensitive) != UNZ_OK) return SingleFileResult::kNotFound;
-  bool overwriteAll = true;
-  if (ExtractCurrentEntry(ctx, zip, &overwriteAll) != EntryResult::kOk) {
+  EntryLoop loop;
+  loop.overwriteAll = true;
+  if (ExtractCurrentEntry(ctx, zip, &loop) != EntryResult::kOk) {
     ReportError(ctx, "Failed to extract file %s", name);
     return SingleFileResult::kFailed;
   }
@@ -68,8 +69,9 @@ ExtractResult ExtractPackage(InstallContext& ctx) {
   }
   // Unattended, the prompt answers All without showing anything, so comparing dates could not
   // change what is written: the switch starts set and no file is looked at first.
-  bool overwriteAll = ctx.state.unattended;
-  const ExtractResult result = ExtractAllEntries(ctx, zip, &overwriteAll);
+  EntryLoop loop;
+  loop.overwriteAll = ctx.state.unattended;
+  const ExtractResult result = ExtractAllEntries(ctx, zip, &loop);
   unzClose(zip);
   return result;
 }

@@ -33,7 +33,7 @@ constexpr size_t kOutputBufferSize = 4 * kReadBufferSize;
 // Opens the target for writing: directly; then after creating its directories; then after releasing
 // a module in use and clearing the read-only attribute. *error: the last attempt's result.
 platform::File OpenTarget(InstallContext& ctx, const std::string& target, platform::ApiRet* error) {
-  platform::Env& os = platform::Os();
+  platform::Env& os = ctx.env();
   platform::File out;
   if ((*error = os.OpenFile(target, "wb", &out)) == platform::NO_ERROR) return out;
   if (HasDirectoryPart(target)) {
@@ -180,7 +180,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Answers the overwrite question for an existing newer target. Sets *skip for No and Cancel;
 // returns kCancelled for Cancel, else kOk.
-EntryResult ConfirmOverwrite(InstallContext& ctx, const std::string& target, bool* overwriteAll,
+EntryResult ConfirmOverwrite(InstallContext& ctx, const std::string& target, EntryLoop* loop,
                              bool* skip) {
   switch (
       AskOverwrite(ctx, "File \"%s\" has a newer modification time. Overwrite?", target.c_str())) {
@@ -188,7 +188,7 @@ EntryResult ConfirmOverwrite(InstallContext& ctx, const std::string& target, boo
       *skip = true;
       return EntryResult::kOk;
     case OverwriteAnswer::kAll:
-      *overwriteAll = true;
+      loop->overwriteAll = true;
       return EntryResult::kOk;
     case OverwriteAnswer::kCancel:
       *skip = true;
@@ -201,7 +201,7 @@ EntryResult ConfirmOverwrite(InstallContext& ctx, const std::string& target, boo
 
 }  // namespace
 
-EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwriteAll) {
+EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop) {
   ArchiveEntry entry;
   EntryResult result = ReadCurrentEntry(zip, &entry);
   if (result == EntryResult::kReadFailed)
@@ -234,37 +234,44 @@ EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwrit
     result = OpenLibraryStream(zip, dataStart, &opened);
     if (result == EntryResult::kReadFailed) ReportReadFailure(ctx, zip, Quoted(target));
   }
+  const time_t entryTime = EntryCalendarTime(entry.info.tmu_date);
   bool skip = false;
-  if (!*overwriteAll && result == EntryResult::kOk &&
-      IsExistingFileNewer(target, entry.info.tmu_date)) {
-    result = ConfirmOverwrite(ctx, target, overwriteAll, &skip);
+  if (!loop->overwriteAll && result == EntryResult::kOk &&
+      IsExistingFileNewer(ctx.env(), target, entryTime)) {
+    result = ConfirmOverwrite(ctx, target, loop, &skip);
   }
 
   // The file an entry writes, what the keeper did with the one there before, and whether the new
   // file was opened (and recorded): a failure from there on takes it away again.
   Replacement replacement{target, RecordedPath(ctx.state, target), "", target, target, ""};
   bool written = false;
+  platform::File out;
   if (!skip && result == EntryResult::kOk) {
-    platform::ApiRet keepError = platform::NO_ERROR;
-    switch (KeepBeforeReplacing(ctx, &replacement, static_cast<uint32_t>(entry.info.crc),
-                                entry.info.uncompressed_size,
-                                EntryCalendarTime(entry.info.tmu_date), &keepError)) {
-      case KeepResult::kIdentical:
-        skip = true;
-        break;
-      case KeepResult::kFailed:
-        ReportKeepFailure(ctx, target, keepError);
-        result = EntryResult::kWriteFailed;
-        break;
-      case KeepResult::kNothingThere:
-      case KeepResult::kKept:
-        break;
+    platform::ApiRet createError = platform::NO_ERROR;
+    if (!loop->expectNew || !CreateWhereNothingStands(ctx, &replacement, &out, &createError)) {
+      if (createError == platform::ERROR_FILE_EXISTS) loop->expectNew = false;
+      platform::ApiRet keepError = platform::NO_ERROR;
+      switch (KeepBeforeReplacing(ctx, &replacement, static_cast<uint32_t>(entry.info.crc),
+                                  entry.info.uncompressed_size, entryTime, &keepError)) {
+        case KeepResult::kIdentical:
+          skip = true;
+          break;
+        case KeepResult::kFailed:
+          ReportKeepFailure(ctx, target, keepError);
+          result = EntryResult::kWriteFailed;
+          break;
+        case KeepResult::kNothingThere:
+          loop->expectNew = true;
+          break;
+        case KeepResult::kKept:
+          break;
+      }
     }
   }
 
   if (!skip && result == EntryResult::kOk) {
     platform::ApiRet openError = platform::NO_ERROR;
-    platform::File out = OpenTarget(ctx, replacement.newData, &openError);
+    if (!out) out = OpenTarget(ctx, replacement.newData, &openError);
     if (!out) {
       ReportWriteFailure(ctx, target, openError);
       result = EntryResult::kWriteFailed;
@@ -287,7 +294,7 @@ EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, bool* overwrit
       // With a stream buffer the last blocks reach the disk only here; a failure then is a failed
       // write too. A file whose data came out gets the entry's date as it is closed.
       const platform::ApiRet closed =
-          result == EntryResult::kOk ? CloseWithEntryTime(&out, entry.info.tmu_date) : out.Close();
+          result == EntryResult::kOk ? out.CloseWithTimes(entryTime, entryTime) : out.Close();
       if (closed != platform::NO_ERROR && result == EntryResult::kOk) {
         result = EntryResult::kWriteFailed;
         copied.writeError = closed;

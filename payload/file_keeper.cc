@@ -49,18 +49,15 @@ std::string WithLastName(const std::string& path, const std::string& name) {
   return (separator == std::string::npos ? "" : path.substr(0, separator + 1)) + name;
 }
 
-// The last name of `path` as the file system stores it; empty when it cannot be found.
-std::string StoredName(platform::Env& os, const std::string& path) {
-  platform::FindHandle handle = 0;
-  platform::FindResult found;
-  const uint32_t all = platform::FILE_HIDDEN | platform::FILE_SYSTEM | platform::FILE_READONLY |
-                       platform::FILE_ARCHIVED;
-  if (os.FindFirst(path, all, &handle, &found) != platform::NO_ERROR) return "";
-  os.FindClose(handle);
-  const size_t separator = path.find_last_of("\\/:");
-  const std::string given = separator == std::string::npos ? path : path.substr(separator + 1);
-  // A name with wildcard characters may have matched another file.
-  return platform::EqualsIgnoringCase(found.name, given) ? found.name : "";
+// The keep folder of a drive exists: made now, found, or known from an earlier file of this run
+// (s.keepFolderSeen). *fresh: it was looked at now.
+platform::ApiRet KeepFolderReady(platform::Env& os, InstallState& s, const std::string& folder,
+                                 bool* fresh) {
+  *fresh = s.keepFolderSeen != folder;
+  if (!*fresh) return platform::NO_ERROR;
+  const platform::ApiRet rc = EnsureKeepFolder(os, folder);
+  if (rc == platform::NO_ERROR) s.keepFolderSeen = folder;
+  return rc;
 }
 
 }  // namespace
@@ -78,6 +75,7 @@ bool BeginKeeping(InstallContext& ctx) {
   std::snprintf(id, sizeof id, "%llX-%X-%X", static_cast<unsigned long long>(std::time(nullptr)),
                 pid, ++runs);
   s.keptCount = 0;
+  s.keepFolderSeen.clear();
   s.keepRunId = id;
   return s.logFile.Write(kLogKeeping, id);
 }
@@ -126,16 +124,17 @@ KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc
   }
 
   InstallState& s = ctx.state;
-  if (const std::string stored = StoredName(os, r->target); !stored.empty()) {
-    r->placed = WithLastName(r->target, stored);
-    r->keptRecorded = WithLastName(r->recorded, stored);
+  if (!status.name.empty()) {
+    r->placed = WithLastName(r->target, status.name);
+    r->keptRecorded = WithLastName(r->recorded, status.name);
   }
   const std::string folder = KeepFolderOf(r->recorded);
   if (folder.empty()) {
     *error = platform::ERROR_PATH_NOT_FOUND;
     return KeepResult::kFailed;
   }
-  if (*error = EnsureKeepFolder(os, folder); *error != platform::NO_ERROR) {
+  bool fresh = false;
+  if (*error = KeepFolderReady(os, s, folder, &fresh); *error != platform::NO_ERROR) {
     return KeepResult::kFailed;
   }
   const std::string name = s.keepRunId + "." + std::to_string(++s.keptCount);
@@ -146,13 +145,34 @@ KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc
     return KeepResult::kFailed;
   }
   const std::string kept = KeptPath(r->recorded, name);
-  if (*error = os.MoveFile(r->placed, kept); *error != platform::NO_ERROR) {
+  *error = os.MoveFile(r->placed, kept);
+  if (!fresh && IsMissing(*error)) {
+    // The folder known from an earlier file has gone since: made again, and moved into once more.
+    s.keepFolderSeen.clear();
+    if (KeepFolderReady(os, s, folder, &fresh) == platform::NO_ERROR) {
+      *error = os.MoveFile(r->placed, kept);
+    }
+  }
+  if (*error != platform::NO_ERROR) {
+    s.keepFolderSeen.clear();
     RemoveKeepFolderIfEmpty(os, r->recorded);
     return KeepResult::kFailed;
   }
   r->kept = kept;
   r->newData = NewDataPath(r->recorded, name);
   return KeepResult::kKept;
+}
+
+bool CreateWhereNothingStands(InstallContext& ctx, Replacement* r, platform::File* out,
+                              platform::ApiRet* error) {
+  r->kept.clear();
+  r->newData = r->target;
+  r->placed = r->target;
+  r->keptRecorded = r->recorded;
+  *error = platform::ERROR_INVALID_FUNCTION;
+  if (!Keeping(ctx)) return false;
+  *error = ctx.env().OpenFile(r->target, "wbx", out);
+  return *error == platform::NO_ERROR;
 }
 
 platform::ApiRet PlaceNewData(InstallContext& ctx, const Replacement& r) {
@@ -166,6 +186,7 @@ platform::ApiRet PutBackOriginal(InstallContext& ctx, const Replacement& r) {
   os.DeleteFile(r.newData);
   const platform::ApiRet rc = os.MoveFile(r.kept, r.placed);
   if (rc != platform::NO_ERROR) return rc;
+  ctx.state.keepFolderSeen.clear();
   RemoveKeepFolderIfEmpty(os, r.recorded);
   // A record that fails leaves the log failed; the run reports it. The roll-back finds the kept
   // file gone and has nothing more to do for it.

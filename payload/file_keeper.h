@@ -9,8 +9,8 @@
 // A file that is already exactly what the entry would write (size, date, CRC, not read-only) is
 // left as it stands and needs no copy at all.
 //
-// Threads: the install-run thread (the keeper uses keepRunId and keptCount of ctx's install state,
-// its install log and its Env); RestoreKept on any one thread at a time.
+// Threads: the install-run thread (the keeper uses keepRunId, keptCount and keepFolderSeen of ctx's
+// install state, its install log and its Env); RestoreKept on any one thread at a time.
 #ifndef QUARIX_PAYLOAD_FILE_KEEPER_H_
 #define QUARIX_PAYLOAD_FILE_KEEPER_H_
 
@@ -53,6 +53,15 @@ enum class KeepResult {
   kFailed,        // the original could not be kept (or its record not written): write nothing;
                   // *error says why, the original stays where it is
 };
+
+// While keeping, in place of KeepBeforeReplacing when the target is likely new: creates
+// r->target for writing only where nothing of that name stands (platform::Env::OpenFile's "x"), so
+// that a new file costs no look at what is there first. True with *out open and r filled as for
+// kNothingThere. False when not keeping, or when the creation failed (*error: ERROR_FILE_EXISTS
+// when something stands there, ERROR_PATH_NOT_FOUND when its folder is missing...): nothing was
+// created, and KeepBeforeReplacing and the usual open follow.
+bool CreateWhereNothingStands(InstallContext& ctx, Replacement* r, platform::File* out,
+                              platform::ApiRet* error);
 
 // Before the data of an entry (CRC-32 `crc`, `size` bytes, dated `date`) is written to
 // r->target: see above. Fills r->kept and r->newData.

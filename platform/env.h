@@ -39,7 +39,9 @@ class Env {
   // Opens a stream with the C runtime's modes ("rb", "wb", "ab", "r", "w", "r+b"...) into *file.
   // Opening a read-only file for writing gives ERROR_ACCESS_DENIED (the layer checks the attribute
   // itself, so root is refused too); a file a running process executes gives
-  // ERROR_SHARING_VIOLATION; a folder ERROR_ACCESS_DENIED.
+  // ERROR_SHARING_VIOLATION; a folder ERROR_ACCESS_DENIED. With "x" in a writing mode ("wbx", the
+  // C runtime's exclusive creation) the file is made only where no file or folder of that name
+  // exists: ERROR_FILE_EXISTS otherwise, and nothing is opened.
   virtual ApiRet OpenFile(const std::string& path, const char* mode, File* file) = 0;
   // DosDelete: NO_ERROR, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a folder
   // or a read-only file), ERROR_SHARING_VIOLATION (a module in use).

@@ -122,7 +122,9 @@ ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File
   const bool exists = !last.missing && stat(host.c_str(), &st) == 0;
   // A new name in its folder: the folder index learns of it rather than list the folder again.
   const bool creates = !exists && (last.missing || errno == ENOENT) && WritesTo(mode);
+  const bool exclusive = std::strchr(mode, 'x') != nullptr;
   if (exists) {
+    if (exclusive) return ERROR_FILE_EXISTS;
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     // The host lets root write anything; the read-only attribute must hold for everyone.
     if (WritesTo(mode) && IsReadOnly(st)) return ERROR_ACCESS_DENIED;
@@ -132,7 +134,11 @@ ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File
   // Streams are not inherited by the child sessions the installer starts.
   const std::string hostMode = std::string(mode) + "e";
   FILE* stream = std::fopen(host.c_str(), hostMode.c_str());
-  if (stream == nullptr) return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  if (stream == nullptr) {
+    // An exclusive creation met a name that came into being since the look above.
+    if (exclusive && errno == EEXIST) return ERROR_FILE_EXISTS;
+    return errno == ENOENT ? Missing(host) : FromErrno(errno);
+  }
   if (creates) NoteNameAdded(host, seen);
   *file = AdoptHostStream(stream);
   return NO_ERROR;
@@ -220,8 +226,11 @@ ApiRet MachineServices::DeleteDir(const std::string& path) {
 
 ApiRet MachineServices::QueryPathInfo(const std::string& path, FileStatus* status) {
   std::string host;
-  ApiRet rc = ResolvePath(path, &host);
+  LastNameSeen last;
+  ApiRet rc = ResolvePath(path, &host, &last);
   if (rc != NO_ERROR) return rc;
+  // The resolution found no spelling of the name in its folder, which is there.
+  if (last.missing) return ERROR_FILE_NOT_FOUND;
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return errno == ENOENT ? Missing(host) : FromErrno(errno);
   status->isDirectory = S_ISDIR(st.st_mode);
@@ -229,6 +238,7 @@ ApiRet MachineServices::QueryPathInfo(const std::string& path, FileStatus* statu
   status->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   status->accessTime = st.st_atime;
   status->modificationTime = st.st_mtime;
+  status->name = last.stored;
   return NO_ERROR;
 }
 

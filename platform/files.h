@@ -25,6 +25,9 @@ struct FileStatus {
   uint64_t size = 0;
   time_t accessTime = 0;
   time_t modificationTime = 0;
+  // The last name of the path as its folder stores it (names are found without regard to case);
+  // empty for a drive's root.
+  std::string name;
 };
 
 // One found name of a directory search (FILEFINDBUF3's useful part).

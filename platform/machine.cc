@@ -46,12 +46,16 @@ void MakeParents(const std::string& path) {
 
 }  // namespace
 
-std::string Machine::DriveFolder(char letter) const {
+std::string Machine::DriveFolderPath(char letter) const {
   if (root.empty()) return "";  // no machine
   letter = ToUpperAscii(letter);
   if (letter < 'A' || letter > 'Z') return "";
-  std::string folder = root + "/" + letter;
-  return IsDirectory(folder) ? folder : "";
+  return root + "/" + letter;
+}
+
+std::string Machine::DriveFolder(char letter) const {
+  std::string folder = DriveFolderPath(letter);
+  return !folder.empty() && IsDirectory(folder) ? folder : "";
 }
 
 std::vector<char> Machine::Drives() const {

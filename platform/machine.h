@@ -43,6 +43,9 @@ struct Machine {
 
   // Host folder of a drive ("ROOT/C"); empty when the machine has no such drive folder.
   std::string DriveFolder(char letter) const;
+  // Where the host folder of a drive is when it exists ("ROOT/C"), without looking; empty for no
+  // machine or a character that is not a drive letter.
+  std::string DriveFolderPath(char letter) const;
   // Drive letters present (folders A..Z that exist), in order.
   std::vector<char> Drives() const;
 };

@@ -138,8 +138,17 @@ std::string FindStoredName(FolderIndex& index, const std::string& folder, const 
 // *lastSeen: what the lookup of the last name saw (nothing when it was not looked up).
 ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonical& canonical,
                         std::string* hostPath, LastNameSeen* lastSeen = nullptr) {
-  const std::string driveFolder = machine.DriveFolder(canonical.letter);
-  if (driveFolder.empty()) return ERROR_INVALID_DRIVE;
+  // The drive folder itself is looked at only when no name could be found in it: a name found
+  // there shows that it is there, and a path resolved for every file of an installation saves a
+  // call.
+  const std::string driveFolder = machine.DriveFolderPath(canonical.letter);
+  auto driveThere = [&driveFolder] {
+    struct stat st;
+    return stat(driveFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  if (driveFolder.empty() || (canonical.parts.empty() && !driveThere())) {
+    return ERROR_INVALID_DRIVE;
+  }
   // A drive folder that is itself a link is part of the machine's set-up; links inside a drive must
   // stay within the machine or the drive. The drive's real path is needed only when a link is met,
   // which few paths do.
@@ -155,6 +164,7 @@ ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonica
       std::string stored = FindStoredName(state.index, host, part, &isLink, &seen);
       if (!stored.empty()) {
         host += "/" + stored;
+        seen.stored = stored;
         if (isLink) {
           // A dangling link is refused too: creating through it would write wherever it points.
           if (realpath(host.c_str(), buffer) == nullptr) return ERROR_ACCESS_DENIED;
@@ -168,6 +178,7 @@ ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonica
         }
         continue;
       }
+      if (&part == &canonical.parts.front() && !driveThere()) return ERROR_INVALID_DRIVE;
       exists = false;  // `seen` stays: what the lookup of this missing name saw
     } else {
       seen = LastNameSeen();  // a name below a missing folder is not looked up

@@ -44,6 +44,8 @@ void ResetCurrentDirectories();
 struct LastNameSeen {
   FolderStamp folder;
   bool missing = false;
+  // The last name as its folder stores it, when the resolution found it (empty otherwise).
+  std::string stored;
 };
 
 // ResolvePath that also tells what it saw of the last name.
