@@ -43,23 +43,26 @@ const std::string& FindPreviousInstallDir(InstallState& s) {
   std::string found;
   if (platform::File file; platform::Os().OpenFile(s.logPath, "rb", &file) == platform::NO_ERROR) {
     platform::LineReader log(file);
-    // A record is taken once the next line is not the "<FileRemoved>" record of its path: a
-    // utility whose data failed was deleted again and installed nowhere.
-    std::string pending;
+    // A record is taken unless a "<FileRemoved>" record of its path follows it: a utility whose
+    // data failed was deleted again and installed nowhere. The removal need not follow it
+    // directly: entries prepared after the one that failed come in between.
+    std::vector<std::string> taken;
     while (log.ReadLine(line.data(), kLineBufferSize)) {
       // A read that ended the file (a last line without its line end) is not taken.
       if (log.AtEnd()) break;
-      if (!pending.empty()) {
-        const std::string_view next(line.data());
-        const bool removed = next.starts_with(kRemovedRecordPrefix) &&
-                             next.substr(kRemovedRecordPrefix.size()) ==
-                                 std::string_view(pending).substr(kFileRecordPrefix.size());
-        if (!removed) found = pending;  // the last such record wins
-        pending.clear();
+      const std::string_view next(line.data());
+      if (next.starts_with(kRemovedRecordPrefix)) {
+        const std::string_view path = next.substr(kRemovedRecordPrefix.size());
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+          if (std::string_view(*it).substr(kFileRecordPrefix.size()) == path) {
+            taken.erase(std::next(it).base());
+            break;
+          }
+        }
       }
-      if (IsOptionUtilityRecord(line.data())) pending = line.data();
+      if (IsOptionUtilityRecord(line.data())) taken.push_back(line.data());
     }
-    if (!pending.empty()) found = pending;
+    if (!taken.empty()) found = taken.back();  // the last such record wins
   }
 
   // The path follows the record's first comma; its directory ends at the last "\". A directory

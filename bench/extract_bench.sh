@@ -29,8 +29,10 @@
 #                      replaced: its original kept by a rename, the new data written beside it and
 #                      renamed into place
 #   bsdtar-over        bsdtar -xf into the folder that holds the extracted payload already
-# Targets, as ratios of the installer's median to bsdtar's: shipped-like 0.8, one-folder 1.0,
-# large 0.6, one-file 0.7; peak memory at most 8 MiB on every payload.
+# Targets, as ratios of the installer's median (its integrity check on) to bsdtar's: shipped-like
+# 0.6, one-folder 0.7, large 0.5, one-file 0.5; the large payload signed 0.55; the large payload
+# installed over itself with every file replaced and kept (reinstall-changed) 0.6 of bsdtar
+# extracting over its files; peak memory at most 12 MiB on every payload.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -286,6 +288,8 @@ ratio = median['installer'] / median['bsdtar']
 print('  installer/bsdtar %.3f (target %.1f)   unzip/bsdtar %.3f   (wall, medians of %d runs)' % (
     ratio, target, median['unzip'] / median['bsdtar'], runs))
 print('  installer/bsdtar %.3f   (cpu)' % (cpu_median['installer'] / cpu_median['bsdtar']))
+signed_ratio = median['signed'] / median['bsdtar']
+print('  signed/bsdtar %.3f   (wall)' % signed_ratio)
 base = median['no-record']
 print('  integrity check: record %+.1f%% (%+.1f ms), signed %+.1f%% (%+.1f ms) against no record'
       ' (target: record at most +5%% on shipped-like)' % (
@@ -300,28 +304,28 @@ if reinstall:
                                        median['reinstall-changed'] / median['bsdtar-over']))
 mib = lambda kib: kib / 1024.0
 with open(summary, 'a') as f:
-    f.write('| %s | %d | %.0f | %.0f | %.0f | %.0f | %.0f | **%.2f** (%.1f) | %.2f | %+.1f%% | %+.1f%% '
-            '| %.1f | %.1f | %.1f | %.1f |\n' % (
+    f.write('| %s | %d | %.0f | %.0f | %.0f | %.0f | %.0f | **%.2f** (%.2g) | %.2f | %.2f | %+.1f%% '
+            '| %+.1f%% | %.1f | %.1f | %.1f | %.1f |\n' % (
         name, runs, median['installer'] * 1000, median['no-record'] * 1000,
         median['signed'] * 1000, median['bsdtar'] * 1000, median['unzip'] * 1000, ratio, target,
-        median['unzip'] / median['bsdtar'], (median['installer'] / base - 1) * 100,
+        signed_ratio, median['unzip'] / median['bsdtar'], (median['installer'] / base - 1) * 100,
         (median['signed'] / base - 1) * 100, mib(peak['installer']), mib(peak['signed']),
         mib(peak['bsdtar']), mib(peak['unzip'])))
     if reinstall:
         f.write('| %s re-install: same / changed / bsdtar over | %d | %.0f / %.0f / %.0f | | | | | '
-                '**%.2f / %.2f** | | | | %.1f | | | |\n' % (
+                '**%.2f / %.2f** | | | | | %.1f | | | |\n' % (
             name, runs, median['reinstall-same'] * 1000, median['reinstall-changed'] * 1000,
             median['bsdtar-over'] * 1000, median['reinstall-same'] / median['bsdtar-over'],
             median['reinstall-changed'] / median['bsdtar-over'], mib(peak['reinstall-changed'])))
     if 'fixed-cost' in programs:
-        f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | | | | | %.1f | | | |\n' % (
+        f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | | | | | | %.1f | | | |\n' % (
             runs, median['fixed-cost'] * 1000, mib(peak['fixed-cost'])))
 PY
 }
 
 # name, runs, target ratio
-payloads=("shipped-like 11 0.8" "one-folder 5 1.0")
-if [ "$large" = 1 ] || [ -n "$only" ]; then payloads+=("large 5 0.6" "one-file 5 0.7"); fi
+payloads=("shipped-like 11 0.6" "one-folder 5 0.7")
+if [ "$large" = 1 ] || [ -n "$only" ]; then payloads+=("large 5 0.5" "one-file 5 0.5"); fi
 for entry in "${payloads[@]}"; do
   read -r name count target <<<"$entry"
   if [ -n "$only" ] && [ "$only" != "$name" ]; then continue; fi
@@ -330,6 +334,6 @@ for entry in "${payloads[@]}"; do
   [ "$keep" = 1 ] || rm -rf "${work:?}/$name"
 done
 echo
-echo "| payload | runs | installer ms | no record ms | signed ms | bsdtar ms | unzip ms | installer/bsdtar (target) | unzip/bsdtar | record | signed | peak MiB installer | signed | bsdtar | unzip |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| payload | runs | installer ms | no record ms | signed ms | bsdtar ms | unzip ms | installer/bsdtar (target) | signed/bsdtar | unzip/bsdtar | record | signed | peak MiB installer | signed | bsdtar | unzip |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 cat "$summary"

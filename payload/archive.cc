@@ -209,6 +209,23 @@ size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t siz
   return window->reader.Read(buffer, size);
 }
 
+size_t ReadArchiveShared(unzFile zip, uint64_t position, void* buffer, size_t size,
+                         platform::ApiRet* cause) {
+  platform::ApiRet ignored = platform::NO_ERROR;
+  platform::ApiRet& why = cause != nullptr ? *cause : ignored;
+  why = platform::NO_ERROR;
+  Window* window = WindowOf(zip);
+  if (window == nullptr) {
+    why = platform::ERROR_INVALID_FUNCTION;
+    return 0;
+  }
+  if (position >= window->length) return 0;
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, window->length - position));
+  size_t got = 0;
+  why = window->file->ReadAt(window->start + position, buffer, wanted, &got);
+  return got;
+}
+
 platform::ApiRet ArchiveShortReadCause(unzFile zip) {
   Window* window = WindowOf(zip);
   return window == nullptr ? platform::ERROR_INVALID_FUNCTION : window->reader.lastShortRead();

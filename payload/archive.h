@@ -49,6 +49,13 @@ unzFile OpenArchiveWindow(platform::File* file, uint64_t start, uint64_t length)
 // means nothing afterwards: it positions itself before every read anyway.
 size_t ReadArchiveBytes(unzFile zip, uint64_t position, void* buffer, size_t size);
 
+// The same straight from the installer file with File::ReadAt, for any thread while the archive is
+// open (the walking thread meanwhile reads through the library and ReadArchiveBytes): no
+// read-ahead, no state of the archive's reader. *cause (when not null): NO_ERROR when the read
+// came short at the end of the window or of the file, else the read's code.
+size_t ReadArchiveShared(unzFile zip, uint64_t position, void* buffer, size_t size,
+                         platform::ApiRet* cause = nullptr);
+
 // Why the last read of the archive that came short did (through the library or ReadArchiveBytes):
 // NO_ERROR when the bytes asked for lie past the end of the archive window or of the file (a
 // damaged or cut package), else the code of the read error (ERROR_NOT_READY...).

@@ -1,11 +1,13 @@
 #include "payload/extract.h"
 
+#include <memory>
 #include <string>
 
 #include "core/install_context.h"
 #include "core/messages.h"
 #include "core/variables.h"
 #include "payload/archive.h"
+#include "payload/entry_workers.h"
 #include "payload/extract_entry.h"
 #include "platform/env.h"
 #include "platform/text.h"
@@ -18,6 +20,14 @@ namespace {
 // minizip's name comparison without regard to case (A-Z and a-z folded).
 constexpr int kCaseInsensitive = 2;
 
+// Entries in flight at once: enough to keep both cores copying while the walk prepares the next
+// ones, few enough that a failure has little to take back.
+constexpr size_t kEntriesInFlight = 8;
+
+// The loop over the entries: each is prepared in archive order on this thread, its data copied on
+// a worker or on this thread (payload/entry_workers.h), and retired in archive order again. The
+// first entry in archive order that fails decides the run as one walked alone would: entries after
+// it that were already prepared are taken back without a word.
 ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loop) {
   unz_global_info64 global;
   // The archive must hold what its segment declares: a count that wrapped in the archive's
@@ -28,21 +38,72 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loo
     ReportError(ctx, "Failed to extract archive!");
     return ExtractResult::kFailed;
   }
-  for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-    const EntryResult result = ExtractCurrentEntry(ctx, zip, loop);
-    if (result != EntryResult::kOk) {
-      // Cancel at the prompt has marked the run aborted itself, without a message.
-      if (result != EntryResult::kCancelled) ReportError(ctx, "Failed to extract archive!");
-      return ExtractResult::kFailed;
+  EntryWorkers workers(ctx.env(), kEntriesInFlight,
+                       [zip](EntryJob* job) { CopyEntryData(zip, job); });
+  bool failed = false;
+  // Retires the oldest entry in flight once its copy is done (this thread copying others
+  // meanwhile). False when none was in flight. After a failure every later entry
+  // is abandoned, and the run said to have failed once nothing of them is left.
+  auto retireOne = [&] {
+    std::unique_ptr<EntryJob> job = workers.TakeWhenDone();
+    if (!job) return false;
+    const EntryResult result = RetireEntry(ctx, zip, job.get());
+    if (result == EntryResult::kOk) {
+      ++ctx.state.filesDone;
+      ctx.ui().ProgressChanged();
+      return true;
     }
-    ++ctx.state.filesDone;
-    ctx.ui().ProgressChanged();
+    failed = true;
+    while (std::unique_ptr<EntryJob> later = workers.TakeUncopied()) {
+      AbandonEntry(ctx, zip, later.get());
+    }
+    // Cancel at the prompt has marked the run aborted itself, without a message.
+    if (result != EntryResult::kCancelled) ReportError(ctx, "Failed to extract archive!");
+    return true;
+  };
+
+  bool cutShort = false;
+  for (ZPOS64_T i = 0; i < global.number_entry && !failed; ++i) {
+    // Entries retire only as the window fills (and where an entry must wait for those before it):
+    // which entries a failure finds prepared after it depends on the archive alone.
+    if (workers.Full()) retireOne();
+    if (failed) break;
+    auto job = std::make_unique<EntryJob>();
+    // The question waits until every entry before it is done, so that it is never asked after an
+    // entry that failed.
+    if (BeginEntry(ctx, zip, *loop, job.get())) {
+      while (!failed && retireOne()) {
+      }
+      if (failed) {
+        AbandonEntry(ctx, zip, job.get());
+        break;
+      }
+    }
+    const auto settle = [&] {
+      while (!failed && retireOne()) {
+      }
+      return !failed;
+    };
+    if (!PrepareEntry(ctx, zip, loop, job.get(), settle)) {
+      AbandonEntry(ctx, zip, job.get());
+      break;
+    }
+    const bool stop = job->result != EntryResult::kOk;
+    workers.Add(std::move(job));
+    if (stop) break;  // it fails when it retires
     // An entry the directory lists but that cannot be reached means a damaged archive: the rest of
     // the package would be missing without a word.
     if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
-      ReportError(ctx, "Failed to extract archive!");
-      return ExtractResult::kFailed;
+      cutShort = true;
+      break;
     }
+  }
+  while (!failed && retireOne()) {
+  }
+  if (failed) return ExtractResult::kFailed;
+  if (cutShort) {
+    ReportError(ctx, "Failed to extract archive!");
+    return ExtractResult::kFailed;
   }
   return ExtractResult::kDone;
 }

@@ -1,14 +1,25 @@
-// Extraction of the archive's current entry, shared by the package and single-file loops.
+// Extraction of one entry of a package archive, in steps, shared by the package and single-file
+// loops (payload/extract.cc).
+//
+// Each entry is prepared on the thread that walks the archive, in archive order: its records read
+// and checked, its folders made, the overwrite question asked, the file that stands there kept, the
+// new file opened and its "<FileInst>" record written, all before any of its data. Its data is then
+// copied (on any thread: payload/entry_workers.h), and the entry is retired in archive order again
+// on the walking thread: what it has to say is said, the new data takes the kept original's place
+// or, for an entry that failed, the new file goes and the original comes back.
 #ifndef QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 #define QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 
+#include <functional>
+
 #include "core/install_context.h"
+#include "payload/entry_job.h"
 #include "payload/entry_result.h"
 #include "unzip.h"
 
 namespace quarix {
 
-// Size of the read buffer through which each entry's data is copied.
+// Size of the read buffer through which each entry's data is copied by the archive library.
 inline constexpr int kReadBufferSize = 32768;
 
 // What one loop over a package's entries carries from one entry to the next.
@@ -16,25 +27,53 @@ struct EntryLoop {
   // The overwrite-all switch: while clear, an existing newer target is confirmed with AskOverwrite
   // (All sets it).
   bool overwriteAll = false;
-  // The last target the keeper looked at was new: the next one is created where nothing may stand
-  // (CreateWhereNothingStands) before anything looks at what is there. Only the cost depends on it.
+  // The last target was new: the next one is created where nothing may stand before anything
+  // looks at what is there. Only the cost depends on it.
   bool expectNew = true;
 };
 
-// Writes the current entry of `zip` to its target path (under ctx's userPath, recorded in its log).
-// The entry's central record and local header are read and must agree, names included
-// (payload/zip_entry.h). Deflated entries that fit the whole-entry buffers are inflated in one
-// piece (payload/whole_entry.h); larger deflated or stored ones stream from their raw data
-// (payload/raw_stream.h); the others, and any of those two ways leave undecided, stream through
-// minizip with a read buffer of kReadBufferSize; all end in the same results. `loop` carries the
-// overwrite-all switch and the keeper's expectation from entry to entry.
+// Reads the current entry of `zip` into `job`: its central record and local header, which must
+// agree (payload/zip_entry.h), its target path (under ctx's userPath), which way its data goes
+// (whole, raw stream, or the library's stream, opened now). A directory entry is made here. True
+// when the overwrite question must be asked before it goes on (job->ask; the caller first retires
+// every entry before it, then calls PrepareEntry). A failure leaves job->result set.
+bool BeginEntry(InstallContext& ctx, unzFile zip, const EntryLoop& loop, EntryJob* job);
+
+// After BeginEntry: asks the overwrite question when job->ask says so, creates the new file where
+// nothing stands, or else keeps the file that stands there (payload/file_keeper.h) and opens the
+// new one, and writes its "<FileInst>" record. An entry streamed by the library is copied here
+// too, and its stream closed; any other sets job->copyPending for CopyEntryData. Walking thread.
 //
-// Returns kOk; kWriteFailed (target not writable, or a write failed: "Could not write ..." names
-// the file and the cause); kReadFailed (the archive could not be read: "Could not read ..." says
-// why); kNoBuffer; kCancelled; kNameRefused; kDamaged (the local header disagrees with the central
-// record: another name, say); kCrcMismatch (found when the entry is closed after its file was
-// written, dated and logged); or kLibraryError. A file whose data could not be read or written
-// whole is deleted, and "<FileRemoved>" follows its "<FileInst>" record.
+// A file that stands there is touched (kept, or overwritten when the run keeps nothing) only once
+// every entry before it has come out whole: `settle` retires them all first and says whether they
+// all did. When one did not, PrepareEntry returns false having done nothing more: the entry is to
+// be abandoned, and the file there stays as it is.
+bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* job,
+                  const std::function<bool()>& settle);
+
+// Copies the data of a prepared entry taken whole or streamed from its raw data (job->copyPending),
+// closes its file with the entry's date and checks CRC and size. What the fast ways leave undecided
+// is left to the library when the entry retires. Any thread, while the archive stays open; touches
+// nothing but the job, the archive's file (read with ReadArchiveShared) and the new file.
+void CopyEntryData(unzFile zip, EntryJob* job);
+
+// Retires an entry in archive order (walking thread): copies what was left undecided again through
+// the library, says why a failed entry failed, puts the new data of a kept file in place, and for a
+// failed entry deletes the new file (with "<FileRemoved>" after its "<FileInst>" record) and puts
+// the original back. Returns the entry's result: kOk; kWriteFailed (target not writable, or a
+// write failed: "Could not write ..." names the file and the cause); kReadFailed (the archive could
+// not be read: "Could not read ..." says why); kNoBuffer; kCancelled; kNameRefused; kDamaged (the
+// local header disagrees with the central record); kCrcMismatch (found after the file was written,
+// dated and logged); or kLibraryError.
+EntryResult RetireEntry(InstallContext& ctx, unzFile zip, EntryJob* job);
+
+// Undoes a prepared entry after an entry before it failed, saying nothing but a put-back that
+// failed: its new file goes (with "<FileRemoved>"), its original comes back. Walking thread, once
+// its copy is done or never started.
+void AbandonEntry(InstallContext& ctx, unzFile zip, EntryJob* job);
+
+// All steps of the current entry on this thread: BeginEntry, PrepareEntry, CopyEntryData and
+// RetireEntry; the result as RetireEntry gives it.
 EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop);
 
 }  // namespace quarix

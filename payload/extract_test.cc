@@ -119,7 +119,8 @@ TEST(ExtractPackageTest, OverwritesNewerAndReadOnlyTargets) {
 
 // Given a stored entry whose data no longer matches its CRC, the entry should fail when it is
 // closed, after its file was written and logged; the file that failed its check goes again (the
-// log says so after its record) and the package ends there.
+// log says so after its record) and the package ends there: the entry after it, prepared while the
+// broken one was copied, is taken back too and its removal recorded.
 TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   ZipEntry broken{"USERDIR/broken.txt", "0123456789abcdef"};
   broken.corruptData = true;
@@ -134,7 +135,8 @@ TEST(ExtractPackageTest, CrcMismatchFailsThePackage) {
   EXPECT_FALSE(std::filesystem::exists(machine.HostOf("C:\\VORN\\after.txt")));
   EXPECT_EQ(machine.LogText(),
             "<NewDir>,C:\\VORN\r\n<FileInst>,C:\\VORN\\first.txt\r\n"
-            "<FileInst>,C:\\VORN\\broken.txt\r\n<FileRemoved>,C:\\VORN\\broken.txt\r\n");
+            "<FileInst>,C:\\VORN\\broken.txt\r\n<FileInst>,C:\\VORN\\after.txt\r\n"
+            "<FileRemoved>,C:\\VORN\\broken.txt\r\n<FileRemoved>,C:\\VORN\\after.txt\r\n");
   EXPECT_EQ(machine.state().filesDone, 1u);
 }
 

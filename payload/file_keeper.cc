@@ -163,18 +163,6 @@ KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc
   return KeepResult::kKept;
 }
 
-bool CreateWhereNothingStands(InstallContext& ctx, Replacement* r, platform::File* out,
-                              platform::ApiRet* error) {
-  r->kept.clear();
-  r->newData = r->target;
-  r->placed = r->target;
-  r->keptRecorded = r->recorded;
-  *error = platform::ERROR_INVALID_FUNCTION;
-  if (!Keeping(ctx)) return false;
-  *error = ctx.env().OpenFile(r->target, "wbx", out);
-  return *error == platform::NO_ERROR;
-}
-
 platform::ApiRet PlaceNewData(InstallContext& ctx, const Replacement& r) {
   if (r.kept.empty()) return platform::NO_ERROR;
   return ctx.env().MoveFile(r.newData, r.placed);

@@ -54,15 +54,6 @@ enum class KeepResult {
                   // *error says why, the original stays where it is
 };
 
-// While keeping, in place of KeepBeforeReplacing when the target is likely new: creates
-// r->target for writing only where nothing of that name stands (platform::Env::OpenFile's "x"), so
-// that a new file costs no look at what is there first. True with *out open and r filled as for
-// kNothingThere. False when not keeping, or when the creation failed (*error: ERROR_FILE_EXISTS
-// when something stands there, ERROR_PATH_NOT_FOUND when its folder is missing...): nothing was
-// created, and KeepBeforeReplacing and the usual open follow.
-bool CreateWhereNothingStands(InstallContext& ctx, Replacement* r, platform::File* out,
-                              platform::ApiRet* error);
-
 // Before the data of an entry (CRC-32 `crc`, `size` bytes, dated `date`) is written to
 // r->target: see above. Fills r->kept and r->newData.
 KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc, uint64_t size,

@@ -121,7 +121,7 @@ RawStreamResult CopyRange(unzFile zip, uint64_t start, uint64_t compressed, uint
   const uint64_t total = std::min(compressed, declared);
   for (uint64_t done = 0; done < total;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, total - done));
-    if (ReadArchiveBytes(zip, start + done, buffer, count) != count) {
+    if (ReadArchiveShared(zip, start + done, buffer, count) != count) {
       return RawStreamResult::kUndecided;
     }
     if (!sink->Write(buffer, count)) return RawStreamResult::kWriteFailed;
@@ -152,7 +152,7 @@ RawStreamResult DeflateRange(unzFile zip, uint64_t start, uint64_t compressed, u
   while (state->block_state != ISAL_BLOCK_FINISH) {
     if (state->avail_in == 0 && consumed < compressed) {
       const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, compressed - consumed));
-      if (ReadArchiveBytes(zip, start + consumed, in, count) != count) {
+      if (ReadArchiveShared(zip, start + consumed, in, count) != count) {
         result = RawStreamResult::kUndecided;
         break;
       }
@@ -215,7 +215,7 @@ RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info64& info, uint64_
   const uint64_t start = dataStart;
   const uint64_t compressed = info.compressed_size;
   char last = 0;
-  if (compressed == 0 || ReadArchiveBytes(zip, start + compressed - 1, &last, 1) != 1) {
+  if (compressed == 0 || ReadArchiveShared(zip, start + compressed - 1, &last, 1) != 1) {
     return RawStreamResult::kUndecided;
   }
   Sink sink{out};

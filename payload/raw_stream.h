@@ -50,7 +50,7 @@ enum class RawStreamResult {
 };
 
 // Copies the entry described by `info` whose data begins at `dataStart` of an archive opened with
-// OpenArchiveWindow (payload/archive.h) to out.
+// OpenArchiveWindow (payload/archive.h) to out, reading it with ReadArchiveShared. Any thread.
 RawStreamResult StreamRawEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
                                platform::File* out, uint32_t* crc, uint64_t* size,
                                platform::ApiRet* writeError);

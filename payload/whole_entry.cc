@@ -63,7 +63,7 @@ bool BorrowWholeEntryBuffers(char** raw, char** data) {
 }
 
 bool InflateWholeEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
-                       const char** data, size_t* size) {
+                       const char* prefetched, const char** data, size_t* size) {
   WholeBuffers& buffers = ThreadBuffers();
   if (!IsWholeEntry(info) || !buffers.Ready()) return false;
   // The declared compressed size, read where the checked local header says the data begins.
@@ -71,16 +71,20 @@ bool InflateWholeEntry(unzFile zip, const unz_file_info64& info, uint64_t dataSt
   // and sum a CRC of the compressed bytes that nothing checks. A short read leaves the decision
   // to the streaming path.
   const auto rawSize = static_cast<size_t>(info.compressed_size);
-  if (ReadArchiveBytes(zip, dataStart, buffers.raw.get(), rawSize) != rawSize) return false;
-  const char* out = buffers.raw.get();
+  const char* raw = prefetched;
+  if (raw == nullptr) {
+    if (ReadArchiveShared(zip, dataStart, buffers.raw.get(), rawSize) != rawSize) return false;
+    raw = buffers.raw.get();
+  }
+  const char* out = raw;
   size_t produced = rawSize;
   if (info.compression_method == Z_DEFLATED) {
     // The output room is the declared size: data that would come out longer stops as
     // LIBDEFLATE_INSUFFICIENT_SPACE.
     size_t used = 0;
-    if (libdeflate_deflate_decompress_ex(
-            buffers.inflater, buffers.raw.get(), rawSize, buffers.data.get(),
-            static_cast<size_t>(info.uncompressed_size), &used, &produced) != LIBDEFLATE_SUCCESS) {
+    if (libdeflate_deflate_decompress_ex(buffers.inflater, raw, rawSize, buffers.data.get(),
+                                         static_cast<size_t>(info.uncompressed_size), &used,
+                                         &produced) != LIBDEFLATE_SUCCESS) {
       return false;
     }
     out = buffers.data.get();

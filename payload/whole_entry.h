@@ -37,11 +37,12 @@ void SetWholeEntriesEnabled(bool enabled);
 uint64_t WholeEntriesInflated();
 
 // Reads (and inflates) the entry described by `info` whose data begins at `dataStart` of an archive
-// opened with OpenArchiveWindow (payload/archive.h). True when the data came out whole and as
-// declared: *data and *size then give it (in this thread's buffer, valid until the next call).
-// False otherwise (also when the buffers cannot be had).
+// opened with OpenArchiveWindow (payload/archive.h), read with ReadArchiveShared, or taken from
+// `prefetched` (its compressed_size bytes) when not null. True when the data came out whole and as
+// declared: *data and *size then give it (in this thread's buffer or in `prefetched`, valid until
+// the next call). False otherwise (also when the buffers cannot be had). Any thread.
 bool InflateWholeEntry(unzFile zip, const unz_file_info64& info, uint64_t dataStart,
-                       const char** data, size_t* size);
+                       const char* prefetched, const char** data, size_t* size);
 
 // This thread's two buffers of kWholeEntryLimit bytes (made on first use and kept for the run),
 // lent to the streaming of larger entries (payload/raw_stream.h) so that it needs no memory of its

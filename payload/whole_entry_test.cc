@@ -80,6 +80,21 @@ Outcome Extract(const std::string& zip, bool fastPaths) {
   return outcome;
 }
 
+// The log without the records of the entry after the one under test when it was taken back: the
+// fast paths copy an entry while the next one is prepared (logged, then removed again when the one
+// before it fails), where minizip's stream, copied at once, ends the package before the next.
+std::string WithoutTakenBack(const std::string& log) {
+  const std::string written = "<FileInst>,C:\\VORN\\after.txt\r\n";
+  const std::string removed = "<FileRemoved>,C:\\VORN\\after.txt\r\n";
+  const size_t at = log.find(written);
+  const size_t gone = log.find(removed);
+  if (at == std::string::npos || gone == std::string::npos) return log;
+  std::string rest = log;
+  rest.erase(gone, removed.size());
+  rest.erase(at, written.size());
+  return rest;
+}
+
 // The fast paths leave what minizip's streaming alone leaves.
 void ExpectSameOutcome(const Outcome& fast, const Outcome& reference) {
   EXPECT_EQ(fast.result, reference.result);
@@ -89,7 +104,7 @@ void ExpectSameOutcome(const Outcome& fast, const Outcome& reference) {
       << fast.content.size() << " bytes against " << reference.content.size();
   EXPECT_EQ(fast.dated, reference.dated);
   EXPECT_EQ(fast.afterWritten, reference.afterWritten);
-  EXPECT_EQ(fast.log, reference.log);
+  EXPECT_EQ(WithoutTakenBack(fast.log), reference.log);
   EXPECT_EQ(fast.filesDone, reference.filesDone);
 }
 
@@ -155,8 +170,11 @@ TEST_P(WholeEntryTest, FailsTheSameWayOnBothInflatePaths) {
 
   const Outcome whole = Extract(zip, true);
   const Outcome streamed = Extract(zip, false);
-  // The small entry after it is taken in one piece too, when the package gets that far.
-  EXPECT_EQ(whole.whole, (c.whole ? 1u : 0u) + (whole.afterWritten ? 1u : 0u));
+  // The small entry after it is taken in one piece too, when the package gets that far; it may be
+  // while the entry is copied, and then taken back when the entry fails.
+  const uint64_t entryWhole = c.whole ? 1u : 0u;
+  EXPECT_GE(whole.whole, entryWhole + (whole.afterWritten ? 1u : 0u));
+  EXPECT_LE(whole.whole, entryWhole + 1u);
   EXPECT_EQ(streamed.whole, 0u);
   EXPECT_EQ(streamed.raw, 0u);
   EXPECT_EQ(whole.result, c.fails ? ExtractResult::kFailed : ExtractResult::kDone);
@@ -258,7 +276,12 @@ TEST_P(RawStreamTest, FailsTheSameWayAsTheMinizipStream) {
   const Outcome fast = Extract(zip, true);
   const Outcome streamed = Extract(zip, false);
   EXPECT_EQ(fast.raw, c.raw ? 1u : 0u);
-  EXPECT_EQ(fast.whole, fast.afterWritten ? 1u : 0u);
+  // Only the small entry after it can be taken whole: when it was written, and perhaps while the
+  // entry was copied before it failed.
+  EXPECT_LE(fast.whole, 1u);
+  if (fast.afterWritten) {
+    EXPECT_EQ(fast.whole, 1u);
+  }
   EXPECT_EQ(streamed.raw + streamed.whole, 0u);
   EXPECT_EQ(fast.result, c.fails ? ExtractResult::kFailed : ExtractResult::kDone) << fast.printed;
   ExpectSameOutcome(fast, streamed);

@@ -43,6 +43,17 @@ class Env {
   // C runtime's exclusive creation) the file is made only where no file or folder of that name
   // exists: ERROR_FILE_EXISTS otherwise, and nothing is opened.
   virtual ApiRet OpenFile(const std::string& path, const char* mode, File* file) = 0;
+  // Creates a file for writing ("wb") only where no file or folder of that name exists:
+  // ERROR_FILE_EXISTS otherwise, and nothing is opened; else as OpenFile. The machine's services
+  // make it one step (an exclusive creation); this default, which wrappers get, looks first and
+  // then opens through OpenFile, so that a test's OpenFile sees every file written.
+  virtual ApiRet CreateNewFile(const std::string& path, File* file) {
+    FileStatus status;
+    const ApiRet rc = QueryPathInfo(path, &status);
+    if (rc == NO_ERROR) return ERROR_FILE_EXISTS;
+    if (rc != ERROR_FILE_NOT_FOUND) return rc;
+    return OpenFile(path, "wb", file);
+  }
   // DosDelete: NO_ERROR, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a folder
   // or a read-only file), ERROR_SHARING_VIOLATION (a module in use).
   virtual ApiRet DeleteFile(const std::string& path) = 0;

@@ -17,6 +17,9 @@ namespace platform {
 class MachineServices final : public Env {
  public:
   ApiRet OpenFile(const std::string& path, const char* mode, File* file) override;
+  ApiRet CreateNewFile(const std::string& path, File* file) override {
+    return OpenFile(path, "wbx", file);
+  }
   ApiRet DeleteFile(const std::string& path) override;
   ApiRet CopyFile(const std::string& from, const std::string& to, uint32_t option) override;
   ApiRet MoveReplace(const std::string& from, const std::string& to) override;
