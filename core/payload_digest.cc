@@ -75,18 +75,85 @@ DigestResult DigestOfPieces(const std::vector<Sha256Digest>& pieces, std::string
   return DigestResult::kDone;
 }
 
-DigestResult Crc64OfFile(const platform::File& file, std::span<const FileRange> ranges,
-                         std::string* hex) {
+// CRC-64/XZ's polynomial, reflected.
+constexpr uint64_t kCrc64Polynomial = 0xC96C5795D7870F42ULL;
+
+uint64_t Gf2Times(const uint64_t* matrix, uint64_t vector) {
+  uint64_t sum = 0;
+  for (; vector != 0; vector >>= 1, ++matrix) {
+    if ((vector & 1) != 0) sum ^= *matrix;
+  }
+  return sum;
+}
+
+void Gf2Square(uint64_t* square, const uint64_t* matrix) {
+  for (int n = 0; n < 64; ++n) square[n] = Gf2Times(matrix, matrix[n]);
+}
+
+// The CRC-64 of A followed by B from A's CRC, B's CRC and B's length: A's CRC moved on over
+// `length` zero bytes (by squaring the one-bit shift operator), then B's added (as zlib's
+// crc32_combine does for its CRC).
+uint64_t Crc64Combine(uint64_t crcA, uint64_t crcB, uint64_t length) {
+  if (length == 0) return crcA;
+  uint64_t even[64];
+  uint64_t odd[64];
+  odd[0] = kCrc64Polynomial;  // one zero bit
+  for (int n = 1; n < 64; ++n) odd[n] = uint64_t{1} << (n - 1);
+  Gf2Square(even, odd);  // two zero bits
+  Gf2Square(odd, even);  // four
+  for (;;) {
+    Gf2Square(even, odd);  // one zero byte, then 4, 16...
+    if ((length & 1) != 0) crcA = Gf2Times(even, crcA);
+    length >>= 1;
+    if (length == 0) break;
+    Gf2Square(odd, even);
+    if ((length & 1) != 0) crcA = Gf2Times(odd, crcA);
+    length >>= 1;
+    if (length == 0) break;
+  }
+  return crcA ^ crcB;
+}
+
+// The CRC-64 of the bytes [from, to) of the stream the ranges make; false on a failed read.
+bool Crc64OfPart(const platform::File& file, std::span<const FileRange> ranges, uint64_t from,
+                 uint64_t to, uint64_t* crc) {
   const std::unique_ptr<char[]> buffer = ReadBuffer();
-  uint64_t crc = 0;
-  const uint64_t total = TotalLength(ranges);
-  for (uint64_t position = 0; position < total;) {
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(kReadBytes, total - position));
-    if (!ReadStream(file, ranges, position, buffer.get(), size)) return DigestResult::kReadFailed;
-    crc = Crc64(crc, buffer.get(), size);
+  uint64_t sum = 0;
+  for (uint64_t position = from; position < to;) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(kReadBytes, to - position));
+    if (!ReadStream(file, ranges, position, buffer.get(), size)) return false;
+    sum = Crc64(sum, buffer.get(), size);
     position += size;
   }
-  *hex = Crc64Text(crc);
+  *crc = sum;
+  return true;
+}
+
+// Payloads of two pieces or more are summed in two halves at once, this thread and a helper, and
+// the halves' CRCs combined: the check before an installation writes anything takes half as long.
+DigestResult Crc64OfFile(const platform::File& file, std::span<const FileRange> ranges,
+                         std::string* hex) {
+  const uint64_t total = TotalLength(ranges);
+  const uint64_t half = total >= 2 * kDigestPieceBytes ? total / 2 : total;
+  uint64_t second = 0;
+  bool secondRead = true;
+  std::thread helper;
+  if (half < total && std::thread::hardware_concurrency() >= 2) {
+    try {
+      helper = std::thread([&] { secondRead = Crc64OfPart(file, ranges, half, total, &second); });
+    } catch (const std::system_error&) {
+      // No second thread: this one sums both halves.
+    }
+  }
+  uint64_t first = 0;
+  bool firstRead = Crc64OfPart(file, ranges, 0, half, &first);
+  if (helper.joinable()) {
+    helper.join();
+  } else if (half < total) {
+    secondRead = Crc64OfPart(file, ranges, half, total, &second);
+  }
+  if (!firstRead || !secondRead) return DigestResult::kReadFailed;
+  *hex = Crc64Text(half < total ? Crc64Combine(first, second, total - half) : first);
   return DigestResult::kDone;
 }
 
