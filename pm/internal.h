@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pm/display.h"
+#include "pm/input.h"
 #include "pm/pm.h"
 
 namespace pm::internal {
@@ -42,7 +43,8 @@ struct Queue {
   std::deque<QMSG> posted;
   std::deque<SentMessage*> sent;
   std::condition_variable cv;
-  bool waiting = false;  // blocked in the message loop
+  bool waiting = false;    // in the message loop with nothing to handle
+  uint64_t idleSpell = 0;  // grows each time the thread becomes idle (kIdle)
   bool destroyed = false;
 };
 
@@ -86,6 +88,12 @@ struct ClassInfo {
   ULONG windowBytes = 0;
 };
 
+// Input queued for a window's thread (pm/input.h), carried out when its message is dispatched.
+struct PendingInput {
+  Queue* queue = nullptr;  // the thread's queue; the input is dropped when the queue goes
+  Input input;
+};
+
 struct Layer {
   std::mutex mu;
   std::map<HWND, std::unique_ptr<Window>> windows;
@@ -93,6 +101,11 @@ struct Layer {
   std::map<std::thread::id, std::shared_ptr<Queue>> queues;
   std::map<std::string, ClassInfo> classes;
   std::vector<Observer*> observers;
+  // Calls of OnEvent in progress, per observer; RemoveObserver waits until they are over.
+  std::map<Observer*, int> observerCalls;
+  std::condition_variable observerCallEnded;
+  std::map<InputId, PendingInput> inputs;
+  InputId nextInput = 1;
   HWND nextHwnd = 0x100;
   HMQ nextHmq = 1;
   HAB nextHab = 1;
@@ -172,6 +185,14 @@ void StoreWindowText(HWND hwnd, const std::string& text);
 
 // Internal message: destroy the window on its own thread (WinDestroyWindow from another).
 inline constexpr ULONG WM_PMX_DESTROY = 0x0FF0;
+// Internal message: carry out the user's input mp1 (pm/input.h) when dispatched.
+inline constexpr ULONG WM_PMX_INPUT = 0x0FF1;
+
+// Carries out the queued input on the calling thread (the window's) and marks it done; an input
+// whose window has gone is only marked done.
+void CarryOutInput(HWND hwnd, InputId id);
+// Drops the input queued for a queue that goes away. Lock held.
+void DropInputLocked(const Queue* queue);
 
 // Runs the modal loop of a dialog or message box on the calling thread: shows it on top, handles
 // messages until it is dismissed or destroyed; returns the dismissal code.
