@@ -1,10 +1,12 @@
 // Dialogs: templates to windows in pixels, modal loops, dismissal, keys, message boxes.
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "pm/controls.h"
+#include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
 #include "testing/window_system.h"
@@ -245,6 +247,40 @@ TEST_F(DialogTest, DismissFromAnotherThreadEndsTheLoop) {
     WinDismissDlg(dlg, 3);
   });
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), 3u);
+}
+
+// Given dismissals from another thread that come the moment each dialog's thread reports it waits
+// for input (while its loop may still be between its look at the dismissal and its wait), every
+// loop should end. The gap is narrow, so it is tried on many dialogs; a loop that missed its
+// dismissal is woken by a message after five seconds, so that the test fails instead of hanging.
+TEST_F(DialogTest, DismissalsAsTheLoopTurnsIdleAreNeverMissed) {
+  constexpr ULONG kDialogs = 2000;
+  UserThread user([] {
+    WindowWatch watch;
+    HWND last = NULLHANDLE;
+    for (ULONG i = 0; i < kDialogs; ++i) {
+      HWND dlg = NULLHANDLE;
+      ASSERT_TRUE(watch.WaitUntil(
+          [&] {
+            std::vector<HWND> top = VisibleTopLevelWindows();
+            dlg = top.empty() ? NULLHANDLE : top.front();
+            return dlg != NULLHANDLE && dlg != last && IsWindowThreadIdle(dlg);
+          },
+          WindowWatch::Clock::now() + std::chrono::seconds(5)))
+          << "dialog " << i << " never came up";
+      last = dlg;
+      WinDismissDlg(dlg, i);
+      WindowInfo info;
+      if (!watch.WaitUntil([&] { return !QueryWindowInfo(dlg, &info); },
+                           WindowWatch::Clock::now() + std::chrono::seconds(5))) {
+        ADD_FAILURE() << "the loop of dialog " << i << " missed its dismissal";
+        WinPostMsg(dlg, WM_NULL, 0, 0);
+      }
+    }
+  });
+  for (ULONG i = 0; i < kDialogs; ++i) {
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), i);
+  }
 }
 
 }  // namespace

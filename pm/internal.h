@@ -130,9 +130,11 @@ void SetError(ERRORID error);
 MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Waits for the next posted message of the calling thread, handling sent messages meanwhile.
-// Returns false without a message as soon as stop(arg) is true (checked before every wait); a null
-// stop never stops. False also when the thread has no queue.
-bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg);
+// Returns false without a message as soon as stopLocked(arg) is true; a null stop never stops.
+// False also when the thread has no queue. stopLocked runs with the lock held, in the same hold as
+// the wait that follows it, so a stop made true (under the lock, with the queue's cv notified) by
+// another thread between the look and the wait cannot go unseen.
+bool GetNext(QMSG* qmsg, bool (*stopLocked)(void*), void* arg);
 
 // Events to observers, outside the lock.
 void Notify(const Event& event);

@@ -79,7 +79,7 @@ MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg) {
+bool GetNext(QMSG* qmsg, bool (*stopLocked)(void*), void* arg) {
   Layer& l = L();
   std::unique_lock<std::mutex> lock(l.mu);
   std::shared_ptr<Queue> q = CurrentQueueLocked();
@@ -93,15 +93,11 @@ bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg) {
       HandleSent(lock, q.get());
       continue;
     }
-    if (stop != nullptr) {
-      lock.unlock();
-      bool done = stop(arg);
-      lock.lock();
-      if (done) {
-        q->waiting = false;
-        return false;
-      }
-      if (!q->sent.empty()) continue;
+    // Looked at under the same hold of the lock as the wait below: a stop that another thread
+    // makes true after an unlocked look would notify before the wait and be lost.
+    if (stopLocked != nullptr && stopLocked(arg)) {
+      q->waiting = false;
+      return false;
     }
     if (!q->posted.empty()) {
       q->waiting = false;
