@@ -249,37 +249,46 @@ TEST_F(DialogTest, DismissFromAnotherThreadEndsTheLoop) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), 3u);
 }
 
-// Given dismissals from another thread that come the moment each dialog's thread reports it waits
-// for input (while its loop may still be between its look at the dismissal and its wait), every
-// loop should end. The gap is narrow, so it is tried on many dialogs; a loop that missed its
-// dismissal is woken by a message after five seconds, so that the test fails instead of hanging.
-TEST_F(DialogTest, DismissalsAsTheLoopTurnsIdleAreNeverMissed) {
-  constexpr ULONG kDialogs = 2000;
-  UserThread user([] {
-    WindowWatch watch;
-    HWND last = NULLHANDLE;
-    for (ULONG i = 0; i < kDialogs; ++i) {
-      HWND dlg = NULLHANDLE;
-      ASSERT_TRUE(watch.WaitUntil(
-          [&] {
-            std::vector<HWND> top = VisibleTopLevelWindows();
-            dlg = top.empty() ? NULLHANDLE : top.front();
-            return dlg != NULLHANDLE && dlg != last && IsWindowThreadIdle(dlg);
-          },
-          WindowWatch::Clock::now() + std::chrono::seconds(5)))
-          << "dialog " << i << " never came up";
-      last = dlg;
-      WinDismissDlg(dlg, i);
-      WindowInfo info;
-      if (!watch.WaitUntil([&] { return !QueryWindowInfo(dlg, &info); },
-                           WindowWatch::Clock::now() + std::chrono::seconds(5))) {
-        ADD_FAILURE() << "the loop of dialog " << i << " missed its dismissal";
-        WinPostMsg(dlg, WM_NULL, 0, 0);
+// Given dismissals from another thread that come just as the dialog's thread goes back to its loop
+// (between the loop's look at the dismissal and its wait, at times), every loop should end. Two
+// moments: as the thread reports that it waits for input, and as it answers a message sent to the
+// dialog. The gap is narrow, so each is tried on many dialogs; a loop that missed its dismissal is
+// woken by a message after five seconds, so that the test fails instead of hanging.
+TEST_F(DialogTest, DismissalsAsTheLoopGoesBackAreNeverMissed) {
+  constexpr ULONG kDialogs = 1000;
+  struct Case {
+    const char* name;
+    bool afterSend;  // dismissed as the send's answer arrives; else as the thread turns idle
+  } cases[] = {{"as the thread turns idle", false}, {"as a send is answered", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserThread user([&c] {
+      WindowWatch watch;
+      HWND last = NULLHANDLE;
+      for (ULONG i = 0; i < kDialogs; ++i) {
+        HWND dlg = NULLHANDLE;
+        ASSERT_TRUE(watch.WaitUntil(
+            [&] {
+              std::vector<HWND> top = VisibleTopLevelWindows();
+              dlg = top.empty() ? NULLHANDLE : top.front();
+              return dlg != NULLHANDLE && dlg != last && IsWindowThreadIdle(dlg);
+            },
+            WindowWatch::Clock::now() + std::chrono::seconds(5)))
+            << "dialog " << i << " never came up";
+        last = dlg;
+        if (c.afterSend) WinSendMsg(dlg, WM_NULL, 0, 0);
+        WinDismissDlg(dlg, i);
+        WindowInfo info;
+        if (!watch.WaitUntil([&] { return !QueryWindowInfo(dlg, &info); },
+                             WindowWatch::Clock::now() + std::chrono::seconds(5))) {
+          ADD_FAILURE() << "the loop of dialog " << i << " missed its dismissal";
+          WinPostMsg(dlg, WM_NULL, 0, 0);
+        }
       }
+    });
+    for (ULONG i = 0; i < kDialogs; ++i) {
+      EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), i);
     }
-  });
-  for (ULONG i = 0; i < kDialogs; ++i) {
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), i);
   }
 }
 
