@@ -26,18 +26,24 @@ std::string ParentOf(const std::string& hostPath) {
   return slash == std::string::npos || slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-}  // namespace
-
-ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& to) {
+// Both paths of a move on the host; a move between drives is refused.
+ApiRet ResolveMove(const std::string& from, const std::string& to, std::string* hostFrom,
+                   std::string* hostTo, LastNameSeen* toSeen) {
   std::string fullFrom, fullTo;
   if (ApiRet rc = FullOs2Path(from, &fullFrom); rc != NO_ERROR) return rc;
   if (ApiRet rc = FullOs2Path(to, &fullTo); rc != NO_ERROR) return rc;
   // Drives are separate volumes on OS/2 even though here they share one host file system.
   if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0]) return ERROR_NOT_SAME_DEVICE;
+  if (ApiRet rc = ResolvePath(from, hostFrom); rc != NO_ERROR) return rc;
+  return ResolvePath(to, hostTo, toSeen);
+}
+
+}  // namespace
+
+ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& to) {
   std::string hostFrom, hostTo;
   LastNameSeen toSeen;
-  if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
-  if (ApiRet rc = ResolvePath(to, &hostTo, &toSeen); rc != NO_ERROR) return rc;
+  if (ApiRet rc = ResolveMove(from, to, &hostFrom, &hostTo, &toSeen); rc != NO_ERROR) return rc;
   // The data must be on disk before the name points at it, or a crash right after the rename could
   // leave an empty file under the old name.
   if (int error = SyncPath(hostFrom, O_RDONLY); error != 0) return FromErrno(error);
@@ -51,14 +57,9 @@ ApiRet MachineServices::MoveReplace(const std::string& from, const std::string& 
 }
 
 ApiRet MachineServices::MoveFile(const std::string& from, const std::string& to) {
-  std::string fullFrom, fullTo;
-  if (ApiRet rc = FullOs2Path(from, &fullFrom); rc != NO_ERROR) return rc;
-  if (ApiRet rc = FullOs2Path(to, &fullTo); rc != NO_ERROR) return rc;
-  if (fullFrom.empty() || fullTo.empty() || fullFrom[0] != fullTo[0]) return ERROR_NOT_SAME_DEVICE;
   std::string hostFrom, hostTo;
   LastNameSeen toSeen;
-  if (ApiRet rc = ResolvePath(from, &hostFrom); rc != NO_ERROR) return rc;
-  if (ApiRet rc = ResolvePath(to, &hostTo, &toSeen); rc != NO_ERROR) return rc;
+  if (ApiRet rc = ResolveMove(from, to, &hostFrom, &hostTo, &toSeen); rc != NO_ERROR) return rc;
   struct stat st {};
   if (lstat(hostFrom.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;

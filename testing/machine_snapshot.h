@@ -30,6 +30,17 @@ struct MachineSnapshot {
 // the folder cannot be read.
 MachineSnapshot SnapshotMachine(const std::string& machineDir);
 
+// What an installation leaves on purpose, since its install log does not record it, so that an
+// undone installation may differ in it: the install log itself, the CONFIG.SYS backup, and the
+// emulation's own files beside the drives (the setup session's log and queue registry, a
+// restart's log, the named semaphores' lock files).
+inline const std::vector<std::string> kLeftByAnInstallation = {"C/OS2/INSTALL/QUARIX.LOG",
+                                                               "C/CONFIG.QEB",
+                                                               "sessions.log",
+                                                               "queues",
+                                                               "reboot.log",
+                                                               "semaphores"};
+
 // One line per difference ("only before: C/VORN", "only after: ...", "changed: C/CONFIG.SYS",
 // "desktop before: ...", "desktop after: ..."; with `dates` also "date changed: ..." for a file
 // whose bytes and mode are the same but not its modification time); empty when the two are the

@@ -28,16 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What may differ after an installation that was undone: the install log, the CONFIG.SYS backup,
-// and the emulation's own files beside the drives (the setup session's log and queues, the named
-// semaphores' lock files).
-const std::vector<std::string> kMayDiffer = {"C/OS2/INSTALL/QUARIX.LOG",
-                                             "C/CONFIG.QEB",
-                                             "sessions.log",
-                                             "queues",
-                                             "semaphores",
-                                             "reboot.log"};
-
 constexpr char kManifest[] = R"(product = "Keep Test Driver"
 version = "1.0"
 caption = "Installing Keep Test Driver"
@@ -136,7 +126,7 @@ class KeepTest : public ::testing::Test {
     return names;
   }
   std::string Differences(const MachineSnapshot& before) {
-    return SnapshotDifferences(before, SnapshotMachine(machine_), kMayDiffer, true);
+    return SnapshotDifferences(before, SnapshotMachine(machine_), kLeftByAnInstallation, true);
   }
 
   TempDir tmp_;

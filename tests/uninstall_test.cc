@@ -14,17 +14,13 @@
 namespace quarix::testing {
 namespace {
 
-// What an installation leaves on purpose, since its install log does not record it: the log
-// itself, the CONFIG.SYS backup, the setup session's log and queue registry, a restart's log, the
-// named semaphores' lock files, and what the demo's setup command writes (it copies its helper
-// driver into \OS2).
-const std::vector<std::string> kLeftByDesign = {"C/OS2/INSTALL/QUARIX.LOG",
-                                                "C/CONFIG.QEB",
-                                                "sessions.log",
-                                                "queues",
-                                                "reboot.log",
-                                                "semaphores",
-                                                "C/OS2/QEBHELP.SYS"};
+// What the demo installation leaves on purpose besides kLeftByAnInstallation: its setup command
+// copies its helper driver into \OS2.
+const std::vector<std::string> kLeftByDesign = [] {
+  std::vector<std::string> paths = kLeftByAnInstallation;
+  paths.push_back("C/OS2/QEBHELP.SYS");
+  return paths;
+}();
 
 // A second product, zipped without directory entries so that its folders are recorded with
 // "<NewDir>" (os2/quarix/deep relative to the base directory C:\), with a program object in the
