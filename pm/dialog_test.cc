@@ -281,7 +281,7 @@ TEST_F(DialogTest, DismissalsAsTheLoopGoesBackAreNeverMissed) {
         WindowInfo info;
         if (!watch.WaitUntil([&] { return !QueryWindowInfo(dlg, &info); },
                              WindowWatch::Clock::now() + std::chrono::seconds(5))) {
-          ADD_FAILURE() << "the loop of dialog " << i << " missed its dismissal";
+          ADD_FAILURE() << c.name << ": the loop of dialog " << i << " missed its dismissal";
           WinPostMsg(dlg, WM_NULL, 0, 0);
         }
       }
