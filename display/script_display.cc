@@ -3,9 +3,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "pm/controls.h"
 #include "pm/display.h"
+#include "pm/input.h"
 #include "pm/pm.h"
 
 namespace quarix_display {
@@ -60,6 +62,39 @@ bool IsButton(const pm::WindowInfo& info, pm::ULONG kind) {
 
 }  // namespace
 
+// The window and control a line acts on, once its wait is over.
+struct ScriptDisplay::Target {
+  pm::HWND top = pm::NULLHANDLE;
+  pm::HWND control = pm::NULLHANDLE;
+  pm::WindowInfo info;  // the control's
+};
+
+// One verb of the script: what its line waits for, then what it checks and does.
+struct ScriptDisplay::Verb {
+  enum class Wait {
+    kDialog,       // the dialog ID on top (no message box)
+    kAnyWindow,    // any window on top
+    kTitled,       // a window on top with the title ARGUMENT (any window without one)
+    kButtonLabel,  // a push button labelled WORD in the window on top
+    kControl,      // the control ID below the window on top, visible and enabled
+  };
+  const char* name;
+  Wait wait;
+  bool (ScriptDisplay::*act)(const ScriptLine& line, const Target& target, std::string* error);
+};
+
+const ScriptDisplay::Verb ScriptDisplay::kVerbs[] = {
+    {"expect", Verb::Wait::kDialog, &ScriptDisplay::Expect},
+    {"close", Verb::Wait::kTitled, &ScriptDisplay::Close},
+    {"key", Verb::Wait::kAnyWindow, &ScriptDisplay::Key},
+    {"answer", Verb::Wait::kButtonLabel, &ScriptDisplay::Answer},
+    {"click", Verb::Wait::kControl, &ScriptDisplay::Click},
+    {"check", Verb::Wait::kControl, &ScriptDisplay::Check},
+    {"type", Verb::Wait::kControl, &ScriptDisplay::Type},
+    {"select", Verb::Wait::kControl, &ScriptDisplay::Select},
+    {"open", Verb::Wait::kControl, &ScriptDisplay::Open},
+};
+
 ScriptDisplay::ScriptDisplay(std::vector<ScriptLine> lines, Options options)
     : lines_(std::move(lines)), options_(std::move(options)) {
   if (!options_.fail) {
@@ -82,6 +117,7 @@ void ScriptDisplay::Start() {
 
 void ScriptDisplay::Stop() {
   stop_ = true;
+  watch_.Cancel();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -91,12 +127,17 @@ const ScriptLine* ScriptDisplay::FirstUnreachedLine() const {
 }
 
 bool ScriptDisplay::WaitUntilDone() {
-  while (state_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  state_.wait(0);
   return state_ == 1;
 }
 
+void ScriptDisplay::SetState(int state) {
+  state_ = state;
+  state_.notify_all();
+}
+
 void ScriptDisplay::Fail(const std::string& message) {
-  state_ = 2;
+  SetState(2);
   options_.fail(message);
 }
 
@@ -113,16 +154,28 @@ void ScriptDisplay::Run() {
       break;
     }
   }
-  if (ok) state_ = 1;
-  // Watch: a window that waits for the user for a whole time-out after the script's end would wait
-  // forever.
+  if (ok) {
+    SetState(1);
+    Watch();
+  }
+  pm::WinDestroyMsgQueue(hmq);
+  pm::WinTerminate(hab);
+}
+
+void ScriptDisplay::Watch() {
+  // A window that waits for the user for a whole time-out after the script's end would wait
+  // forever. It waits while it stays on top and its thread stays in the same idle spell.
   pm::HWND waiting = pm::NULLHANDLE;
+  uint64_t waitingSpell = 0;
   Clock::time_point since;
-  while (ok && !stop_) {
+  while (!stop_) {
+    uint64_t seen = watch_.changes();
     pm::HWND top = TopWindow();
-    if (top != pm::NULLHANDLE && pm::IsWindowThreadIdle(top)) {
-      if (top != waiting) {
+    uint64_t spell = 0;
+    if (top != pm::NULLHANDLE && pm::IsWindowThreadIdle(top, &spell)) {
+      if (top != waiting || spell != waitingSpell) {
         waiting = top;
+        waitingSpell = spell;
         since = Clock::now();
       } else if (Clock::now() - since >= options_.timeout) {
         pm::WindowInfo info;
@@ -131,188 +184,204 @@ void ScriptDisplay::Run() {
                                ? "an unanswered message box \"" + MessageBoxText(top) + "\""
                                : Describe(top);
         Fail(options_.name + ": the script ended while " + what + " waits for the user");
-        break;
+        return;
       }
     } else {
       waiting = pm::NULLHANDLE;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::optional<Clock::time_point> until;
+    if (waiting != pm::NULLHANDLE) until = since + options_.timeout;
+    watch_.WaitForChange(seen, until);
   }
-  pm::WinDestroyMsgQueue(hmq);
-  pm::WinTerminate(hab);
 }
 
 bool ScriptDisplay::Execute(const ScriptLine& line, std::string* error) {
-  const std::string& verb = line.verb;
-  Clock::time_point deadline = Clock::now() + options_.timeout;
-  std::string waitingFor;
-  pm::HWND top = pm::NULLHANDLE, control = pm::NULLHANDLE;
-  // Waits until the top window is idle and `ready` accepts it.
-  auto waitFor = [&](auto ready) {
-    for (;;) {
-      if (stop_) {
-        *error = "stopped";
-        return false;
-      }
-      top = TopWindow();
-      if (top != pm::NULLHANDLE && pm::IsWindowThreadIdle(top) && ready()) return true;
-      if (Clock::now() >= deadline) {
-        *error = "timed out waiting for " + waitingFor + " (shown: " + Describe(top) + ")";
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  };
-  auto controlReady = [&] {
-    control = FindDescendant(top, static_cast<pm::ULONG>(line.id));
-    return control != pm::NULLHANDLE && pm::WinIsWindowEnabled(control) &&
-           pm::WinIsWindowVisible(control);
-  };
-  // Called just before the line's action: from here on the line counts as reached.
-  auto log = [&] {
-    reached_ = static_cast<size_t>(&line - lines_.data()) + 1;
-    if (options_.transcript) options_.transcript->Log("script " + line.text);
-  };
-
-  if (verb == "expect") {
-    waitingFor = "dialog " + std::to_string(line.id);
-    if (!waitFor([&] {
-          pm::WindowInfo info;
-          return pm::QueryWindowInfo(top, &info) && info.isDialog && !info.isMessageBox &&
-                 info.id == line.id;
-        })) {
-      return false;
-    }
-    log();
-    return true;
-  }
-  if (verb == "close" || verb == "key") {
-    const std::string& title = verb == "close" ? line.argument : std::string();
-    waitingFor = title.empty() ? "a window" : "a window \"" + title + "\"";
-    if (!waitFor([&] {
-          pm::WindowInfo info;
-          return title.empty() || (pm::QueryWindowInfo(top, &info) && info.text == title);
-        })) {
-      return false;
-    }
-    log();
-    if (verb == "close") {
-      pm::WinPostMsg(top, pm::WM_CLOSE, 0, 0);
-    } else {
-      pm::USHORT vk = line.argument == "enter" ? pm::VK_ENTER : pm::VK_ESC;
-      pm::WinSendMsg(top, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY), pm::MPFROM2SHORT(0, vk));
-    }
-    return true;
-  }
-  if (verb == "answer") {
-    waitingFor = "a button \"" + line.argument + "\"";
-    if (!waitFor([&] {
-          for (pm::HWND child : pm::ChildWindows(top)) {
-            pm::WindowInfo info;
-            if (pm::QueryWindowInfo(child, &info) && IsButton(info, pm::BS_PUSHBUTTON) &&
-                info.visible && info.enabled && Label(info.text) == line.argument) {
-              control = child;
-              return true;
-            }
-          }
-          return false;
-        })) {
-      return false;
-    }
-    log();
-    pm::WinSendMsg(control, pm::BM_CLICK, 0, 0);
-    return true;
-  }
-
-  waitingFor = "an enabled control " + std::to_string(line.id);
-  if (!waitFor(controlReady)) return false;
-  pm::WindowInfo info;
-  pm::QueryWindowInfo(control, &info);
-  if (verb == "click") {
-    if (info.className != pm::WC_BUTTON) {
-      *error = "control " + std::to_string(line.id) + " is not a button";
-      return false;
-    }
-    log();
-    pm::WinSendMsg(control, pm::BM_CLICK, 0, 0);
-    return true;
-  }
-  if (verb == "check") {
-    bool box = IsButton(info, pm::BS_AUTOCHECKBOX) || IsButton(info, pm::BS_CHECKBOX);
-    bool radio = IsButton(info, pm::BS_AUTORADIOBUTTON) || IsButton(info, pm::BS_RADIOBUTTON);
-    if (!box && !radio) {
-      *error = "control " + std::to_string(line.id) + " is not a check box or radio button";
-      return false;
-    }
-    bool want = line.argument == "1";
-    bool checked = pm::WinSendMsg(control, pm::BM_QUERYCHECK, 0, 0) != 0;
-    if (radio && !want && checked) {
-      *error = "a radio button is cleared by choosing another one of its group";
-      return false;
-    }
-    log();
-    if (want != checked) pm::WinSendMsg(control, pm::BM_CLICK, 0, 0);
-    return true;
-  }
-  if (verb == "type") {
-    bool readOnly = false;
-    if (info.className == pm::WC_ENTRYFIELD) {
-      readOnly = pm::WinSendMsg(control, pm::EM_QUERYREADONLY, 0, 0) != 0;
-    } else if (info.className == pm::WC_MLE) {
-      readOnly = pm::WinSendMsg(control, pm::MLM_QUERYREADONLY, 0, 0) != 0;
-    } else {
-      *error = "control " + std::to_string(line.id) + " takes no typing";
-      return false;
-    }
-    if (readOnly) {
-      *error = "control " + std::to_string(line.id) + " is read-only";
-      return false;
-    }
-    log();
-    // Clicking into the field gives it the focus (its owner hears of it) before the text.
-    pm::WinSetFocus(pm::HWND_DESKTOP, control);
-    pm::WinSetWindowText(control, line.argument.c_str());
-    return true;
-  }
-  if (verb == "select") {
-    if (info.className != pm::WC_COMBOBOX) {
-      *error = "control " + std::to_string(line.id) + " is not a combo box";
-      return false;
-    }
-    long n = std::stol(line.argument);
-    long count = pm::LONGFROMMR(pm::WinSendMsg(control, pm::LM_QUERYITEMCOUNT, 0, 0));
-    if (n >= count) {
-      *error = "combo box " + std::to_string(line.id) + " has " + std::to_string(count) + " items";
-      return false;
-    }
-    log();
-    pm::WinSendMsg(control, pm::LM_SELECTITEM, pm::MPFROMSHORT(static_cast<pm::USHORT>(n)),
-                   pm::MPFROMSHORT(pm::TRUE));
-    return true;
-  }
-  if (verb == "open") {
-    if (info.className != pm::WC_CONTAINER) {
-      *error = "control " + std::to_string(line.id) + " is not a container";
-      return false;
-    }
-    pm::SEARCHSTRING search{sizeof(pm::SEARCHSTRING), line.argument.c_str(), pm::FALSE, pm::FALSE,
-                            0};
-    void* record =
-        pm::PVOIDFROMMR(pm::WinSendMsg(control, pm::CM_SEARCHSTRING, pm::MPFROMP(&search),
-                                       static_cast<pm::MPARAM>(pm::CMA_FIRST)));
-    if (record == nullptr) {
-      *error = "container " + std::to_string(line.id) + " has no record \"" + line.argument + "\"";
-      return false;
-    }
-    log();
-    pm::WinSendMsg(control, pm::CM_SETRECORDEMPHASIS, pm::MPFROMP(record),
-                   pm::MPFROM2SHORT(pm::TRUE, pm::CRA_CURSORED | pm::CRA_SELECTED));
-    pm::WinSendMsg(control, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY),
-                   pm::MPFROM2SHORT(0, pm::VK_ENTER));
-    return true;
+  for (const Verb& verb : kVerbs) {
+    if (line.verb != verb.name) continue;
+    Target target;
+    if (!WaitForTarget(verb, line, &target, error)) return false;
+    return (this->*verb.act)(line, target, error);
   }
   *error = "unknown command";
   return false;
+}
+
+bool ScriptDisplay::WaitForTarget(const Verb& verb, const ScriptLine& line, Target* target,
+                                  std::string* error) {
+  std::string waitingFor;
+  std::function<bool()> ready;
+  switch (verb.wait) {
+    case Verb::Wait::kDialog:
+      waitingFor = "dialog " + std::to_string(line.id);
+      ready = [&] {
+        pm::WindowInfo info;
+        return pm::QueryWindowInfo(target->top, &info) && info.isDialog && !info.isMessageBox &&
+               info.id == line.id;
+      };
+      break;
+    case Verb::Wait::kAnyWindow:
+      waitingFor = "a window";
+      ready = [] { return true; };
+      break;
+    case Verb::Wait::kTitled:
+      waitingFor = line.argument.empty() ? "a window" : "a window \"" + line.argument + "\"";
+      ready = [&] {
+        pm::WindowInfo info;
+        return line.argument.empty() ||
+               (pm::QueryWindowInfo(target->top, &info) && info.text == line.argument);
+      };
+      break;
+    case Verb::Wait::kButtonLabel:
+      waitingFor = "a button \"" + line.argument + "\"";
+      ready = [&] {
+        for (pm::HWND child : pm::ChildWindows(target->top)) {
+          pm::WindowInfo info;
+          if (pm::QueryWindowInfo(child, &info) && IsButton(info, pm::BS_PUSHBUTTON) &&
+              info.visible && info.enabled && Label(info.text) == line.argument) {
+            target->control = child;
+            return true;
+          }
+        }
+        return false;
+      };
+      break;
+    case Verb::Wait::kControl:
+      waitingFor = "an enabled control " + std::to_string(line.id);
+      ready = [&] {
+        target->control = FindDescendant(target->top, static_cast<pm::ULONG>(line.id));
+        return target->control != pm::NULLHANDLE && pm::WinIsWindowEnabled(target->control) &&
+               pm::WinIsWindowVisible(target->control);
+      };
+      break;
+  }
+  // The top window is up, its thread waits for input, and the verb's own condition holds.
+  bool found = watch_.WaitUntil(
+      [&] {
+        target->top = TopWindow();
+        return target->top != pm::NULLHANDLE && pm::IsWindowThreadIdle(target->top) && ready();
+      },
+      Clock::now() + options_.timeout);
+  if (!found) {
+    *error =
+        stop_ ? "stopped"
+              : "timed out waiting for " + waitingFor + " (shown: " + Describe(TopWindow()) + ")";
+    return false;
+  }
+  if (target->control != pm::NULLHANDLE) pm::QueryWindowInfo(target->control, &target->info);
+  return true;
+}
+
+void ScriptDisplay::Reached(const ScriptLine& line) {
+  reached_ = static_cast<size_t>(&line - lines_.data()) + 1;
+  if (options_.transcript) options_.transcript->Log("script " + line.text);
+}
+
+bool ScriptDisplay::Expect(const ScriptLine& line, const Target&, std::string*) {
+  Reached(line);
+  return true;
+}
+
+bool ScriptDisplay::Close(const ScriptLine& line, const Target& target, std::string*) {
+  Reached(line);
+  pm::PostClose(target.top);
+  return true;
+}
+
+bool ScriptDisplay::Key(const ScriptLine& line, const Target& target, std::string*) {
+  Reached(line);
+  pm::PostKey(target.top, line.argument == "enter" ? pm::VK_ENTER : pm::VK_ESC);
+  return true;
+}
+
+bool ScriptDisplay::Answer(const ScriptLine& line, const Target& target, std::string*) {
+  Reached(line);
+  pm::PostClick(target.control);
+  return true;
+}
+
+bool ScriptDisplay::Click(const ScriptLine& line, const Target& target, std::string* error) {
+  if (target.info.className != pm::WC_BUTTON) {
+    *error = "control " + std::to_string(line.id) + " is not a button";
+    return false;
+  }
+  Reached(line);
+  pm::PostClick(target.control);
+  return true;
+}
+
+bool ScriptDisplay::Check(const ScriptLine& line, const Target& target, std::string* error) {
+  const pm::WindowInfo& info = target.info;
+  bool box = IsButton(info, pm::BS_AUTOCHECKBOX) || IsButton(info, pm::BS_CHECKBOX);
+  bool radio = IsButton(info, pm::BS_AUTORADIOBUTTON) || IsButton(info, pm::BS_RADIOBUTTON);
+  if (!box && !radio) {
+    *error = "control " + std::to_string(line.id) + " is not a check box or radio button";
+    return false;
+  }
+  bool want = line.argument == "1";
+  bool checked = pm::WinSendMsg(target.control, pm::BM_QUERYCHECK, 0, 0) != 0;
+  if (radio && !want && checked) {
+    *error = "a radio button is cleared by choosing another one of its group";
+    return false;
+  }
+  Reached(line);
+  if (want != checked) pm::PostClick(target.control);
+  return true;
+}
+
+bool ScriptDisplay::Type(const ScriptLine& line, const Target& target, std::string* error) {
+  bool readOnly = false;
+  if (target.info.className == pm::WC_ENTRYFIELD) {
+    readOnly = pm::WinSendMsg(target.control, pm::EM_QUERYREADONLY, 0, 0) != 0;
+  } else if (target.info.className == pm::WC_MLE) {
+    readOnly = pm::WinSendMsg(target.control, pm::MLM_QUERYREADONLY, 0, 0) != 0;
+  } else {
+    *error = "control " + std::to_string(line.id) + " takes no typing";
+    return false;
+  }
+  if (readOnly) {
+    *error = "control " + std::to_string(line.id) + " is read-only";
+    return false;
+  }
+  Reached(line);
+  // Clicking into the field gives it the focus (its owner hears of it) before the text.
+  pm::PostFocus(target.control);
+  pm::PostText(target.control, line.argument);
+  return true;
+}
+
+bool ScriptDisplay::Select(const ScriptLine& line, const Target& target, std::string* error) {
+  if (target.info.className != pm::WC_COMBOBOX) {
+    *error = "control " + std::to_string(line.id) + " is not a combo box";
+    return false;
+  }
+  long n = std::stol(line.argument);
+  long count = pm::LONGFROMMR(pm::WinSendMsg(target.control, pm::LM_QUERYITEMCOUNT, 0, 0));
+  if (n >= count) {
+    *error = "combo box " + std::to_string(line.id) + " has " + std::to_string(count) + " items";
+    return false;
+  }
+  Reached(line);
+  pm::PostSelectItem(target.control, n);
+  return true;
+}
+
+bool ScriptDisplay::Open(const ScriptLine& line, const Target& target, std::string* error) {
+  if (target.info.className != pm::WC_CONTAINER) {
+    *error = "control " + std::to_string(line.id) + " is not a container";
+    return false;
+  }
+  pm::SEARCHSTRING search{sizeof(pm::SEARCHSTRING), line.argument.c_str(), pm::FALSE, pm::FALSE, 0};
+  void* record =
+      pm::PVOIDFROMMR(pm::WinSendMsg(target.control, pm::CM_SEARCHSTRING, pm::MPFROMP(&search),
+                                     static_cast<pm::MPARAM>(pm::CMA_FIRST)));
+  if (record == nullptr) {
+    *error = "container " + std::to_string(line.id) + " has no record \"" + line.argument + "\"";
+    return false;
+  }
+  Reached(line);
+  pm::PostPickRecord(target.control, static_cast<pm::PRECORDCORE>(record));
+  pm::PostKey(target.control, pm::VK_ENTER);
+  return true;
 }
 
 }  // namespace quarix_display

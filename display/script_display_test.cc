@@ -201,7 +201,10 @@ MRESULT ViewClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 std::atomic<bool> gViewerClosed{false};
 
 MRESULT ViewTestMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_USER + 2) gViewerClosed = true;
+  if (msg == WM_USER + 2) {
+    gViewerClosed = true;
+    WinPostMsg(hwnd, WM_NULL, 0, 0);  // ends the wait of the main thread's loop
+  }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -244,9 +247,8 @@ TEST_F(ScriptDisplayTest, CloseEndsAViewerThread) {
   // The main thread serves its queue until the viewer's report arrives.
   QMSG qmsg;
   while (!gViewerClosed) {
-    WinPostMsg(NULLHANDLE, WM_NULL, 0, 0);
     WinGetMsg(0, &qmsg, 0, 0, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WinDispatchMsg(0, &qmsg);
   }
   viewer.join();
   EXPECT_TRUE(display.WaitUntilDone());

@@ -8,6 +8,7 @@
 
 #include "display/x11/module.h"
 #include "pm/display.h"
+#include "pm/input.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
 
@@ -29,12 +30,9 @@ const x11::Host* HostTable() {
     h.QueryControlView = pm::QueryControlView;
     h.SetDialogFontMetrics = pm::SetDialogFontMetrics;
     h.SetScreenSize = pm::SetScreenSize;
-    h.WinSendMsg = pm::WinSendMsg;
-    h.WinPostMsg = pm::WinPostMsg;
-    h.WinSetFocus = pm::WinSetFocus;
+    h.PostInput = pm::PostInput;
+    h.InputDone = pm::InputDone;
     h.WinQueryFocus = pm::WinQueryFocus;
-    h.WinSetWindowText = pm::WinSetWindowText;
-    h.WinSetWindowPos = pm::WinSetWindowPos;
     h.WinQuerySysValue = pm::WinQuerySysValue;
     h.FindBitmap = pm::FindBitmap;
     h.PointerFromHandle = pm::PointerFromHandle;

@@ -11,11 +11,15 @@ namespace pm {
 namespace internal {
 namespace {
 
-bool Dismissed(void* arg) {
-  HWND hwnd = static_cast<HWND>(reinterpret_cast<uintptr_t>(arg));
-  std::lock_guard<std::mutex> lock(L().mu);
-  Window* w = FindLocked(hwnd);
+// The dialog `arg` is dismissed or gone. Lock held (GetNext's stop).
+bool DismissedLocked(void* arg) {
+  Window* w = FindLocked(static_cast<HWND>(reinterpret_cast<uintptr_t>(arg)));
   return w == nullptr || w->dismissed;
+}
+
+bool Dismissed(void* arg) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  return DismissedLocked(arg);
 }
 
 // A presentation parameter list with one font entry, kept alive for the call.
@@ -68,7 +72,7 @@ ULONG RunModalLoop(HWND dialog) {
   bool ownerWasEnabled = owner > HWND_OBJECT && WinIsWindowEnabled(owner);
   if (ownerWasEnabled) WinEnableWindow(owner, FALSE);
   QMSG qmsg;
-  while (GetNext(&qmsg, Dismissed, arg)) {
+  while (GetNext(&qmsg, DismissedLocked, arg)) {
     if (qmsg.msg == WM_QUIT) {
       // The thread's outer loop must still see the quit.
       WinPostMsg(NULLHANDLE, WM_QUIT, qmsg.mp1, qmsg.mp2);

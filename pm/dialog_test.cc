@@ -1,10 +1,12 @@
 // Dialogs: templates to windows in pixels, modal loops, dismissal, keys, message boxes.
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "pm/controls.h"
+#include "pm/display.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
 #include "testing/window_system.h"
@@ -245,6 +247,49 @@ TEST_F(DialogTest, DismissFromAnotherThreadEndsTheLoop) {
     WinDismissDlg(dlg, 3);
   });
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), 3u);
+}
+
+// Given dismissals from another thread that come just as the dialog's thread goes back to its loop
+// (between the loop's look at the dismissal and its wait, at times), every loop should end. Two
+// moments: as the thread reports that it waits for input, and as it answers a message sent to the
+// dialog. The gap is narrow, so each is tried on many dialogs; a loop that missed its dismissal is
+// woken by a message after five seconds, so that the test fails instead of hanging.
+TEST_F(DialogTest, DismissalsAsTheLoopGoesBackAreNeverMissed) {
+  constexpr ULONG kDialogs = 1000;
+  struct Case {
+    const char* name;
+    bool afterSend;  // dismissed as the send's answer arrives; else as the thread turns idle
+  } cases[] = {{"as the thread turns idle", false}, {"as a send is answered", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserThread user([&c] {
+      WindowWatch watch;
+      HWND last = NULLHANDLE;
+      for (ULONG i = 0; i < kDialogs; ++i) {
+        HWND dlg = NULLHANDLE;
+        ASSERT_TRUE(watch.WaitUntil(
+            [&] {
+              std::vector<HWND> top = VisibleTopLevelWindows();
+              dlg = top.empty() ? NULLHANDLE : top.front();
+              return dlg != NULLHANDLE && dlg != last && IsWindowThreadIdle(dlg);
+            },
+            WindowWatch::Clock::now() + std::chrono::seconds(5)))
+            << "dialog " << i << " never came up";
+        last = dlg;
+        if (c.afterSend) WinSendMsg(dlg, WM_NULL, 0, 0);
+        WinDismissDlg(dlg, i);
+        WindowInfo info;
+        if (!watch.WaitUntil([&] { return !QueryWindowInfo(dlg, &info); },
+                             WindowWatch::Clock::now() + std::chrono::seconds(5))) {
+          ADD_FAILURE() << c.name << ": the loop of dialog " << i << " missed its dismissal";
+          WinPostMsg(dlg, WM_NULL, 0, 0);
+        }
+      }
+    });
+    for (ULONG i = 0; i < kDialogs; ++i) {
+      EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, kModule, 101, nullptr), i);
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 // What a display needs from the window-system layer: events to draw or record, a read-only view of
-// the window tree, whether a window's thread waits for input, and the font metrics through which
-// dialog units become pixels. Displays act on windows only through messages (pm/pm.h), like a user.
+// the window tree, whether a window's thread waits for input, a way to wait for a condition on the
+// windows, and the font metrics through which dialog units become pixels. Displays act on windows
+// only through the user's input (pm/input.h).
 #ifndef QUARIX_PM_DISPLAY_H_
 #define QUARIX_PM_DISPLAY_H_
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +31,9 @@ enum class EventKind {
   kSliderArm,     // a slider's arm moved: id, value = pixels
   kFocusChanged,  // WinSetFocus gave a window the keyboard focus: id
   kInvalidated,   // the window needs drawing again
+  // A window thread has handled everything queued to it and waits for input again (hwnd 0). Every
+  // change a window thread makes is followed by this event of that thread.
+  kIdle,
 };
 
 struct Event {
@@ -36,16 +46,52 @@ struct Event {
 };
 
 // Receives events on the thread that caused them, outside the layer's lock. OnEvent must not block
-// on a window's thread (it may send nothing); it may read the window tree.
+// on a window's thread (it may send nothing) nor wait for a thread that removes an observer; it may
+// read the window tree.
 class Observer {
  public:
   virtual ~Observer() = default;
   virtual void OnEvent(const Event& event) = 0;
 };
 
-// The observer must stay alive until it is removed.
+// The observer must stay alive until it is removed. RemoveObserver returns once no other thread is
+// inside the observer's OnEvent, so the observer may be destroyed right after it.
 void AddObserver(Observer* observer);
 void RemoveObserver(Observer* observer);
+
+// Waits on another thread's behalf for a condition on the windows, without polling: it is woken by
+// every event (kIdle among them), so a condition made of the queries below is looked at again after
+// every change that can make it hold. Observes the layer for its whole life.
+class WindowWatch : public Observer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  WindowWatch();
+  ~WindowWatch() override;
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+
+  // A number that changes with every event; read it before looking at the windows, then wait with
+  // it, so that no change between the look and the wait is missed.
+  uint64_t changes();
+  // Returns once the count differs from `seen` (true), or at the deadline or on Cancel (false).
+  // Without a deadline it waits for a change or Cancel only.
+  bool WaitForChange(uint64_t seen, std::optional<Clock::time_point> deadline);
+  // Looks at `ready` now and after each change until it holds (true); false when the deadline has
+  // passed with `ready` still false, or on Cancel. `ready` runs on the calling thread.
+  bool WaitUntil(const std::function<bool()>& ready, Clock::time_point deadline);
+  // Ends every wait, present and future, with false. Any thread.
+  void Cancel();
+  bool cancelled();
+
+  void OnEvent(const Event& event) override;
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  uint64_t changes_ = 0;
+  bool cancelled_ = false;
+};
 
 // A copy of one window's state.
 struct WindowInfo {
@@ -75,8 +121,10 @@ bool QueryWindowInfo(HWND hwnd, WindowInfo* info);
 std::vector<HWND> ChildWindows(HWND parent);
 // Visible top-level windows (children of the desktop), top of the z-order first.
 std::vector<HWND> VisibleTopLevelWindows();
-// The window's thread waits for input: blocked in its message loop with nothing queued.
-bool IsWindowThreadIdle(HWND hwnd);
+// The window's thread waits for input: blocked in its message loop with nothing queued. With
+// `spell`, also the number of the thread's present idle spell, which grows each time the thread
+// takes up a message: the same number on two looks means the thread handled nothing in between.
+bool IsWindowThreadIdle(HWND hwnd, uint64_t* spell = nullptr);
 
 // What a control shows, copied from the control's own state: a display draws from it without
 // sending the control a message. Each control fills only its own fields.

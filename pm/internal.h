@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pm/display.h"
+#include "pm/input.h"
 #include "pm/pm.h"
 
 namespace pm::internal {
@@ -42,7 +43,8 @@ struct Queue {
   std::deque<QMSG> posted;
   std::deque<SentMessage*> sent;
   std::condition_variable cv;
-  bool waiting = false;  // blocked in the message loop
+  bool waiting = false;    // in the message loop with nothing to handle
+  uint64_t idleSpell = 0;  // grows each time the thread becomes idle (kIdle)
   bool destroyed = false;
 };
 
@@ -86,6 +88,12 @@ struct ClassInfo {
   ULONG windowBytes = 0;
 };
 
+// Input queued for a window's thread (pm/input.h), carried out when its message is dispatched.
+struct PendingInput {
+  Queue* queue = nullptr;  // the thread's queue; the input is dropped when the queue goes
+  Input input;
+};
+
 struct Layer {
   std::mutex mu;
   std::map<HWND, std::unique_ptr<Window>> windows;
@@ -93,6 +101,11 @@ struct Layer {
   std::map<std::thread::id, std::shared_ptr<Queue>> queues;
   std::map<std::string, ClassInfo> classes;
   std::vector<Observer*> observers;
+  // Calls of OnEvent in progress, per observer; RemoveObserver waits until they are over.
+  std::map<Observer*, int> observerCalls;
+  std::condition_variable observerCallEnded;
+  std::map<InputId, PendingInput> inputs;
+  InputId nextInput = 1;
   HWND nextHwnd = 0x100;
   HMQ nextHmq = 1;
   HAB nextHab = 1;
@@ -117,9 +130,11 @@ void SetError(ERRORID error);
 MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Waits for the next posted message of the calling thread, handling sent messages meanwhile.
-// Returns false without a message as soon as stop(arg) is true (checked before every wait); a null
-// stop never stops. False also when the thread has no queue.
-bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg);
+// Returns false without a message as soon as stopLocked(arg) is true; a null stop never stops.
+// False also when the thread has no queue. stopLocked runs with the lock held, in the same hold as
+// the wait that follows it, so a stop made true (under the lock, with the queue's cv notified) by
+// another thread between the look and the wait cannot go unseen.
+bool GetNext(QMSG* qmsg, bool (*stopLocked)(void*), void* arg);
 
 // Events to observers, outside the lock.
 void Notify(const Event& event);
@@ -172,6 +187,14 @@ void StoreWindowText(HWND hwnd, const std::string& text);
 
 // Internal message: destroy the window on its own thread (WinDestroyWindow from another).
 inline constexpr ULONG WM_PMX_DESTROY = 0x0FF0;
+// Internal message: carry out the user's input mp1 (pm/input.h) when dispatched.
+inline constexpr ULONG WM_PMX_INPUT = 0x0FF1;
+
+// Carries out the queued input on the calling thread (the window's) and marks it done; an input
+// whose window has gone is only marked done.
+void CarryOutInput(HWND hwnd, InputId id);
+// Drops the input queued for a queue that goes away. Lock held.
+void DropInputLocked(const Queue* queue);
 
 // Runs the modal loop of a dialog or message box on the calling thread: shows it on top, handles
 // messages until it is dismissed or destroyed; returns the dismissal code.

@@ -79,7 +79,7 @@ MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg) {
+bool GetNext(QMSG* qmsg, bool (*stopLocked)(void*), void* arg) {
   Layer& l = L();
   std::unique_lock<std::mutex> lock(l.mu);
   std::shared_ptr<Queue> q = CurrentQueueLocked();
@@ -89,34 +89,64 @@ bool GetNext(QMSG* qmsg, bool (*stop)(void*), void* arg) {
   }
   for (;;) {
     if (!q->sent.empty()) {
+      q->waiting = false;
       HandleSent(lock, q.get());
       continue;
     }
-    if (stop != nullptr) {
-      lock.unlock();
-      bool done = stop(arg);
-      lock.lock();
-      if (done) return false;
-      if (!q->sent.empty()) continue;
+    // Looked at under the same hold of the lock as the wait below: a stop that another thread
+    // makes true after an unlocked look would notify before the wait and be lost.
+    if (stopLocked != nullptr && stopLocked(arg)) {
+      q->waiting = false;
+      return false;
     }
     if (!q->posted.empty()) {
+      q->waiting = false;
       *qmsg = q->posted.front();
       q->posted.pop_front();
       return true;
     }
-    q->waiting = true;
+    if (!q->waiting) {
+      // Idle from here on: said once per spell, and the queue looked at again afterwards, since
+      // anything may have arrived while the observers ran.
+      q->waiting = true;
+      ++q->idleSpell;
+      lock.unlock();
+      Notify(MakeEvent(EventKind::kIdle, NULLHANDLE, 0));
+      lock.lock();
+      continue;
+    }
     q->cv.wait(lock);
-    q->waiting = false;
   }
 }
 
+namespace {
+// The observers whose OnEvent the calling thread is inside, innermost last.
+thread_local std::vector<Observer*> tObserving;
+}  // namespace
+
 void Notify(const Event& event) {
+  Layer& l = L();
   std::vector<Observer*> observers;
   {
-    std::lock_guard<std::mutex> lock(L().mu);
-    observers = L().observers;
+    std::lock_guard<std::mutex> lock(l.mu);
+    observers = l.observers;
   }
-  for (Observer* o : observers) o->OnEvent(event);
+  for (Observer* o : observers) {
+    {
+      // One removed meanwhile is no longer called.
+      std::lock_guard<std::mutex> lock(l.mu);
+      if (std::find(l.observers.begin(), l.observers.end(), o) == l.observers.end()) continue;
+      ++l.observerCalls[o];
+    }
+    tObserving.push_back(o);
+    o->OnEvent(event);
+    tObserving.pop_back();
+    {
+      std::lock_guard<std::mutex> lock(l.mu);
+      if (--l.observerCalls[o] == 0) l.observerCalls.erase(o);
+    }
+    l.observerCallEnded.notify_all();
+  }
 }
 
 }  // namespace internal
@@ -183,6 +213,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     sm->wake->notify_all();
   }
   q->sent.clear();
+  DropInputLocked(q.get());
   L().queues.erase(q->thread);
   return TRUE;
 }
@@ -218,6 +249,10 @@ ULONG WinQueryQueueStatus(HWND) {
 }
 
 MRESULT WinDispatchMsg(HAB, const QMSG* qmsg) {
+  if (qmsg->msg == WM_PMX_INPUT) {
+    CarryOutInput(qmsg->hwnd, static_cast<InputId>(qmsg->mp1));
+    return 0;
+  }
   if (qmsg->hwnd == 0) return 0;
   return WinSendMsg(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
 }
@@ -293,11 +328,12 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return FALSE;
 }
 
-bool IsWindowThreadIdle(HWND hwnd) {
+bool IsWindowThreadIdle(HWND hwnd, uint64_t* spell) {
   std::lock_guard<std::mutex> lock(L().mu);
   Window* w = FindLocked(hwnd);
   if (w == nullptr || !w->queue) return false;
   const Queue& q = *w->queue;
+  if (spell != nullptr) *spell = q.idleSpell;
   return q.waiting && q.sent.empty() && q.posted.empty();
 }
 
@@ -307,9 +343,17 @@ void AddObserver(Observer* observer) {
 }
 
 void RemoveObserver(Observer* observer) {
-  std::lock_guard<std::mutex> lock(L().mu);
-  auto& v = L().observers;
+  Layer& l = L();
+  std::unique_lock<std::mutex> lock(l.mu);
+  auto& v = l.observers;
   v.erase(std::remove(v.begin(), v.end(), observer), v.end());
+  // Calls on other threads end first; those this thread is inside of (it removes the observer from
+  // its own OnEvent) are left to finish after the return.
+  auto own = std::count(tObserving.begin(), tObserving.end(), observer);
+  l.observerCallEnded.wait(lock, [&] {
+    auto it = l.observerCalls.find(observer);
+    return it == l.observerCalls.end() || it->second <= own;
+  });
 }
 
 }  // namespace pm

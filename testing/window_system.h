@@ -29,19 +29,22 @@ inline void UseTestMachine(const std::string& screen = "1024x768") {
 }
 
 // The top visible window once it satisfies `ready` and its thread waits for input; 0 after five
-// seconds.
+// seconds. Looks again after every change the layer reports.
 inline HWND WaitForTop(const std::function<bool(const WindowInfo&)>& ready) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::vector<HWND> top = VisibleTopLevelWindows();
-    WindowInfo info;
-    if (!top.empty() && QueryWindowInfo(top.front(), &info) && IsWindowThreadIdle(top.front()) &&
-        ready(info)) {
-      return top.front();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return NULLHANDLE;
+  WindowWatch watch;
+  HWND found = NULLHANDLE;
+  watch.WaitUntil(
+      [&] {
+        std::vector<HWND> top = VisibleTopLevelWindows();
+        WindowInfo info;
+        found = !top.empty() && QueryWindowInfo(top.front(), &info) &&
+                        IsWindowThreadIdle(top.front()) && ready(info)
+                    ? top.front()
+                    : NULLHANDLE;
+        return found != NULLHANDLE;
+      },
+      std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  return found;
 }
 
 inline HWND WaitForDialog(ULONG id) {

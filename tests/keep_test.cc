@@ -249,10 +249,11 @@ TEST_F(KeepTest, KilledInstallationIsUndone) {
       {"inside the large file",
        [this](const std::string&) {
          for (const std::string& name : Kept()) {
-           if (name.size() > 4 && name.substr(name.size() - 4) == ".NEW" &&
-               fs::file_size(machine_ + "/C/QUARIX.KPT/" + name) > (size_t{8} << 20)) {
-             return true;
-           }
+           if (name.size() <= 4 || name.substr(name.size() - 4) != ".NEW") continue;
+           // The installer may place the new data between the listing and this look.
+           std::error_code gone;
+           const uintmax_t size = fs::file_size(machine_ + "/C/QUARIX.KPT/" + name, gone);
+           if (!gone && size > (size_t{8} << 20)) return true;
          }
          return false;
        }},

@@ -4,6 +4,8 @@
 // it.
 #include "display/x11/host_forward.h"
 
+#include <utility>
+
 namespace quarix_display::x11 {
 namespace {
 const Host* gHost = nullptr;
@@ -26,18 +28,9 @@ void SetDialogFontMetrics(LONG averageCharWidth, LONG charHeight) {
   gHost->SetDialogFontMetrics(averageCharWidth, charHeight);
 }
 void SetScreenSize(LONG cx, LONG cy) { gHost->SetScreenSize(cx, cy); }
-MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return gHost->WinSendMsg(hwnd, msg, mp1, mp2);
-}
-BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return gHost->WinPostMsg(hwnd, msg, mp1, mp2);
-}
-BOOL WinSetFocus(HWND desktop, HWND hwnd) { return gHost->WinSetFocus(desktop, hwnd); }
+InputId PostInput(HWND hwnd, Input input) { return gHost->PostInput(hwnd, std::move(input)); }
+bool InputDone(InputId id) { return gHost->InputDone(id); }
 HWND WinQueryFocus(HWND desktop) { return gHost->WinQueryFocus(desktop); }
-BOOL WinSetWindowText(HWND hwnd, PCSZ text) { return gHost->WinSetWindowText(hwnd, text); }
-BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
-  return gHost->WinSetWindowPos(hwnd, insertBehind, x, y, cx, cy, fl);
-}
 LONG WinQuerySysValue(HWND desktop, LONG index) { return gHost->WinQuerySysValue(desktop, index); }
 const BitmapResource* FindBitmap(HMODULE module, ULONG id) { return gHost->FindBitmap(module, id); }
 const PointerResource* PointerFromHandle(HPOINTER pointer) {

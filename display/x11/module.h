@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "pm/display.h"
+#include "pm/input.h"
 #include "pm/pm.h"
 #include "pm/resources.h"
 
 namespace quarix_display::x11 {
 
-inline constexpr uint32_t kHostVersion = 1;
+inline constexpr uint32_t kHostVersion = 2;
 
 struct Host {
   uint32_t version = kHostVersion;
@@ -32,14 +33,11 @@ struct Host {
   bool (*QueryControlView)(pm::HWND hwnd, pm::ControlView* view);
   void (*SetDialogFontMetrics)(pm::LONG averageCharWidth, pm::LONG charHeight);
   void (*SetScreenSize)(pm::LONG cx, pm::LONG cy);
+  // pm/input.h: the module acts on windows only through the user's input.
+  pm::InputId (*PostInput)(pm::HWND hwnd, pm::Input input);
+  bool (*InputDone)(pm::InputId id);
   // pm/pm.h
-  pm::MRESULT (*WinSendMsg)(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2);
-  pm::BOOL (*WinPostMsg)(pm::HWND hwnd, pm::ULONG msg, pm::MPARAM mp1, pm::MPARAM mp2);
-  pm::BOOL (*WinSetFocus)(pm::HWND desktop, pm::HWND hwnd);
   pm::HWND (*WinQueryFocus)(pm::HWND desktop);
-  pm::BOOL (*WinSetWindowText)(pm::HWND hwnd, pm::PCSZ text);
-  pm::BOOL (*WinSetWindowPos)(pm::HWND hwnd, pm::HWND insertBehind, pm::LONG x, pm::LONG y,
-                              pm::LONG cx, pm::LONG cy, pm::ULONG fl);
   pm::LONG (*WinQuerySysValue)(pm::HWND desktop, pm::LONG index);
   // pm/resources.h
   const pm::BitmapResource* (*FindBitmap)(pm::HMODULE module, pm::ULONG id);

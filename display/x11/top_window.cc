@@ -133,7 +133,8 @@ void TopWindow::ApplyGeometry() {
 
 void TopWindow::TakeInputFocus() {
   if (!shown() || iconized_) return;
-  // X refuses the focus for a window that is not mapped yet; the next look tries again.
+  // X refuses the focus for a window that is not mapped yet; its mapping (FL_SHOW) and its first
+  // drawing try again.
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(fl_display, fl_xid(this), &attributes) ||
       attributes.map_state != IsViewable)
@@ -384,6 +385,8 @@ int TopWindow::handle(int event) {
   switch (event) {
     case FL_SHOW:
       iconized_ = false;
+      // X has mapped the window (or the program showed it): the focus it could not take before.
+      if (wantInputFocus_) TakeInputFocus();
       break;
     case FL_HIDE:
       iconized_ = shown();  // hidden while still mapped: the window manager iconized it
@@ -442,6 +445,8 @@ int TopWindow::handle(int event) {
 }
 
 void TopWindow::draw() {
+  // Drawn on an Expose: the window has become viewable, also behind a window manager's frame.
+  if (wantInputFocus_) TakeInputFocus();
   fl_color(kFace);
   fl_rectf(0, 0, w(), h());
   int b = BorderWidth();

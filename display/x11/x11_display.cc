@@ -19,9 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long an action may keep the input queue before the rest goes on without it.
-constexpr auto kStall = 300ms;
-constexpr double kTickSeconds = 0.2;
+// How long the program's end waits for a display thread that does not finish: one stuck in a call
+// to an X server that no longer answers.
+constexpr auto kExitGrace = 2s;
+// FLTK's own "no time-out": the loop sleeps until an X event or an Fl::awake.
+constexpr double kForever = 1e20;
 
 X11Display* gDisplay = nullptr;
 
@@ -53,7 +55,7 @@ X11Display* X11Display::Start(const char* name, std::string* error) {
   std::string reason;
   auto* display = new X11Display;
   std::string displayName = name ? name : (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
-  std::thread thread([&, display, displayName] {
+  display->thread_ = std::thread([&, display, displayName] {
     Fl::lock();  // makes Fl::awake work from other threads
     ::Display* x = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (x == nullptr) {
@@ -77,24 +79,22 @@ X11Display* X11Display::Start(const char* name, std::string* error) {
     int screen = DefaultScreen(x);
     display->screenHeight_ = DisplayHeight(x, screen);
     pm::SetScreenSize(DisplayWidth(x, screen), display->screenHeight_);
-    display->input_ = new InputQueue(kStall, [display] { display->RequestSync(); });
     {
       std::lock_guard<std::mutex> lock(mu);
       state = 1;
       cv.notify_all();
     }
-    display->Run(displayName);
+    display->Run();
   });
   std::unique_lock<std::mutex> lock(mu);
   cv.wait(lock, [&] { return state != 0; });
   if (state == 2) {
     lock.unlock();
-    thread.join();
+    display->thread_.join();
     *error = reason;
     delete display;
     return nullptr;
   }
-  thread.detach();
   gDisplay = display;
   pm::AddObserver(display);
   // At the program's end the display thread closes its windows before the libraries' own clean-up
@@ -104,43 +104,36 @@ X11Display* X11Display::Start(const char* name, std::string* error) {
   return display;
 }
 
-void X11Display::Run(std::string) {
-  Fl::add_timeout(kTickSeconds, Tick, this);
-  while (!stop_) Fl::wait(1.0);
+void X11Display::Run() {
+  while (!stop_) {
+    if (syncRequested_.exchange(false)) Sync();
+    Fl::wait(kForever);
+  }
   for (auto& [hwnd, window] : windows_) window->hide();
   XFlush(fl_display);
-  stop_ = false;  // tells Stop that the thread has finished with FLTK
   Fl::unlock();
+  std::lock_guard<std::mutex> lock(mu_);
+  finished_ = true;
+  finishedCv_.notify_all();
 }
 
 void X11Display::Stop() {
+  // The display thread itself ends the process when its X server goes away: nothing to wait for.
+  if (std::this_thread::get_id() == thread_.get_id()) return;
   stop_ = true;
   Fl::awake();
-  // A display thread stuck in X (the server went away) must not hold up the end.
-  auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (stop_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  std::unique_lock<std::mutex> lock(mu_);
+  if (finishedCv_.wait_for(lock, kExitGrace, [&] { return finished_; })) {
+    lock.unlock();
+    thread_.join();
+  }
 }
 
 void X11Display::OnEvent(const pm::Event&) { RequestSync(); }
 
 void X11Display::RequestSync() {
-  if (!syncRequested_.exchange(true)) {
-    // A full wake-up ring is harmless: the timer looks again soon.
-    if (Fl::awake(SyncCallback, this) != 0) syncRequested_ = false;
-  }
-}
-
-void X11Display::SyncCallback(void* self) {
-  auto* display = static_cast<X11Display*>(self);
-  display->syncRequested_ = false;
-  display->Sync();
-}
-
-void X11Display::Tick(void* self) {
-  auto* display = static_cast<X11Display*>(self);
-  display->input_->CheckStall();
-  display->Sync();
-  Fl::repeat_timeout(kTickSeconds, Tick, self);
+  // One wake-up per request that finds none pending; the loop takes the request before it looks.
+  if (!syncRequested_.exchange(true)) Fl::awake();
 }
 
 void X11Display::EndPopup() {
@@ -181,64 +174,40 @@ void X11Display::Sync() {
   }
 }
 
-uint64_t X11Display::Focus(pm::HWND hwnd) {
-  return input_->Post([hwnd] { pm::WinSetFocus(pm::HWND_DESKTOP, hwnd); });
-}
+uint64_t X11Display::Focus(pm::HWND hwnd) { return pm::PostFocus(hwnd); }
 
 uint64_t X11Display::Press(pm::HWND button) {
-  // Posted, not sent: a button whose owner opens a modal dialog in answer must not hold up the
-  // input for that dialog.
-  return input_->Post([button] {
-    pm::WinSetFocus(pm::HWND_DESKTOP, button);
-    pm::WinPostMsg(button, pm::BM_CLICK, 0, 0);
-  });
+  // A click takes the focus first. Queued, never waited for: a button whose owner opens a modal
+  // dialog in answer must not hold up the input for that dialog.
+  pm::PostFocus(button);
+  return pm::PostClick(button);
 }
 
-uint64_t X11Display::Key(pm::HWND target, pm::USHORT vk) {
-  return input_->Post([target, vk] {
-    pm::WinPostMsg(target, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY),
-                   pm::MPFROM2SHORT(0, vk));
-  });
-}
+uint64_t X11Display::Key(pm::HWND target, pm::USHORT vk) { return pm::PostKey(target, vk); }
 
 uint64_t X11Display::SetText(pm::HWND hwnd, std::string text) {
-  return input_->Post([hwnd, text = std::move(text)] { pm::WinSetWindowText(hwnd, text.c_str()); });
+  return pm::PostText(hwnd, std::move(text));
 }
 
 uint64_t X11Display::SelectItem(pm::HWND combo, pm::LONG index) {
-  return input_->Post([combo, index] {
-    pm::WinPostMsg(combo, pm::LM_SELECTITEM, pm::MPFROMSHORT(static_cast<pm::USHORT>(index)),
-                   pm::MPFROMSHORT(pm::TRUE));
-  });
+  return pm::PostSelectItem(combo, index);
 }
 
 uint64_t X11Display::CursorRecord(pm::HWND container, pm::PRECORDCORE record, bool enter) {
-  return input_->Post([container, record, enter] {
-    // The container checks that the record is still one of its own.
-    pm::WinPostMsg(container, pm::CM_SETRECORDEMPHASIS, pm::MPFROMP(record),
-                   pm::MPFROM2SHORT(pm::TRUE, pm::CRA_CURSORED | pm::CRA_SELECTED));
-    if (enter) {
-      pm::WinPostMsg(container, pm::WM_CHAR, pm::MPFROMSHORT(pm::KC_VIRTUALKEY),
-                     pm::MPFROM2SHORT(0, pm::VK_ENTER));
-    }
-  });
+  // The container checks that the record is still one of its own.
+  uint64_t id = pm::PostPickRecord(container, record);
+  return enter ? pm::PostKey(container, pm::VK_ENTER) : id;
 }
 
 uint64_t X11Display::SetSliderArm(pm::HWND slider, pm::LONG pixels) {
-  return input_->Post([slider, pixels] {
-    pm::WinPostMsg(slider, pm::SLM_SETSLIDERINFO,
-                   pm::MPFROM2SHORT(pm::SMA_SLIDERARMPOSITION, pm::SMA_RANGEVALUE),
-                   pm::MPFROMSHORT(static_cast<pm::USHORT>(pixels)));
-  });
+  return pm::PostSliderArm(slider, pixels);
 }
 
-uint64_t X11Display::Close(pm::HWND frame) {
-  return input_->Post([frame] { pm::WinPostMsg(frame, pm::WM_CLOSE, 0, 0); });
-}
+uint64_t X11Display::Close(pm::HWND frame) { return pm::PostClose(frame); }
 
 uint64_t X11Display::Place(pm::HWND frame, pm::LONG x, pm::LONG y, pm::LONG cx, pm::LONG cy,
                            pm::ULONG flags) {
-  return input_->Post([=] { pm::WinSetWindowPos(frame, pm::HWND_TOP, x, y, cx, cy, flags); });
+  return pm::PostPlace(frame, x, y, cx, cy, flags);
 }
 
 }  // namespace quarix_display::x11

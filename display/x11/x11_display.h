@@ -3,21 +3,25 @@
 // Threads. One display thread owns every FLTK and X call: it opens the X display, measures the
 // dialog font, mirrors the layer's visible top-level windows (display/x11/top_window.h) and runs
 // FLTK's event loop. The layer's events arrive on the windows' threads (OnEvent), which only ask
-// the display thread to look again (Fl::awake) and never wait for it; a timer looks again every 200
-// ms too, for what no event reports (the focus). The display reads the windows through the layer's
-// read-only queries, and the user's input goes to the layer as messages through an InputQueue, so
-// the display thread never waits for a window's thread and never calls installer code.
+// the display thread to look again (Fl::awake) and never wait for it; since a window thread reports
+// each time it has handled its messages (kIdle), no change goes unseen. The display reads the
+// windows through the layer's read-only queries, and the user's input goes to the layer as a
+// keyboard's and a mouse's does (pm/input.h), queued for the window's thread, so the display thread
+// never waits for a window's thread and never calls installer code.
 #ifndef QUARIX_DISPLAY_X11_X11_DISPLAY_H_
 #define QUARIX_DISPLAY_X11_X11_DISPLAY_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
-#include "display/x11/input_queue.h"
 #include "pm/controls.h"
 #include "pm/display.h"
+#include "pm/input.h"
 
 namespace quarix_display::x11 {
 
@@ -32,8 +36,7 @@ class X11Display : public pm::Observer {
 
   void OnEvent(const pm::Event& event) override;
 
-  // The user's actions, from the display thread; each returns the action's sequence number in the
-  // input queue.
+  // The user's actions, from the display thread; each returns the id of its (last) input.
   uint64_t Focus(pm::HWND hwnd);
   uint64_t Press(pm::HWND button);                    // focus, then BM_CLICK
   uint64_t Key(pm::HWND target, pm::USHORT vk);       // WM_CHAR with a virtual key
@@ -45,7 +48,7 @@ class X11Display : public pm::Observer {
   uint64_t Close(pm::HWND frame);  // WM_CLOSE, as the title bar's Close does
   uint64_t Place(pm::HWND frame, pm::LONG x, pm::LONG y, pm::LONG cx, pm::LONG cy,
                  pm::ULONG flags);  // WinSetWindowPos
-  bool Done(uint64_t seq) { return input_->Done(seq); }
+  bool Done(uint64_t seq) { return pm::InputDone(seq); }
 
   // A menu of the display is open: FLTK runs a nested loop in a widget's handler, so the windows
   // must not be rebuilt until it closes.
@@ -57,16 +60,18 @@ class X11Display : public pm::Observer {
 
  private:
   X11Display() = default;
-  void Run(std::string name);
+  void Run();
   void Sync();
   void RequestSync();
-  static void SyncCallback(void* self);
-  static void Tick(void* self);
+  // Ends the display thread's loop, which closes the windows, and joins it; at the process's end.
   void Stop();
 
-  InputQueue* input_ = nullptr;
+  std::thread thread_;  // the display thread; lives, like the display, until the process ends
   std::atomic<bool> syncRequested_{false};
   std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  std::condition_variable finishedCv_;
+  bool finished_ = false;  // the display thread is done with FLTK and X
   int popups_ = 0;
   int screenHeight_ = 0;
   std::map<pm::HWND, TopWindow*> windows_;
