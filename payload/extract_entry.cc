@@ -74,6 +74,20 @@ void LogFileRemoved(InstallState& s, const std::string& target) {
   if (Logging(s)) s.logFile.Write(kLogFileRemoved, RecordedPath(s, target).c_str());
 }
 
+// Makes the folder of a file about to be created in place when it is missing, so that the
+// folders' records come before the file's, which is written before the file is created.
+void MakeFolderBeforeRecord(InstallContext& ctx, EntryLoop* loop, const std::string& target,
+                            bool* directoriesMade) {
+  if (!HasDirectoryPart(target)) return;
+  const std::string folder(DirectoryPart(target));
+  // A drive's root is always there.
+  if (folder.empty() || folder.back() == ':' || folder == loop->folderThere) return;
+  platform::FileStatus status;
+  if (ctx.env().QueryPathInfo(folder, &status) == platform::NO_ERROR) return;
+  MakeDirectoryPath(ctx, folder);
+  *directoriesMade = true;
+}
+
 // Text formatted as printf does, for a message said when the entry retires.
 std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Formatted(const char* format, ...) {
@@ -300,24 +314,30 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
     if (loop->expectNew) {
       // Made only where nothing of that name stands: a new file needs no look at what is there,
       // and nothing of the user's is touched before the entries ahead of it have come out whole.
-      platform::Env& os = ctx.env();
-      platform::ApiRet rc = os.CreateNewFile(target, &job->out);
-      if (rc == platform::ERROR_PATH_NOT_FOUND && HasDirectoryPart(target)) {
-        MakeDirectoryPath(ctx, std::string(DirectoryPart(target)));
-        directoriesMade = true;
-        rc = os.CreateNewFile(target, &job->out);
+      // The record comes first, so that a run killed right after the creation leaves no file its
+      // log does not name; when no file came of it, the record is taken back at once.
+      MakeFolderBeforeRecord(ctx, loop, target, &directoriesMade);
+      if (!LogFileInst(ctx.state, target)) {
+        result = EntryResult::kWriteFailed;  // the log is failed from there on
+      } else {
+        const platform::ApiRet rc = ctx.env().CreateNewFile(target, &job->out);
+        created = rc == platform::NO_ERROR;
+        if (created) {
+          loop->folderThere = std::string(DirectoryPart(target));
+        } else {
+          LogFileRemoved(ctx.state, target);
+        }
+        if (rc == platform::ERROR_FILE_EXISTS) loop->expectNew = false;
       }
-      created = rc == platform::NO_ERROR;
-      if (rc == platform::ERROR_FILE_EXISTS) loop->expectNew = false;
     }
-    if (!created && !settle()) {
+    if (result == EntryResult::kOk && !created && !settle()) {
       if (job->libraryOpened) {
         job->libraryOpened = false;
         (void)unzCloseCurrentFile(zip);
       }
       return false;
     }
-    if (!created) {
+    if (result == EntryResult::kOk && !created) {
       platform::ApiRet keepError = platform::NO_ERROR;
       switch (KeepBeforeReplacing(ctx, &replacement, static_cast<uint32_t>(job->entry.info.crc),
                                   job->entry.info.uncompressed_size, job->entryTime, &keepError)) {
@@ -338,17 +358,24 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
   }
 
   if (!skip && result == EntryResult::kOk) {
-    platform::ApiRet openError = platform::NO_ERROR;
-    if (!job->out) job->out = OpenTarget(ctx, replacement.newData, directoriesMade, &openError);
     if (!job->out) {
-      job->failure = WriteFailureText(target, openError);
-      result = EntryResult::kWriteFailed;
-    } else if (!LogFileInst(ctx.state, target)) {
-      // A directory record before it may have failed too: the log is failed from there on.
-      job->out.Close();
-      job->written = true;
-      result = EntryResult::kWriteFailed;
-    } else {
+      // As above: the record before the file, taken back when no file came of it.
+      if (replacement.newData == target) {
+        MakeFolderBeforeRecord(ctx, loop, target, &directoriesMade);
+      }
+      platform::ApiRet openError = platform::NO_ERROR;
+      if (!LogFileInst(ctx.state, target)) {
+        result = EntryResult::kWriteFailed;  // the log is failed from there on
+      } else {
+        job->out = OpenTarget(ctx, replacement.newData, directoriesMade, &openError);
+        if (!job->out) {
+          LogFileRemoved(ctx.state, target);
+          job->failure = WriteFailureText(target, openError);
+          result = EntryResult::kWriteFailed;
+        }
+      }
+    }
+    if (result == EntryResult::kOk) {
       job->written = true;
       if (job->way == EntryWay::kLibrary) {
         // The library's stream serves the walking thread only: copied now. Its pieces are small;

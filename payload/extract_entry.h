@@ -11,6 +11,7 @@
 #define QUARIX_PAYLOAD_EXTRACT_ENTRY_H_
 
 #include <functional>
+#include <string>
 
 #include "core/install_context.h"
 #include "payload/entry_job.h"
@@ -30,6 +31,9 @@ struct EntryLoop {
   // The last target was new: the next one is created where nothing may stand before anything
   // looks at what is there. Only the cost depends on it.
   bool expectNew = true;
+  // The folder of the last file created in place, known to be there: a file in the same folder
+  // needs no look before its record is written.
+  std::string folderThere;
 };
 
 // Reads the current entry of `zip` into `job`: its central record and local header, which must

@@ -123,7 +123,9 @@ std::vector<std::string> FileRecords(const std::string& log) {
     if (end == std::string::npos) end = log.size();
     const std::string line = log.substr(start, end - start);
     start = end + 2;
-    if (line.rfind("<FileInst>,", 0) == 0) records.push_back(line);
+    if (line.rfind("<FileInst>,", 0) == 0 || line.rfind("<FileRemoved>,", 0) == 0) {
+      records.push_back(line);
+    }
     // The kept name and sums differ from run to run; the path is what must come in order.
     if (line.rfind("<FileKept>,", 0) == 0) records.push_back(line.substr(0, line.find(',', 11)));
   }
@@ -167,6 +169,12 @@ TEST_P(ParallelExtractTest, TwoEntriesInFlightAndTheLogInArchiveOrder) {
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string path = "C:\\VORN\\" + entries[i].name.substr(8);
+    // A new file is recorded before it is created; the first one found standing there takes its
+    // record back before it is kept.
+    if (i == 0 && c.replaced > 0) {
+      expected.push_back("<FileInst>," + path);
+      expected.push_back("<FileRemoved>," + path);
+    }
     if (static_cast<int>(i) < c.replaced) expected.push_back("<FileKept>," + path);
     expected.push_back("<FileInst>," + path);
   }

@@ -212,8 +212,9 @@ TEST(ArchiveEntryTest, ReadErrorOfTheInstallerFileNamesItsCode) {
 }
 
 // Given a target that cannot be opened for writing (a folder stands at its path), the run should
-// name the file and the cause, and record no file (the folder on its way is recorded, as every
-// folder of a path the extraction makes is).
+// name the file and the cause, and leave no file recorded: each try is recorded before it and
+// taken back at once (the folder on its way is recorded, as every folder of a path the extraction
+// makes is).
 TEST(ArchiveEntryTest, TargetThatCannotBeOpenedIsNamed) {
   InstallerMachine machine({{MakeZip({{"USERDIR/a.txt", "a text"}}), 1}});
   fs::create_directories(machine.HostOf("C:\\VORN") + "/a.txt");
@@ -223,7 +224,9 @@ TEST(ArchiveEntryTest, TargetThatCannotBeOpenedIsNamed) {
             "Could not write \"C:\\VORN\\a.txt\": error 5.\n"
             "Failed to extract archive!\n");
   EXPECT_TRUE(fs::is_directory(machine.HostOf("C:\\VORN") + "/a.txt"));
-  EXPECT_EQ(machine.LogText(), "<NewDir>,C:\\VORN\r\n");
+  EXPECT_EQ(machine.LogText(),
+            "<FileInst>,C:\\VORN\\a.txt\r\n<FileRemoved>,C:\\VORN\\a.txt\r\n"
+            "<FileInst>,C:\\VORN\\a.txt\r\n<NewDir>,C:\\VORN\r\n<FileRemoved>,C:\\VORN\\a.txt\r\n");
 }
 
 }  // namespace
