@@ -36,7 +36,10 @@ struct Copied {
 
 struct EntryJob {
   ArchiveEntry entry;
-  std::string target;          // the mapped name
+  std::string target;  // the mapped name
+  // The file it writes, as its full path in capitals (names are found without regard to case):
+  // what tells two entries of one file apart from two files. Empty for an entry without a file.
+  std::string fileKey;
   uint64_t dataStart = 0;      // where the data begins in the archive
   uint64_t centralOffset = 0;  // where the library finds the entry's record again
   time_t entryTime = 0;        // the entry's date as calendar time

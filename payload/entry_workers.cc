@@ -76,6 +76,14 @@ void EntryWorkers::Add(std::unique_ptr<EntryJob> job) {
   if (state == State::kWaiting) changed_.notify_all();
 }
 
+bool EntryWorkers::Holds(const std::string& fileKey) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The key is set before the entry is added and never changed after: reading it while the entry
+  // is copied elsewhere is safe.
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [&fileKey](const Slot& s) { return s.job->fileKey == fileKey; });
+}
+
 std::unique_ptr<EntryJob> EntryWorkers::TakeWhenDone() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!slots_.empty() && slots_.front().state != State::kDone) {

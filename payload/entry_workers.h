@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "payload/entry_job.h"
 #include "platform/env.h"
@@ -44,6 +45,8 @@ class EntryWorkers {
   bool Empty();
   // Adds the next entry in archive order; job->copyPending says whether it waits for a copy.
   void Add(std::unique_ptr<EntryJob> job);
+  // Whether an entry in flight writes the file `fileKey` names (EntryJob::fileKey).
+  bool Holds(const std::string& fileKey);
   // The oldest entry once its copy is done, copying waiting entries on this thread meanwhile; null
   // when none is in flight.
   std::unique_ptr<EntryJob> TakeWhenDone();

@@ -84,7 +84,8 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loo
       }
       return !failed;
     };
-    if (!PrepareEntry(ctx, zip, loop, job.get(), settle)) {
+    const auto inFlight = [&](const std::string& fileKey) { return workers.Holds(fileKey); };
+    if (!PrepareEntry(ctx, zip, loop, job.get(), settle, inFlight)) {
       AbandonEntry(ctx, zip, job.get());
       break;
     }

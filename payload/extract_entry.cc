@@ -23,6 +23,7 @@
 #include "payload/whole_entry.h"
 #include "payload/zip_entry.h"
 #include "platform/env.h"
+#include "platform/text.h"
 
 namespace quarix {
 
@@ -58,6 +59,15 @@ std::string RecordedPath(const InstallState& s, const std::string& target) {
   std::string base = s.installPath;
   if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
   return base + target;
+}
+
+// The file a target names, as EntryJob::fileKey.
+std::string FileKey(const InstallState& s, const std::string& target) {
+  std::string key = platform::UpperAscii(RecordedPath(s, target));
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+  }
+  return key;
 }
 
 bool Logging(const InstallState& s) { return s.logFile.is_open() && !s.singleFileMode; }
@@ -296,10 +306,12 @@ bool BeginEntry(InstallContext& ctx, unzFile zip, const EntryLoop& loop, EntryJo
 }
 
 bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* job,
-                  const std::function<bool()>& settle) {
+                  const std::function<bool()>& settle,
+                  const std::function<bool(const std::string& fileKey)>& inFlight) {
   if (job->way == EntryWay::kNone) return true;
   EntryResult& result = job->result;
   const std::string& target = job->target;
+  job->fileKey = FileKey(ctx.state, target);
   bool skip = false;
   if (job->ask && result == EntryResult::kOk) {
     result = ConfirmOverwrite(ctx, target, loop, &skip);
@@ -309,6 +321,17 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
   Replacement& replacement = job->replacement;
   replacement = Replacement{target, RecordedPath(ctx.state, target), "", target, target, ""};
   bool directoriesMade = false;
+  const auto abandon = [&] {
+    if (job->libraryOpened) {
+      job->libraryOpened = false;
+      (void)unzCloseCurrentFile(zip);
+    }
+    return false;
+  };
+  // An entry in flight to the same file (an archive may name one file twice) must have placed its
+  // data before this one looks at that file: it would find it kept away, or made anew, and write
+  // beside it.
+  if (!skip && result == EntryResult::kOk && inFlight(job->fileKey) && !settle()) return abandon();
   if (!skip && result == EntryResult::kOk) {
     bool created = false;
     if (loop->expectNew) {
@@ -330,12 +353,9 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
         if (rc == platform::ERROR_FILE_EXISTS) loop->expectNew = false;
       }
     }
-    if (result == EntryResult::kOk && !created && !settle()) {
-      if (job->libraryOpened) {
-        job->libraryOpened = false;
-        (void)unzCloseCurrentFile(zip);
-      }
-      return false;
+    // Keeping is undone by putting the original back; overwriting in place is not.
+    if (result == EntryResult::kOk && !created && !KeepsReplacedFiles(ctx) && !settle()) {
+      return abandon();
     }
     if (result == EntryResult::kOk && !created) {
       platform::ApiRet keepError = platform::NO_ERROR;
@@ -487,7 +507,8 @@ void AbandonEntry(InstallContext& ctx, unzFile zip, EntryJob* job) {
 EntryResult ExtractCurrentEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop) {
   EntryJob job;
   BeginEntry(ctx, zip, *loop, &job);
-  PrepareEntry(ctx, zip, loop, &job, [] { return true; });
+  PrepareEntry(
+      ctx, zip, loop, &job, [] { return true; }, [](const std::string&) { return false; });
   if (job.copyPending) CopyEntryData(zip, &job);
   return RetireEntry(ctx, zip, &job);
 }

@@ -48,12 +48,16 @@ bool BeginEntry(InstallContext& ctx, unzFile zip, const EntryLoop& loop, EntryJo
 // new one, and writes its "<FileInst>" record. An entry streamed by the library is copied here
 // too, and its stream closed; any other sets job->copyPending for CopyEntryData. Walking thread.
 //
-// A file that stands there is touched (kept, or overwritten when the run keeps nothing) only once
-// every entry before it has come out whole: `settle` retires them all first and says whether they
-// all did. When one did not, PrepareEntry returns false having done nothing more: the entry is to
-// be abandoned, and the file there stays as it is.
+// A file that stands there is kept (moved away, to be put back should an entry before it fail)
+// while the entries before it are still in flight. It is touched only once every entry before it
+// has come out whole where it would be overwritten in place (the run keeps nothing), or where an
+// entry in flight writes the same file (`inFlight` says whether one with the given
+// EntryJob::fileKey is): `settle` retires them all first and says whether they all did. When one
+// did not, PrepareEntry returns false having done nothing more: the entry is to be abandoned, and
+// the file there stays as it is.
 bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* job,
-                  const std::function<bool()>& settle);
+                  const std::function<bool()>& settle,
+                  const std::function<bool(const std::string& fileKey)>& inFlight);
 
 // Copies the data of a prepared entry taken whole or streamed from its raw data (job->copyPending),
 // closes its file with the entry's date and checks CRC and size. What the fast ways leave undecided

@@ -87,15 +87,17 @@ class MeetingStream final : public platform::FileStream {
   Meeting* meeting_;
 };
 
-// The machine's services; every new file ("...\\new...") opened for writing meets the others.
+// The machine's services; every file of new data opened for writing ("...\\new...", or a kept
+// file's replacement "....NEW") meets the others.
 class MeetingFiles : public platform::EnvWrapper {
  public:
   platform::ApiRet OpenFile(const std::string& path, const char* mode,
                             platform::File* file) override {
     platform::File real;
     const platform::ApiRet rc = EnvWrapper::OpenFile(path, mode, &real);
-    if (rc != platform::NO_ERROR || std::string(mode).find('w') == std::string::npos ||
-        path.find("\\new") == std::string::npos) {
+    const bool newData = path.find("\\new") != std::string::npos ||
+                         (path.size() > 4 && path.compare(path.size() - 4, 4, ".NEW") == 0);
+    if (rc != platform::NO_ERROR || std::string(mode).find('w') == std::string::npos || !newData) {
       *file = std::move(real);
       return rc;
     }
@@ -142,9 +144,9 @@ void PrintTo(const ParallelCase& c, std::ostream* os) { *os << c.name; }
 class ParallelExtractTest : public ::testing::TestWithParam<ParallelCase> {};
 
 // Given a package of several new files, whole and streamed, after files that replace kept ones,
-// the data of two new entries should be written at once (a file that stands there is kept only
-// once the entries before it are done), and the log should name every file in the archive's
-// order, each "<FileKept>" before its "<FileInst>".
+// the data of two entries should be written at once (a file that stands there is kept while the
+// entries before it are still in flight, to be put back should one of them fail), and the log
+// should name every file in the archive's order, each "<FileKept>" before its "<FileInst>".
 TEST_P(ParallelExtractTest, TwoEntriesInFlightAndTheLogInArchiveOrder) {
   const ParallelCase& c = GetParam();
   std::vector<ZipEntry> entries;
@@ -199,9 +201,54 @@ TEST_P(ParallelExtractTest, TwoEntriesInFlightAndTheLogInArchiveOrder) {
   }
 }
 
-const ParallelCase kParallelCases[] = {{"NewFiles", 0}, {"KeptThenNew", 4}};
+const ParallelCase kParallelCases[] = {{"NewFiles", 0}, {"KeptThenNew", 4}, {"AllKept", 10}};
 
 INSTANTIATE_TEST_SUITE_P(Table, ParallelExtractTest, ::testing::ValuesIn(kParallelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TwiceCase {
+  const char* name;
+  bool standsThere;  // an older file of that name is there before the run
+};
+
+void PrintTo(const TwiceCase& c, std::ostream* os) { *os << c.name; }
+
+class SameFileTwiceTest : public ::testing::TestWithParam<TwiceCase> {};
+
+// Given a package that names one file twice, spelt differently, with another entry between them
+// (both in flight at once), the later entry's data should end up in the file and the run should
+// succeed: the later entry waits until the earlier one has placed its data before it looks at the
+// file, rather than find it moved away and write beside the earlier one's.
+TEST_P(SameFileTwiceTest, TheLaterDataWins) {
+  const TwiceCase& c = GetParam();
+  const std::vector<ZipEntry> entries = {{"USERDIR/same.txt", Text(300000, 1), true},
+                                         {"USERDIR/other.txt", Text(200000, 2), true},
+                                         {"USERDIR/SAME.TXT", Text(250000, 3), false}};
+  InstallerMachine machine({{MakeZip(entries), static_cast<int>(entries.size())}});
+  machine.MakeFolder("C/VORN");
+  const std::string host = machine.HostOf("C:\\VORN\\same.txt");
+  if (c.standsThere) {
+    quarix::testing::WriteHostFile(host, "the old one");
+    const struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimes(host.c_str(), times);
+  }
+  ASSERT_TRUE(BeginKeeping(machine.ctx()));
+
+  OpenPackageArchive(machine.ctx(), 0);
+  ::testing::internal::CaptureStdout();
+  const ExtractResult result = ExtractPackage(machine.ctx());
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(result, ExtractResult::kDone) << printed;
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\same.txt")), entries[2].data);
+  EXPECT_EQ(ReadHostFile(machine.HostOf("C:\\VORN\\other.txt")), entries[1].data);
+  const std::string log = machine.LogText();
+  EXPECT_EQ(log.find("<FileRemoved>,C:\\VORN\\other.txt"), std::string::npos) << log;
+}
+
+const TwiceCase kTwiceCases[] = {{"NewFile", false}, {"KeptFile", true}};
+
+INSTANTIATE_TEST_SUITE_P(Table, SameFileTwiceTest, ::testing::ValuesIn(kTwiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,11 +17,6 @@ namespace quarix {
 
 namespace {
 
-bool Keeping(InstallContext& ctx) {
-  const InstallState& s = ctx.state;
-  return s.logFile.is_open() && !s.singleFileMode && !s.keepRunId.empty();
-}
-
 bool IsMissing(platform::ApiRet rc) {
   return rc == platform::ERROR_FILE_NOT_FOUND || rc == platform::ERROR_PATH_NOT_FOUND;
 }
@@ -61,6 +56,11 @@ platform::ApiRet KeepFolderReady(platform::Env& os, InstallState& s, const std::
 }
 
 }  // namespace
+
+bool KeepsReplacedFiles(const InstallContext& ctx) {
+  const InstallState& s = ctx.state;
+  return s.logFile.is_open() && !s.singleFileMode && !s.keepRunId.empty();
+}
 
 bool BeginKeeping(InstallContext& ctx) {
   InstallState& s = ctx.state;
@@ -107,7 +107,7 @@ KeepResult KeepBeforeReplacing(InstallContext& ctx, Replacement* r, uint32_t crc
   r->placed = r->target;
   r->keptRecorded = r->recorded;
   *error = platform::NO_ERROR;
-  if (!Keeping(ctx)) return KeepResult::kNothingThere;
+  if (!KeepsReplacedFiles(ctx)) return KeepResult::kNothingThere;
   platform::Env& os = ctx.env();
   platform::FileStatus status;
   // A folder in the way fails the open as it always has.

@@ -31,6 +31,10 @@ class InstallContext;
 // is replaced.
 bool BeginKeeping(InstallContext& ctx);
 
+// Whether a file that stands where an entry goes is kept (moved away, to be put back) rather than
+// overwritten: there is a log section of this run to name it, and the run is not a single file's.
+bool KeepsReplacedFiles(const InstallContext& ctx);
+
 // The file an entry is about to write, and what the keeper did with what stood there.
 struct Replacement {
   std::string target;    // the path as the engine writes it (relative to the base directory, or
