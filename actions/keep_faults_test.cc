@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,30 @@ class PlaceFailsToo : public FaultEnv {
     return FaultEnv::MoveFile(from, to);
   }
 };
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + separator.size();
+  }
+}
+
+// The snapshot's key of an OS/2 path ("C:\os2\x" -> "C/OS2/x"), its names matched without regard
+// to case as the machine finds them; empty when the snapshot holds none.
+std::string SnapshotKeyOf(const quarix::testing::MachineSnapshot& snapshot,
+                          const std::string& os2Path) {
+  std::string wanted = os2Path.substr(0, 1) + os2Path.substr(2);
+  for (char& c : wanted) c = c == '\\' ? '/' : static_cast<char>(std::toupper(c));
+  for (const auto& [key, entry] : snapshot.entries) {
+    std::string folded = key;
+    for (char& c : folded) c = static_cast<char>(std::toupper(c));
+    if (folded == wanted) return key;
+  }
+  return "";
+}
 
 void Put(const std::string& host, const std::string& data, mode_t mode, time_t date) {
   quarix::testing::WriteHostFile(host, data);
@@ -174,23 +199,41 @@ TEST(KeepFaultsTest, NothingIsLostInAnyRow) {
         EXPECT_EQ(differences, "");
         continue;
       }
-      // The original could not be put back: it is kept, whole, under the name the line gives.
+      // The originals could not be put back: the failing entry's, and any that entries after it
+      // had kept while it was in flight. Each is kept, whole, under the name the line gives, and
+      // the drives differ from before by those moves alone.
       const std::string prefix =
-          "The installation was rolled back, but these files could not be put back: "
-          "C:\\os2\\drivers\\vorn\\GRAPHICS.BPD (kept as C:\\QUARIX.KPT\\";
+          "The installation was rolled back, but these files could not be put back: ";
       ASSERT_EQ(line.substr(0, prefix.size()), prefix);
-      const std::string kept = line.substr(prefix.size() - 14, line.size() - prefix.size() + 12);
-      const std::string keptHost = machine.HostOf(kept);
-      EXPECT_EQ(quarix::testing::ReadHostFile(keptHost), "the old driver") << kept;
-      struct stat st {};
-      ASSERT_EQ(stat(keptHost.c_str(), &st), 0);
-      EXPECT_EQ(st.st_mtime, 946684800);
-      EXPECT_EQ(st.st_mode & 0777, 0444u);
-      EXPECT_EQ(differences,
-                "only before: C/OS2/DRIVERS/VORN/GRAPHICS.BPD\n"
-                "only after: C/QUARIX.KPT\n"
-                "only after: C/QUARIX.KPT/" +
-                    kept.substr(14) + "\n");
+      ASSERT_EQ(line.back(), '.');
+      quarix::testing::MachineSnapshot expected = before;
+      const quarix::testing::MachineSnapshot after =
+          quarix::testing::SnapshotMachine(machine.root());
+      bool driverListed = false;
+      for (const std::string& item :
+           Split(line.substr(prefix.size(), line.size() - prefix.size() - 1), ", ")) {
+        const size_t keptAt = item.find(" (kept as ");
+        ASSERT_NE(keptAt, std::string::npos) << item;
+        ASSERT_EQ(item.back(), ')') << item;
+        const std::string original = item.substr(0, keptAt);
+        const std::string kept = item.substr(keptAt + 10, item.size() - keptAt - 11);
+        ASSERT_EQ(kept.rfind("C:\\QUARIX.KPT\\", 0), 0u) << item;
+        driverListed |= original == "C:\\os2\\drivers\\vorn\\GRAPHICS.BPD";
+        const std::string from = SnapshotKeyOf(before, original);
+        ASSERT_FALSE(from.empty()) << original;
+        const std::string to = "C/QUARIX.KPT/" + kept.substr(14);
+        expected.entries[to] = expected.entries[from];
+        expected.dates[to] = expected.dates[from];
+        expected.entries.erase(from);
+        expected.dates.erase(from);
+      }
+      EXPECT_TRUE(driverListed) << line;
+      ASSERT_EQ(after.entries.count("C/QUARIX.KPT"), 1u);
+      expected.entries["C/QUARIX.KPT"] = after.entries.at("C/QUARIX.KPT");
+      EXPECT_EQ(
+          quarix::testing::SnapshotDifferences(
+              expected, after, {"C/OS2/INSTALL/QUARIX.LOG", "C/CONFIG.QEB", "semaphores"}, true),
+          "");
     }
   }
 }

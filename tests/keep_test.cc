@@ -292,8 +292,9 @@ TEST_F(KeepTest, KilledInstallationIsUndone) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(reached);
     ASSERT_TRUE(WIFSIGNALED(status));
-    // The kill came before the run's end.
-    ASSERT_EQ(ReadHostFile(logPath).find("zz_last.txt"), std::string::npos);
+    // The kill came before the run's end (the walk may have prepared the last file already while
+    // the large one is copied).
+    ASSERT_EQ(ReadHostFile(logPath).find("<End>"), std::string::npos);
 
     const RunResult undo = Uninstall();
     EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
