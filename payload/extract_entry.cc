@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "core/install_context.h"
 #include "core/install_log.h"
@@ -61,11 +62,20 @@ std::string RecordedPath(const InstallState& s, const std::string& target) {
   return base + target;
 }
 
-// The file a target names, as EntryJob::fileKey.
+// The file a target names, as EntryJob::fileKey: one spelling for every name the machine takes to
+// be that file (capitals, one separator, no empty or "." components; MapEntryName refuses "..").
 std::string FileKey(const InstallState& s, const std::string& target) {
-  std::string key = platform::UpperAscii(RecordedPath(s, target));
-  for (char& c : key) {
-    if (c == '/') c = '\\';
+  const std::string path = platform::UpperAscii(RecordedPath(s, target));
+  std::string key;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!key.empty()) key += '\\';
+      key += part;
+    }
+    start = end + 1;
   }
   return key;
 }

@@ -208,14 +208,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ParallelExtractTest, ::testing::ValuesIn(kParall
 
 struct TwiceCase {
   const char* name;
-  bool standsThere;  // an older file of that name is there before the run
+  bool standsThere;        // an older file of that name is there before the run
+  const char* secondName;  // how the later entry spells it
 };
 
 void PrintTo(const TwiceCase& c, std::ostream* os) { *os << c.name; }
 
 class SameFileTwiceTest : public ::testing::TestWithParam<TwiceCase> {};
 
-// Given a package that names one file twice, spelt differently, with another entry between them
+// Given a package that names one file twice, spelt differently (case, a "." component, a doubled
+// separator), with another entry between them
 // (both in flight at once), the later entry's data should end up in the file and the run should
 // succeed: the later entry waits until the earlier one has placed its data before it looks at the
 // file, rather than find it moved away and write beside the earlier one's.
@@ -223,7 +225,7 @@ TEST_P(SameFileTwiceTest, TheLaterDataWins) {
   const TwiceCase& c = GetParam();
   const std::vector<ZipEntry> entries = {{"USERDIR/same.txt", Text(300000, 1), true},
                                          {"USERDIR/other.txt", Text(200000, 2), true},
-                                         {"USERDIR/SAME.TXT", Text(250000, 3), false}};
+                                         {c.secondName, Text(250000, 3), false}};
   InstallerMachine machine({{MakeZip(entries), static_cast<int>(entries.size())}});
   machine.MakeFolder("C/VORN");
   const std::string host = machine.HostOf("C:\\VORN\\same.txt");
@@ -246,7 +248,10 @@ TEST_P(SameFileTwiceTest, TheLaterDataWins) {
   EXPECT_EQ(log.find("<FileRemoved>,C:\\VORN\\other.txt"), std::string::npos) << log;
 }
 
-const TwiceCase kTwiceCases[] = {{"NewFile", false}, {"KeptFile", true}};
+const TwiceCase kTwiceCases[] = {{"NewFile", false, "USERDIR/SAME.TXT"},
+                                 {"KeptFile", true, "USERDIR/SAME.TXT"},
+                                 {"KeptFileSpeltWithADot", true, "USERDIR/./Same.txt"},
+                                 {"KeptFileSpeltWithTwoSeparators", true, "USERDIR//same.TXT"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, SameFileTwiceTest, ::testing::ValuesIn(kTwiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
