@@ -62,6 +62,14 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loo
     return true;
   };
 
+  // Retires every entry in flight; false when one of them failed.
+  const auto settle = [&] {
+    while (!failed && retireOne()) {
+    }
+    return !failed;
+  };
+  const auto inFlight = [&](const std::string& fileKey) { return workers.Holds(fileKey); };
+
   bool cutShort = false;
   for (ZPOS64_T i = 0; i < global.number_entry && !failed; ++i) {
     // Entries retire only as the window fills (and where an entry must wait for those before it):
@@ -71,20 +79,10 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loo
     auto job = std::make_unique<EntryJob>();
     // The question waits until every entry before it is done, so that it is never asked after an
     // entry that failed.
-    if (BeginEntry(ctx, zip, *loop, job.get())) {
-      while (!failed && retireOne()) {
-      }
-      if (failed) {
-        AbandonEntry(ctx, zip, job.get());
-        break;
-      }
+    if (BeginEntry(ctx, zip, *loop, job.get()) && !settle()) {
+      AbandonEntry(ctx, zip, job.get());
+      break;
     }
-    const auto settle = [&] {
-      while (!failed && retireOne()) {
-      }
-      return !failed;
-    };
-    const auto inFlight = [&](const std::string& fileKey) { return workers.Holds(fileKey); };
     if (!PrepareEntry(ctx, zip, loop, job.get(), settle, inFlight)) {
       AbandonEntry(ctx, zip, job.get());
       break;
@@ -99,9 +97,7 @@ ExtractResult ExtractAllEntries(InstallContext& ctx, unzFile zip, EntryLoop* loo
       break;
     }
   }
-  while (!failed && retireOne()) {
-  }
-  if (failed) return ExtractResult::kFailed;
+  if (!settle()) return ExtractResult::kFailed;
   if (cutShort) {
     ReportError(ctx, "Failed to extract archive!");
     return ExtractResult::kFailed;

@@ -62,10 +62,11 @@ std::string RecordedPath(const InstallState& s, const std::string& target) {
   return base + target;
 }
 
-// The file a target names, as EntryJob::fileKey: one spelling for every name the machine takes to
-// be that file (capitals, one separator, no empty or "." components; MapEntryName refuses "..").
-std::string FileKey(const InstallState& s, const std::string& target) {
-  const std::string path = platform::UpperAscii(RecordedPath(s, target));
+// The file a recorded path names, as EntryJob::fileKey: one spelling for every name the machine
+// takes to be that file (capitals, one separator, no empty or "." components; MapEntryName refuses
+// "..").
+std::string FileKey(const std::string& recorded) {
+  const std::string path = platform::UpperAscii(recorded);
   std::string key;
   for (size_t start = 0; start <= path.size();) {
     size_t end = path.find_first_of("\\/", start);
@@ -321,7 +322,6 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
   if (job->way == EntryWay::kNone) return true;
   EntryResult& result = job->result;
   const std::string& target = job->target;
-  job->fileKey = FileKey(ctx.state, target);
   bool skip = false;
   if (job->ask && result == EntryResult::kOk) {
     result = ConfirmOverwrite(ctx, target, loop, &skip);
@@ -330,18 +330,12 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
   // The file an entry writes, and what the keeper did with the one there before.
   Replacement& replacement = job->replacement;
   replacement = Replacement{target, RecordedPath(ctx.state, target), "", target, target, ""};
+  job->fileKey = FileKey(replacement.recorded);
   bool directoriesMade = false;
-  const auto abandon = [&] {
-    if (job->libraryOpened) {
-      job->libraryOpened = false;
-      (void)unzCloseCurrentFile(zip);
-    }
-    return false;
-  };
   // An entry in flight to the same file (an archive may name one file twice) must have placed its
   // data before this one looks at that file: it would find it kept away, or made anew, and write
   // beside it.
-  if (!skip && result == EntryResult::kOk && inFlight(job->fileKey) && !settle()) return abandon();
+  if (!skip && result == EntryResult::kOk && inFlight(job->fileKey) && !settle()) return false;
   if (!skip && result == EntryResult::kOk) {
     bool created = false;
     if (loop->expectNew) {
@@ -365,7 +359,7 @@ bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* j
     }
     // Keeping is undone by putting the original back; overwriting in place is not.
     if (result == EntryResult::kOk && !created && !KeepsReplacedFiles(ctx) && !settle()) {
-      return abandon();
+      return false;
     }
     if (result == EntryResult::kOk && !created) {
       platform::ApiRet keepError = platform::NO_ERROR;

@@ -53,7 +53,8 @@ bool BeginEntry(InstallContext& ctx, unzFile zip, const EntryLoop& loop, EntryJo
 // has come out whole where it would be overwritten in place (the run keeps nothing), or where an
 // entry in flight writes the same file (`inFlight` says whether one with the given
 // EntryJob::fileKey is): `settle` retires them all first and says whether they all did. When one
-// did not, PrepareEntry returns false having done nothing more: the entry is to be abandoned, and
+// did not, PrepareEntry returns false having done nothing more: the entry is to be abandoned
+// (AbandonEntry, which also closes the library's stream it may have open), and
 // the file there stays as it is.
 bool PrepareEntry(InstallContext& ctx, unzFile zip, EntryLoop* loop, EntryJob* job,
                   const std::function<bool()>& settle,

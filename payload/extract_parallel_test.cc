@@ -117,6 +117,13 @@ std::string Text(size_t size, int seed) {
   return text;
 }
 
+// A file of the user's at `host`, older than every entry: it is kept and replaced.
+void PutOlderFile(const std::string& host, const std::string& text) {
+  quarix::testing::WriteHostFile(host, text);
+  const struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes(host.c_str(), times), 0) << host;
+}
+
 // The tag and the path of each record of the log that names a file, in order.
 std::vector<std::string> FileRecords(const std::string& log) {
   std::vector<std::string> records;
@@ -163,9 +170,7 @@ TEST_P(ParallelExtractTest, TwoEntriesInFlightAndTheLogInArchiveOrder) {
     for (int i = 0; i < c.replaced; ++i) {
       const ZipEntry& e = entries[static_cast<size_t>(i)];
       const std::string host = machine.HostOf("C:\\VORN\\" + e.name.substr(8));
-      quarix::testing::WriteHostFile(host, "the old " + e.name);
-      const struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
-      utimes(host.c_str(), times);
+      PutOlderFile(host, "the old " + e.name);
     }
     ASSERT_TRUE(BeginKeeping(machine.ctx()));
   }
@@ -230,9 +235,7 @@ TEST_P(SameFileTwiceTest, TheLaterDataWins) {
   machine.MakeFolder("C/VORN");
   const std::string host = machine.HostOf("C:\\VORN\\same.txt");
   if (c.standsThere) {
-    quarix::testing::WriteHostFile(host, "the old one");
-    const struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
-    utimes(host.c_str(), times);
+    PutOlderFile(host, "the old one");
   }
   ASSERT_TRUE(BeginKeeping(machine.ctx()));
 
