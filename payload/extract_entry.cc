@@ -453,7 +453,8 @@ void CopyEntryData(unzFile zip, EntryJob* job) {
         return;
     }
   }
-  job->prefetched.reset();
+  // The prefetched bytes stay until the job goes, on the walking thread that allocated them: a
+  // worker freeing them would take the walking thread's allocator lock.
   FinishCopy(nullptr, result, job);
 }
 

@@ -84,6 +84,15 @@ std::string FolderIndex::Find(const std::string& folder, std::string_view name, 
   return found;
 }
 
+bool FolderIndex::FindCurrent(const std::string& folder, const FolderStamp& now,
+                              std::string_view name, std::string* found) {
+  Entry* entry = Lookup(folder);
+  if (entry == nullptr || !(entry->stamp == now)) return false;
+  entry->lastUse = ++clock_;
+  *found = entry->names.Find(name);
+  return true;
+}
+
 FolderStamp FolderIndex::Check(const std::string& folder) {
   Entry* entry = Lookup(folder);
   if (entry == nullptr) return {};

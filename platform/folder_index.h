@@ -58,6 +58,12 @@ class FolderIndex {
   // answer is based on (invalid when the folder could not be read).
   std::string Find(const std::string& folder, std::string_view name, FolderStamp* seen);
 
+  // Find without a call to the system, for a caller that has just taken the folder's stamp `now`:
+  // true, with *found (empty when no spelling of the name is stored), when the folder is indexed
+  // with that stamp; false when the index cannot answer (the folder is not indexed, or changed).
+  bool FindCurrent(const std::string& folder, const FolderStamp& now, std::string_view name,
+                   std::string* found);
+
   // The folder's current stamp when its index is current, else an invalid stamp (also when the
   // folder is not indexed). Taken before a change whose resolution did not check the folder.
   FolderStamp Check(const std::string& folder);

@@ -112,13 +112,34 @@ bool HasLetter(const std::string& name) {
 
 // The stored name in `folder` that equals `name` without regard to case: the exact name first, else
 // the first match in byte order. Empty when none; *isLink tells whether the stored entry is a
-// symbolic link; last->folder is the folder's stamp when the folder index answered, and
-// last->missing tells that no spelling of the name exists.
-std::string FindStoredName(FolderIndex& index, const std::string& folder, const std::string& name,
-                           bool* isLink, LastNameSeen* last) {
-  struct stat st;
-  if (lstat((folder + "/" + name).c_str(), &st) == 0) {
-    *isLink = S_ISLNK(st.st_mode);
+// symbolic link, and *storedStat is its lstat when one was found; last->folder is the folder's
+// stamp when the folder index answered, and last->missing tells that no spelling of the name
+// exists. `folderStat`, when not null, is the folder's own stat taken just before (it is no link):
+// with it, a folder whose index is current answers without a look at the name, so that a name about
+// to be created costs no call.
+std::string FindStoredName(FolderIndex& index, const std::string& folder,
+                           const struct stat* folderStat, const std::string& name, bool* isLink,
+                           struct stat* storedStat, LastNameSeen* last) {
+  if (folderStat != nullptr) {
+    const FolderStamp now = FolderStamp::Of(*folderStat);
+    std::string found;
+    if (index.FindCurrent(folder, now, name, &found)) {
+      if (found.empty()) {
+        last->folder = now;
+        last->missing = true;
+        return "";
+      }
+      // Whether it is a link is not indexed. A name gone since the stamp was taken is looked up
+      // below as though the index had not answered.
+      if (lstat((folder + "/" + found).c_str(), storedStat) == 0) {
+        *isLink = S_ISLNK(storedStat->st_mode);
+        if (found != name) last->folder = now;
+        return found;
+      }
+    }
+  }
+  if (lstat((folder + "/" + name).c_str(), storedStat) == 0) {
+    *isLink = S_ISLNK(storedStat->st_mode);
     return name;
   }
   const bool absent = errno == ENOENT;
@@ -129,7 +150,8 @@ std::string FindStoredName(FolderIndex& index, const std::string& folder, const 
   }
   std::string best = index.Find(folder, name, &last->folder);
   if (!best.empty()) {
-    *isLink = lstat((folder + "/" + best).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (lstat((folder + "/" + best).c_str(), storedStat) != 0) storedStat->st_mode = 0;
+    *isLink = S_ISLNK(storedStat->st_mode);
   }
   last->missing = absent && best.empty();
   return best;
@@ -157,14 +179,26 @@ ApiRet ResolveCanonical(PathState& state, const Machine& machine, const Canonica
   std::string host = driveFolder;
   bool exists = true;
   LastNameSeen seen;
+  // The stat of the folder the next name is looked up in, when the lookup of that folder's own name
+  // took it and it is a folder, not a link.
+  struct stat folderStat;
+  bool folderStatKnown = false;
   for (const auto& part : canonical.parts) {
     if (exists) {
       bool isLink = false;
       seen = LastNameSeen();
-      std::string stored = FindStoredName(state.index, host, part, &isLink, &seen);
+      struct stat storedStat;
+      std::string stored =
+          FindStoredName(state.index, host, folderStatKnown ? &folderStat : nullptr, part, &isLink,
+                         &storedStat, &seen);
+      folderStatKnown = false;
       if (!stored.empty()) {
         host += "/" + stored;
         seen.stored = stored;
+        if (!isLink && S_ISDIR(storedStat.st_mode)) {
+          folderStat = storedStat;
+          folderStatKnown = true;
+        }
         if (isLink) {
           // A dangling link is refused too: creating through it would write wherever it points.
           if (realpath(host.c_str(), buffer) == nullptr) return ERROR_ACCESS_DENIED;
