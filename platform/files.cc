@@ -9,8 +9,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "platform/descriptor_stream.h"
 #include "platform/file_search.h"
 #include "platform/machine_env.h"
 #include "platform/paths.h"
@@ -132,15 +134,22 @@ ApiRet MachineServices::OpenFile(const std::string& path, const char* mode, File
   FolderStamp seen = last.folder;
   if (creates) seen = SeenBeforeChange(host, seen);
   // Streams are not inherited by the child sessions the installer starts.
-  const std::string hostMode = std::string(mode) + "e";
-  FILE* stream = std::fopen(host.c_str(), hostMode.c_str());
-  if (stream == nullptr) {
+  File opened;
+  if (exclusive && !std::strchr(mode, 'r') && !std::strchr(mode, 'a') && !std::strchr(mode, '+')) {
+    // A new file only written: a descriptor of its own rather than a stream of the C runtime
+    // (platform/descriptor_stream.h).
+    opened = AdoptHostDescriptor(
+        open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
+  } else {
+    opened = AdoptHostStream(std::fopen(host.c_str(), (std::string(mode) + "e").c_str()));
+  }
+  if (!opened) {
     // An exclusive creation met a name that came into being since the look above.
     if (exclusive && errno == EEXIST) return ERROR_FILE_EXISTS;
     return errno == ENOENT ? Missing(host) : FromErrno(errno);
   }
   if (creates) NoteNameAdded(host, seen);
-  *file = AdoptHostStream(stream);
+  *file = std::move(opened);
   return NO_ERROR;
 }
 
