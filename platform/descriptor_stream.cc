@@ -51,6 +51,7 @@ class DescriptorStream final : public FileStream {
 
   ApiRet Write(const void* data, size_t size) override {
     if (failed_ != NO_ERROR) return failed_;
+    if (size == 0) return NO_ERROR;
     const char* bytes = static_cast<const char*>(data);
     if (!bufferChosen_) {
       ownBuffer_.reset(new (std::nothrow) char[kDefaultBuffer]);
