@@ -20,7 +20,10 @@
 # The installer is measured as quarix-pack builds it (with its integrity record, a CRC-64),
 # beside the same installer signed (--sign: SHA-256 pieces and an Ed25519 signature) and
 # without any record (as built before records): the cost of the check before the run.
-# Target: the record adds at most 5% on shipped-like.
+# Target: the record adds at most 5% on shipped-like. Every program reads its input (installer or
+# archive) from memory, read through right before it starts, except the rows cold and
+# cold-no-record (shipped-like): the installer with and without record, its file dropped from
+# memory first, so that it is read from the disk, as an installer copied a while ago would be.
 # Re-install shapes (shipped-like and large): the payload installed over an installation of itself,
 # measured against bsdtar extracting over the extracted files (which replaces each one):
 #   reinstall-same     every file already there as the package has it: each is read and compared
@@ -249,6 +252,29 @@ if reinstall:
     programs['reinstall-same'] = installed_machine(False)
     programs['reinstall-changed'] = installed_machine(True)
     programs['bsdtar-over'] = extracted_folder()
+# The installer read from a disk rather than from memory (copied from a share or a stick a while
+# ago): against itself without record, the record's cost when its check reads the payload first.
+cold = set()
+if name == 'shipped-like':
+    programs['cold'] = fresh_machine('setup.exe')
+    programs['cold-no-record'] = fresh_machine('no-record.exe')
+    cold = {'cold', 'cold-no-record'}
+
+def settle_input(p, argv):
+    # Every other program reads its input from memory, as right after a download: read through
+    # here, so that a machine that pages out files left idle for a while (this one does) does not
+    # decide which program reads from the disk.
+    path = argv[0] if argv[0].endswith('.exe') else zip_path
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        if p in cold:
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        else:
+            while os.read(fd, 1 << 20):
+                pass
+    finally:
+        os.close(fd)
+
 env = dict(os.environ, QUARIX_MACHINE=machine, QUARIX_DISPLAY='none')
 # Peak memory through GNU time, a small process: the resident set of a child forked from this
 # Python process would start from Python's own.
@@ -261,6 +287,7 @@ for run in range(runs + 1):  # the first round warms the caches and is not count
     for p in order:
         argv = programs[p]()
         subprocess.run(['sync'])
+        settle_input(p, argv)
         start = time.perf_counter()
         child = subprocess.Popen(['/usr/bin/time', '-f', '%M', '-o', rss_file] + argv, env=env,
                                  stdout=subprocess.DEVNULL)
@@ -295,6 +322,10 @@ print('  integrity check: record %+.1f%% (%+.1f ms), signed %+.1f%% (%+.1f ms) a
       ' (target: record at most +5%% on shipped-like)' % (
           (median['installer'] / base - 1) * 100, (median['installer'] - base) * 1000,
           (median['signed'] / base - 1) * 100, (median['signed'] - base) * 1000))
+if cold:
+    print('  read from the disk: record %+.1f%% (%+.1f ms) against no record, %.1f ms' % (
+        (median['cold'] / median['cold-no-record'] - 1) * 100,
+        (median['cold'] - median['cold-no-record']) * 1000, median['cold'] * 1000))
 if 'fixed-cost' in programs:
     print('  extraction alone (installer - fixed-cost) / bsdtar: wall %.3f' % (
         (median['installer'] - median['fixed-cost']) / median['bsdtar']))
@@ -320,6 +351,10 @@ with open(summary, 'a') as f:
     if 'fixed-cost' in programs:
         f.write('| fixed-cost (one tiny file) | %d | %.0f | | | | | | | | | | %.1f | | | |\n' % (
             runs, median['fixed-cost'] * 1000, mib(peak['fixed-cost'])))
+    if cold:
+        f.write('| %s read from the disk | %d | %.0f | %.0f | | | | | | | %+.1f%% | | %.1f | | | |\n' % (
+            name, runs, median['cold'] * 1000, median['cold-no-record'] * 1000,
+            (median['cold'] / median['cold-no-record'] - 1) * 100, mib(peak['cold'])))
 PY
 }
 

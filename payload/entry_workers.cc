@@ -10,11 +10,6 @@ namespace {
 // The copy's own frames are small; the inflate state and buffers live on the heap.
 constexpr size_t kWorkerStack = 1 << 20;
 
-// A sleeping worker is woken once this many entries wait, or for one entry of at least
-// kWakeForBytes: below that, the copy of one entry costs less than the wake-up.
-constexpr size_t kWakeForEntries = 4;
-constexpr uint64_t kWakeForBytes = 64 * 1024;
-
 }  // namespace
 
 EntryWorkers::EntryWorkers(platform::Env& env, size_t window, Copy copy)
@@ -35,12 +30,10 @@ void EntryWorkers::Run(void* self) { static_cast<EntryWorkers*>(self)->Work(); }
 void EntryWorkers::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    workerAsleep_ = true;
     changed_.wait(lock, [this] {
       return closing_ || std::any_of(slots_.begin(), slots_.end(),
                                      [](const Slot& s) { return s.state == State::kWaiting; });
     });
-    workerAsleep_ = false;
     if (closing_) break;
     CopyOneWaiting(lock);
   }
@@ -76,28 +69,16 @@ bool EntryWorkers::Empty() {
   return slots_.empty();
 }
 
-bool EntryWorkers::WorthWaking() const {
-  if (!workerAsleep_) return false;
-  size_t waiting = 0;
-  for (const Slot& slot : slots_) {
-    if (slot.state != State::kWaiting) continue;
-    if (++waiting >= kWakeForEntries || slot.job->entry.info.uncompressed_size >= kWakeForBytes) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void EntryWorkers::Add(std::unique_ptr<EntryJob> job) {
-  bool wake = false;
+  bool waits = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const State state = job->copyPending ? State::kWaiting : State::kDone;
     slots_.push_back(Slot{std::move(job), state});
-    wake = state == State::kWaiting && WorthWaking();
+    waits = state == State::kWaiting;
   }
   // Outside the lock: the worker woken does not block on it at once.
-  if (wake) changed_.notify_all();
+  if (waits) changed_.notify_all();
 }
 
 bool EntryWorkers::Holds(const std::string& fileKey) {
@@ -111,13 +92,7 @@ bool EntryWorkers::Holds(const std::string& fileKey) {
 std::unique_ptr<EntryJob> EntryWorkers::TakeWhenDone() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!slots_.empty() && slots_.front().state != State::kDone) {
-    // Without a worker thread, or while it copies the oldest, this thread copies the next one; a
-    // sleeping worker takes the others meanwhile.
-    if (workerAsleep_ && std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) {
-                           return s.state == State::kWaiting;
-                         }) >= 2) {
-      changed_.notify_all();
-    }
+    // Without a worker thread, or while it copies the oldest, this thread copies the next one.
     if (!CopyOneWaiting(lock)) {
       changed_.wait(lock, [this] {
         return slots_.front().state == State::kDone ||

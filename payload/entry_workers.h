@@ -7,10 +7,6 @@
 // waiting one itself rather than wait: two entries are copied at once, and what the user and the
 // log see next keeps the archive's order.
 //
-// A sleeping worker is woken for a large entry, or once a few small ones wait: waking it costs
-// both threads more than copying one small file, and the walking thread copies whatever is still
-// waiting when it needs an entry done.
-//
 // Threads: every call from the walking thread; the copy function runs on the worker thread or on
 // the walking thread, never twice for one entry. Memory: at most `window` entries in flight, each
 // holding its open file.
@@ -71,17 +67,13 @@ class EntryWorkers {
   // and on return, not during the copy.
   bool CopyOneWaiting(std::unique_lock<std::mutex>& lock);
 
-  // Whether the sleeping worker should be woken for what waits now. Holds the lock.
-  bool WorthWaking() const;
-
   const size_t window_;
   const Copy copy_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Slot> slots_;
   bool closing_ = false;
-  bool running_ = false;       // the worker thread runs and may use this object
-  bool workerAsleep_ = false;  // the worker waits for an entry to copy
+  bool running_ = false;  // the worker thread runs and may use this object
 };
 
 }  // namespace quarix
