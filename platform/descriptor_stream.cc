@@ -37,16 +37,7 @@ class DescriptorStream final : public FileStream {
   }
 
   ApiRet ReadAt(uint64_t offset, void* buffer, size_t size, size_t* got) override {
-    *got = 0;
-    while (*got < size) {
-      const ssize_t n = pread(fd_, static_cast<char*>(buffer) + *got, size - *got,
-                              static_cast<off_t>(offset + *got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FromErrno(errno);
-      if (n == 0) break;
-      *got += static_cast<size_t>(n);
-    }
-    return NO_ERROR;
+    return ReadHostAt(fd_, offset, buffer, size, got);
   }
 
   ApiRet Write(const void* data, size_t size) override {

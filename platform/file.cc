@@ -31,15 +31,7 @@ class HostStream final : public FileStream {
     *got = 0;
     const int fd = fileno(stream_);
     if (fd < 0) return ERROR_INVALID_HANDLE;
-    while (*got < size) {
-      const ssize_t n = pread(fd, static_cast<char*>(buffer) + *got, size - *got,
-                              static_cast<off_t>(offset + *got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FromErrno(errno);
-      if (n == 0) break;
-      *got += static_cast<size_t>(n);
-    }
-    return NO_ERROR;
+    return ReadHostAt(fd, offset, buffer, size, got);
   }
 
   ApiRet Write(const void* data, size_t size) override {
@@ -230,6 +222,19 @@ ApiRet OpenHostFile(const std::string& hostPath, const char* mode, File* file) {
   FILE* stream = std::fopen(hostPath.c_str(), mode);
   if (stream == nullptr) return FromErrno(errno);
   *file = AdoptHostStream(stream);
+  return NO_ERROR;
+}
+
+ApiRet ReadHostAt(int fd, uint64_t offset, void* buffer, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t n = pread(fd, static_cast<char*>(buffer) + *got, size - *got,
+                            static_cast<off_t>(offset + *got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FromErrno(errno);
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
   return NO_ERROR;
 }
 

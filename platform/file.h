@@ -136,6 +136,9 @@ ApiRet OpenHostFile(const std::string& hostPath, const char* mode, File* file);
 // Takes over a stream of the C runtime (a temporary file): the File closes it. Null gives an empty
 // File.
 File AdoptHostStream(FILE* stream);
+// FileStream::ReadAt for the streams over a host file descriptor: reads until `size` bytes, the end
+// of the file or a failure (interrupted reads are taken up again), without moving the position.
+ApiRet ReadHostAt(int fd, uint64_t offset, void* buffer, size_t size, size_t* got);
 
 }  // namespace platform
 
